@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace raffle {
+
+// A periodic tick controlled only through its period in milliseconds: a positive
+// period starts the timer (restarting the count when the period changes), 0 or a
+// negative value stops it, and writing the period it already has changes nothing.
+class Timer {
+public:
+    virtual ~Timer() = default;
+
+    void setPeriod(int milliseconds);
+    int period() const { return m_period; }
+
+protected:
+    virtual void start(int milliseconds) = 0;
+    virtual void stop() = 0;
+
+private:
+    int m_period = 0;
+};
+
+// The one seam through which the program reads the millisecond clock, runs timers and
+// waits while events go on being dispatched. Production uses SystemClock; tests use
+// VirtualClock, which runs an hour of ticks in milliseconds and the same way every time.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Milliseconds since the system started (monotonic).
+    virtual qint64 now() const = 0;
+
+    // A stopped timer that calls `onTick` on the GUI thread at every tick.
+    virtual std::unique_ptr<Timer> createTimer(std::function<void()> onTick) = 0;
+
+    // Returns after `milliseconds`, dispatching events (ticks, clicks, repaints) meanwhile.
+    virtual void waitDispatching(int milliseconds) = 0;
+};
+
+class SystemClock final : public Clock {
+public:
+    qint64 now() const override;
+    std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
+    void waitDispatching(int milliseconds) override;
+};
+
+} // namespace raffle

@@ -1,0 +1,148 @@
+#include "core/gbk.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace raffle::gbk {
+namespace {
+
+// One conversion descriptor per direction and thread; iconv_open is far costlier than a
+// conversion of a caption.
+class Converter {
+public:
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (m_cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(m_cd);
+    }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+
+    bool valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+
+    // Converts `in`; on an invalid or incomplete input sequence calls `onInvalid` with
+    // the offending position and skips `skip` bytes when it returns true, else fails.
+    template <typename OnInvalid>
+    bool convert(const char *in, std::size_t inLength, std::string &out, std::size_t skip, OnInvalid onInvalid)
+    {
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        out.clear();
+        std::vector<char> buffer(inLength * 2 + 16);
+        char *inPtr = const_cast<char *>(in);
+        std::size_t inLeft = inLength;
+        while (inLeft > 0) {
+            char *outPtr = buffer.data();
+            std::size_t outLeft = buffer.size();
+            const std::size_t rc = iconv(m_cd, &inPtr, &inLeft, &outPtr, &outLeft);
+            out.append(buffer.data(), buffer.size() - outLeft);
+            if (rc != static_cast<std::size_t>(-1))
+                continue;
+            if (errno == E2BIG)
+                continue;
+            if (!onInvalid(out))
+                return false;
+            const std::size_t step = std::min(skip, inLeft);
+            inPtr += step;
+            inLeft -= step;
+            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
+        }
+        return true;
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+Converter &encoder()
+{
+    thread_local Converter converter("GBK", "UTF-16LE");
+    return converter;
+}
+
+Converter &decoder()
+{
+    thread_local Converter converter("UTF-16LE", "GBK");
+    return converter;
+}
+
+} // namespace
+
+std::optional<std::string> encode(const QString &text)
+{
+    if (text.isEmpty())
+        return std::string();
+    Converter &conv = encoder();
+    if (!conv.valid())
+        return std::nullopt;
+    std::string out;
+    const bool ok = conv.convert(reinterpret_cast<const char *>(text.utf16()), text.size() * 2, out, 2,
+                                 [](std::string &) { return false; });
+    if (!ok)
+        return std::nullopt;
+    return out;
+}
+
+std::string encodeOrEmpty(const QString &text)
+{
+    return encode(text).value_or(std::string());
+}
+
+QString decode(std::string_view bytes)
+{
+    if (bytes.empty())
+        return QString();
+    Converter &conv = decoder();
+    if (!conv.valid())
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    std::string out;
+    conv.convert(bytes.data(), bytes.size(), out, 1, [](std::string &o) {
+        o.push_back(static_cast<char>(0xFD));
+        o.push_back(static_cast<char>(0xFF));
+        return true;
+    });
+    return QString(reinterpret_cast<const QChar *>(out.data()), static_cast<qsizetype>(out.size() / 2));
+}
+
+bool canEncode(const QString &text)
+{
+    return encode(text).has_value();
+}
+
+int byteLength(const QString &text)
+{
+    const auto bytes = encode(text);
+    return bytes ? static_cast<int>(bytes->size()) : -1;
+}
+
+QString truncateToBytes(const QString &text, int maxBytes)
+{
+    if (maxBytes <= 0)
+        return QString();
+    int used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const int bytes = byteLength(text.mid(i, width));
+        if (bytes < 0 || used + bytes > maxBytes)
+            break;
+        used += bytes;
+        i += width;
+    }
+    return text.left(i);
+}
+
+int characterLength(std::string_view bytes, std::size_t pos)
+{
+    const auto lead = static_cast<unsigned char>(bytes[pos]);
+    return lead >= 0x81 && lead <= 0xFE && pos + 1 < bytes.size() ? 2 : 1;
+}
+
+} // namespace raffle::gbk
+
+std::string operator""_gbk(const char *utf8, std::size_t length)
+{
+    return raffle::gbk::encodeOrEmpty(QString::fromUtf8(utf8, static_cast<qsizetype>(length)));
+}

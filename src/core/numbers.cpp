@@ -1,0 +1,120 @@
+#include "core/numbers.h"
+
+#include "core/gbk.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace raffle {
+
+std::string fullWidthToAscii(std::string_view gbk)
+{
+    std::string out;
+    out.reserve(gbk.size());
+    std::size_t i = 0;
+    while (i < gbk.size()) {
+        const int width = gbk::characterLength(gbk, i);
+        if (width == 1) {
+            out.push_back(gbk[i]);
+            ++i;
+            continue;
+        }
+        const auto lead = static_cast<unsigned char>(gbk[i]);
+        const auto trail = static_cast<unsigned char>(gbk[i + 1]);
+        if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE)
+            out.push_back(static_cast<char>(trail & 0x7F));
+        else if (lead == 0xA1 && trail == 0xA1)
+            out.push_back(' ');
+        else if (lead == 0xA1 && trail == 0xAB)
+            out.push_back('~');
+        else if (lead == 0xA1 && (trail == 0xEE || trail == 0xEF))
+            out.push_back('*');
+        else
+            out.append(gbk.substr(i, 2));
+        i += 2;
+    }
+    return out;
+}
+
+std::int32_t truncateToInt32(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    constexpr double twoTo32 = 4294967296.0;
+    double low = std::fmod(std::trunc(value), twoTo32);
+    if (low < 0)
+        low += twoTo32;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(low));
+}
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool isCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+double readDecimal(std::string_view gbk)
+{
+    const std::string text = fullWidthToAscii(gbk);
+    std::size_t i = 0;
+    while (i < text.size() && isCSpace(text[i]))
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t start = i;
+    std::size_t digits = 0;
+    while (i < text.size() && isDigit(text[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) {
+            ++i;
+            ++digits;
+        }
+    }
+    if (digits == 0)
+        return 0.0;
+    std::size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j]))
+                ++j;
+            end = j;
+        }
+    }
+    double value = 0.0;
+    // from_chars is locale-independent, unlike strtod under a Chinese or German locale.
+    const auto result = std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Beyond the range of a double: a negative exponent underflows to zero, anything
+        // else overflows to infinity (which then converts to 0).
+        const std::string_view literal(text.data() + start, end - start);
+        const std::size_t exponent = literal.find_first_of("eE");
+        const bool underflow = exponent != std::string_view::npos && literal[exponent + 1] == '-';
+        value = underflow ? 0.0 : HUGE_VAL;
+    }
+    return negative ? -value : value;
+}
+
+std::int32_t readNumber(std::string_view gbk)
+{
+    return truncateToInt32(readDecimal(gbk));
+}
+
+} // namespace raffle

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/clock.h"
+
+#include <map>
+
+namespace raffle {
+
+// A clock for tests. Time stands still until advance() (or a waitDispatching() from
+// inside the code under test) moves it; due timers then fire in order of their due
+// time (ties in order of creation), with posted Qt events processed after each tick.
+// Nested waits advance the same clock. Like a Qt timer, a timer whose tick is still
+// running (inside a nested wait) is not fired again until that tick returns.
+class VirtualClock final : public Clock {
+public:
+    explicit VirtualClock(qint64 start = 1'000'000) : m_now(start) {}
+    ~VirtualClock() override;
+
+    qint64 now() const override { return m_now; }
+    std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
+    void waitDispatching(int milliseconds) override;
+
+    // Moves time forward by `milliseconds`, firing every tick that falls due on the way.
+    void advance(qint64 milliseconds);
+
+    // Number of timers currently running.
+    int runningTimers() const;
+
+private:
+    class VirtualTimer;
+    struct Entry {
+        VirtualTimer *timer = nullptr;
+        qint64 due = 0;
+        bool running = false;
+        bool ticking = false;
+    };
+
+    void processPostedEvents();
+
+    qint64 m_now;
+    quint64 m_nextId = 0;
+    std::map<quint64, Entry> m_entries;
+};
+
+} // namespace raffle
