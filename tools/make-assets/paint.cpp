@@ -70,15 +70,18 @@ QPainterPath starPath(QPointF centre, double outerR, double innerR, int points, 
     return path;
 }
 
-QPainterPath fittedText(const QString &text, const QFont &font, const QRectF &target)
+QPainterPath fittedText(const QString &text, const QFont &font, const QRectF &target,
+                        double maxStretch)
 {
     QPainterPath path;
     path.addText(0, 0, font, text);
     const QRectF box = path.boundingRect();
-    const double s = std::min(target.width() / box.width(), target.height() / box.height());
+    const double sx = target.width() / box.width();
+    const double sy = target.height() / box.height();
+    const double s = std::min(sx, sy);
     QTransform t;
     t.translate(target.center().x(), target.center().y());
-    t.scale(s, s);
+    t.scale(std::min(sx, s * maxStretch), std::min(sy, s * maxStretch));
     t.translate(-box.center().x(), -box.center().y());
     return t.map(path);
 }
@@ -94,7 +97,7 @@ QLinearGradient goldGradient(const QRectF &r)
     return g;
 }
 
-void drawRays(QPainter &p, QPointF centre, int rays, const QColor &light, const QColor &dark,
+void drawRays(QPainter &p, QPointF centre, int rays, const QBrush &light, const QBrush &dark,
               double rotationDeg)
 {
     const double step = 360.0 / rays;
@@ -241,11 +244,6 @@ void drawCoin(QPainter &p, QPointF centre, double radius)
     p.restore();
 }
 
-QImage crop(const QImage &src, const QRect &rect)
-{
-    return src.copy(rect);
-}
-
 bool saveJpeg(const QImage &img, const QString &path, int quality)
 {
     QImageWriter w(path, "jpg");
@@ -260,7 +258,7 @@ bool saveJpeg(const QImage &img, const QString &path, int quality)
 bool savePng(const QImage &img, const QString &path)
 {
     QImageWriter w(path, "png");
-    w.setCompression(9);
+    w.setCompression(100); // Qt 6 takes 0..100 here; 100 is the smallest file
     if (!w.write(img)) {
         std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(w.errorString()));
         return false;

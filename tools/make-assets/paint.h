@@ -44,14 +44,16 @@ QPainterPath clockSector(QPointF centre, double r0, double r1, double fromDeg, d
 QPainterPath starPath(QPointF centre, double outerR, double innerR, int points = 5,
                       double rotationDeg = 0);
 
-// Text outline scaled and moved so its ink box fills `target` (aspect kept, centred).
-QPainterPath fittedText(const QString &text, const QFont &font, const QRectF &target);
+// Text outline scaled and moved so its ink box fills `target`, centred. The aspect is kept
+// unless `maxStretch` > 1, which lets one axis grow by up to that factor to fill more of it.
+QPainterPath fittedText(const QString &text, const QFont &font, const QRectF &target,
+                        double maxStretch = 1.0);
 
 // Gold gradient running top to bottom across `r`.
 QLinearGradient goldGradient(const QRectF &r);
 
-// Alternating light/dark wedges around `centre`, covering `area`.
-void drawRays(QPainter &p, QPointF centre, int rays, const QColor &light, const QColor &dark,
+// Alternating light/dark wedges around `centre`, reaching past any picture edge.
+void drawRays(QPainter &p, QPointF centre, int rays, const QBrush &light, const QBrush &dark,
               double rotationDeg = 0);
 
 // Firework burst: coloured sparks on radial lines with a bright core.
@@ -67,9 +69,6 @@ void drawGold3DText(QPainter &p, const QPainterPath &glyphs, double dx, double d
 
 // Old round coin with a square hole.
 void drawCoin(QPainter &p, QPointF centre, double radius);
-
-// Copy of `src` cut at `rect` (pixels outside `src` are never asked for).
-QImage crop(const QImage &src, const QRect &rect);
 
 bool saveJpeg(const QImage &img, const QString &path, int quality = 90);
 bool savePng(const QImage &img, const QString &path);

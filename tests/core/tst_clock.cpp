@@ -1,0 +1,141 @@
+#include "core/clock.h"
+#include "core/virtualclock.h"
+
+#include <QtTest>
+
+#include <vector>
+
+using namespace raffle;
+
+class TestClock : public QObject {
+    Q_OBJECT
+private slots:
+    void periodRules();
+    void ticksFireInDueOrder();
+    void periodChangeRestartsTheCount();
+    void nestedWaitKeepsOtherTimersTicking();
+    void tickMayDestroyItsOwnTimer();
+    void waitDispatchesPostedEvents();
+    void systemClockWaitDispatches();
+};
+
+void TestClock::periodRules()
+{
+    VirtualClock clock;
+    int ticks = 0;
+    auto timer = clock.createTimer([&] { ++ticks; });
+    QCOMPARE(timer->period(), 0);
+    clock.advance(100);
+    QCOMPARE(ticks, 0);
+
+    timer->setPeriod(10);
+    clock.advance(35);
+    QCOMPARE(ticks, 3);
+
+    // Writing the current period does not restart the count: the next tick stays at +40.
+    timer->setPeriod(10);
+    clock.advance(5);
+    QCOMPARE(ticks, 4);
+
+    timer->setPeriod(-5);
+    QCOMPARE(timer->period(), 0);
+    clock.advance(100);
+    QCOMPARE(ticks, 4);
+    QCOMPARE(clock.runningTimers(), 0);
+}
+
+void TestClock::ticksFireInDueOrder()
+{
+    VirtualClock clock;
+    std::vector<std::pair<char, qint64>> log;
+    auto fast = clock.createTimer([&] { log.emplace_back('f', clock.now()); });
+    auto slow = clock.createTimer([&] { log.emplace_back('s', clock.now()); });
+    const qint64 start = clock.now();
+    slow->setPeriod(10);
+    fast->setPeriod(5);
+    clock.advance(10);
+    // Ties fire in creation order.
+    const std::vector<std::pair<char, qint64>> expected{{'f', start + 5}, {'f', start + 10}, {'s', start + 10}};
+    QCOMPARE(log, expected);
+}
+
+void TestClock::periodChangeRestartsTheCount()
+{
+    VirtualClock clock;
+    std::vector<qint64> at;
+    auto timer = clock.createTimer([&] { at.push_back(clock.now()); });
+    const qint64 start = clock.now();
+    timer->setPeriod(10);
+    clock.advance(7);
+    timer->setPeriod(20);
+    clock.advance(30);
+    QCOMPARE(at, (std::vector<qint64>{start + 27}));
+}
+
+void TestClock::nestedWaitKeepsOtherTimersTicking()
+{
+    VirtualClock clock;
+    int banner = 0;
+    int wheel = 0;
+    auto bannerTimer = clock.createTimer([&] { ++banner; });
+    std::unique_ptr<Timer> wheelTimer;
+    wheelTimer = clock.createTimer([&] {
+        ++wheel;
+        if (wheel == 1)
+            clock.waitDispatching(2000); // an announcement inside a tick
+    });
+    bannerTimer->setPeriod(10);
+    wheelTimer->setPeriod(5);
+    const qint64 start = clock.now();
+    clock.advance(5);
+    // The nested wait ran 2000 ms of banner ticks; the wheel's own tick did not re-enter.
+    QCOMPARE(clock.now(), start + 2005);
+    QCOMPARE(banner, 200);
+    QCOMPARE(wheel, 1);
+    // The overdue wheel tick fires as soon as the wait returns, then the count goes on.
+    clock.advance(0);
+    QCOMPARE(wheel, 2);
+    clock.advance(5);
+    QCOMPARE(wheel, 3);
+}
+
+void TestClock::tickMayDestroyItsOwnTimer()
+{
+    VirtualClock clock;
+    std::unique_ptr<Timer> timer;
+    int ticks = 0;
+    timer = clock.createTimer([&] {
+        ++ticks;
+        timer.reset();
+    });
+    timer->setPeriod(10);
+    clock.advance(100);
+    QCOMPARE(ticks, 1);
+}
+
+void TestClock::waitDispatchesPostedEvents()
+{
+    VirtualClock clock;
+    bool delivered = false;
+    QMetaObject::invokeMethod(qApp, [&] { delivered = true; }, Qt::QueuedConnection);
+    clock.waitDispatching(10);
+    QVERIFY(delivered);
+}
+
+void TestClock::systemClockWaitDispatches()
+{
+    SystemClock clock;
+    bool delivered = false;
+    int ticks = 0;
+    auto timer = clock.createTimer([&] { ++ticks; });
+    timer->setPeriod(1);
+    QMetaObject::invokeMethod(qApp, [&] { delivered = true; }, Qt::QueuedConnection);
+    const qint64 before = clock.now();
+    clock.waitDispatching(30);
+    QVERIFY(delivered);
+    QVERIFY(ticks > 0);
+    QVERIFY(clock.now() >= before + 30);
+}
+
+QTEST_GUILESS_MAIN(TestClock)
+#include "tst_clock.moc"
