@@ -162,7 +162,8 @@ void drawFirecrackers(QPainter &p, QPointF top, int count, double width, double 
         const double y = top.y() + height * 0.3 + i * height * 0.92;
         const double tilt = (i % 2 == 0 ? -swing : swing);
         p.save();
-        p.translate(top.x(), y + height / 2);
+        // Alternate crackers lean out to either side, like a braided string.
+        p.translate(top.x() + std::sin(tilt * kPi / 180) * height * 0.3, y + height / 2);
         p.rotate(tilt);
         const QRectF body(-width / 2, -height / 2 + height * 0.12, width, height * 0.76);
         QLinearGradient g(body.topLeft(), body.topRight());

@@ -15,8 +15,8 @@ const QColor kCardRed(200, 16, 20);
 void drawFloralOrnament(QPainter &p, QPointF c, double r)
 {
     p.save();
-    QPen scroll(QColor(240, 190, 50), 3.2, Qt::SolidLine, Qt::RoundCap);
-    QPen scrollEdge(QColor(130, 60, 0), 5.0, Qt::SolidLine, Qt::RoundCap);
+    QPen scroll(QColor(245, 195, 55), 4.0, Qt::SolidLine, Qt::RoundCap);
+    QPen scrollEdge(QColor(130, 60, 0), 6.0, Qt::SolidLine, Qt::RoundCap);
     // Scrolls: a few spirals joined to the flower by gentle curves.
     struct Curl { QPointF start, ctrl, end; double turn; };
     const std::array<Curl, 3> curls{{
@@ -30,9 +30,10 @@ void drawFloralOrnament(QPainter &p, QPointF c, double r)
         // Spiral inward at the end.
         const double sr = r * 0.45;
         const QPointF sc = k.end + QPointF(0, -sr * k.turn);
+        const double a0 = k.turn > 0 ? 180 : 0; // where `end` sits as seen from `sc`
         for (int i = 1; i <= 40; ++i) {
             const double t = i / 40.0;
-            const double a = (180 + k.turn * 330 * t);
+            const double a = a0 + k.turn * 330 * t;
             const double rr = sr * (1 - 0.7 * t);
             path.lineTo(clockPoint(sc, rr, a));
         }
@@ -42,7 +43,7 @@ void drawFloralOrnament(QPainter &p, QPointF c, double r)
         p.setPen(scroll);
         p.drawPath(path);
         // Leaves along the scroll.
-        for (double t : {0.35, 0.7}) {
+        for (double t : {0.3, 0.6, 0.9}) {
             const QPointF at = path.pointAtPercent(t * 0.5);
             p.save();
             p.translate(at);
@@ -52,7 +53,7 @@ void drawFloralOrnament(QPainter &p, QPointF c, double r)
             g.setColorAt(1, QColor(200, 120, 10));
             p.setPen(QPen(QColor(130, 60, 0), 1));
             p.setBrush(g);
-            p.drawEllipse(QPointF(r * 0.3, 0), r * 0.32, r * 0.13);
+            p.drawEllipse(QPointF(r * 0.34, 0), r * 0.36, r * 0.15);
             p.restore();
         }
     }
@@ -298,7 +299,7 @@ QImage mainBackground()
     struct Star { double x, y, r, rot; };
     const std::array<Star, 14> stars{{
         {522, 95, 13, 10}, {548, 300, 9, -8}, {560, 205, 7, 20}, {520, 390, 8, 5},
-        {650, 212, 8, -12}, {842, 215, 7, 15}, {690, 600, 15, 8}, {790, 690, 11, -14},
+        {652, 222, 8, -12}, {842, 215, 7, 15}, {690, 600, 15, 8}, {790, 690, 11, -14},
         {720, 505, 10, 18}, {825, 560, 13, -5}, {610, 680, 9, 12}, {40, 520, 10, 0},
         {300, 516, 7, 14}, {470, 528, 8, -10},
     }};
@@ -318,7 +319,7 @@ QImage mainBackground()
     p.drawEllipse(QPointF(1017, 38), 5, 4);
     drawFirecrackers(p, QPointF(1017, 40), 11, 9, 19, 5);
 
-    drawFloralOrnament(p, QPointF(34, 672), 30);
+    drawFloralOrnament(p, QPointF(40, 668), 36);
 
     // 恭喜發財 in raised gold, each character slightly tilted.
     const QFont serif = cjkFont(kSerif, 160);
@@ -407,7 +408,7 @@ QImage congratulation()
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 220, 90));
     p.drawPath(fuGlyph);
-    drawFirecrackers(p, fu + QPointF(0, 28), 5, 11, 16, 7);
+    drawFirecrackers(p, fu + QPointF(0, 28), 5, 8, 17, 22);
     return img;
 }
 

@@ -1,0 +1,23 @@
+#include "controls/filedialog.h"
+#include "controls/messageboxes.h"
+#include "core/clock.h"
+#include "core/randomgenerator.h"
+#include "shell/appearance.h"
+#include "shell/browserview.h"
+#include "shell/program.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    raffle::applyAppearance(application);
+
+    raffle::SystemClock clock;
+    raffle::RandomGenerator random;
+    raffle::QtMessageBoxes messages;
+    raffle::QtFileDialog pictureChooser;
+    raffle::NetworkStartPageLoader startPage;
+    raffle::Services services{clock, random, messages, pictureChooser, startPage};
+    return raffle::runProgram(application, services);
+}

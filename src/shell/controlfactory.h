@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+// Small helpers the window builders share: every control gets its control name as its
+// objectName and its tabled place and size.
+namespace raffle::build {
+
+enum class Face { YaHei, SongTi };
+
+// The faces named in the design. They resolve to installed CJK faces through the font
+// substitutions made at start-up.
+inline QFont font(Face face, int pixels, bool bold = false)
+{
+    QFont result(face == Face::YaHei ? QStringLiteral("微软雅黑") : QStringLiteral("宋体"));
+    result.setPixelSize(pixels);
+    result.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return result;
+}
+
+// The system's default GUI font on a Chinese desktop.
+inline QFont defaultFont()
+{
+    return font(Face::SongTi, 12);
+}
+
+inline QString ui(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+template <typename Widget>
+Widget *make(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *widget = new Widget(parent);
+    widget->setObjectName(ui(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+} // namespace raffle::build

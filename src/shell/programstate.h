@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace raffle {
+
+// The program-wide variables, one set for the whole run, all zero or empty at start and
+// touched only from the GUI thread. Texts are GBK bytes. The settings themselves live in
+// the controls; only these values are shared between the handlers.
+struct ProgramState {
+    std::array<std::int32_t, 4> prizeStock{0, 0, 0, 0}; // slot 1..4 at index 0..3
+    std::vector<std::string> memberList;
+    std::string todayRecord;
+    std::string bannerSuffix;
+    std::int32_t pointerId = 0;
+    std::int32_t spinInterval = 0;  // milliseconds
+    std::int32_t spinStepAngle = 0; // degrees
+    // 1 = power cover shrinking, 2 = growing, 0 = the bar has not started yet.
+    std::int32_t powerBarDirection = 0;
+    std::string wonPrizeName;
+    std::int32_t winnerCount = 0;
+    QByteArray photoImage;       // the last snapshot, a 24-bit bitmap file
+    std::uintptr_t cameraWindow = 0;
+
+    // The two directory texts, GBK, without a trailing separator.
+    std::string programDirectory;
+    std::string currentDirectory() const;
+};
+
+} // namespace raffle
