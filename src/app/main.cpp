@@ -19,5 +19,6 @@ int main(int argc, char *argv[])
     raffle::QtFileDialog pictureChooser;
     raffle::NetworkStartPageLoader startPage;
     raffle::Services services{clock, random, messages, pictureChooser, startPage};
-    return raffle::runProgram(application, services);
+    raffle::Program program(services);
+    return raffle::runProgram(application, program);
 }

@@ -60,8 +60,9 @@ bool Program::start(const QString &programPath)
 
 void Program::releaseProgramState()
 {
-    if (m_releaseCount++ > 0)
+    if (m_releaseCount > 0)
         return;
+    ++m_releaseCount;
     m_state.bannerSuffix = std::string();
     m_state.memberList = std::vector<std::string>();
     m_state.photoImage = QByteArray();
@@ -85,9 +86,8 @@ void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &ser
     setUpWheel(*window.wheelBox, state);
 }
 
-int runProgram(QApplication &application, Services &services, MainWindowFactory factory)
+int runProgram(QApplication &application, Program &program)
 {
-    Program program(services, std::move(factory));
     if (!program.start(QCoreApplication::applicationFilePath()))
         return -1;
     // 5. Dispatch until no window of the program is left open.

@@ -48,6 +48,7 @@ public:
     // The clean-up: runs exactly once whichever way the program ends orderly; writes
     // nothing. Later calls do nothing.
     void releaseProgramState();
+    // How many times the clean-up really ran: 0 or 1.
     int releaseCount() const { return m_releaseCount; }
 
     // The exit button: the clean-up, then the end of every event loop with exit code 0.
@@ -67,6 +68,6 @@ void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &ser
 
 // The whole program: start, dispatch until no window is left, clean up. Returns the
 // exit code: 0, or -1 when the main window could not be created.
-int runProgram(QApplication &application, Services &services, MainWindowFactory factory = {});
+int runProgram(QApplication &application, Program &program);
 
 } // namespace raffle

@@ -1,0 +1,58 @@
+#pragma once
+
+// A program wired to fakes for in-process tests: virtual time, seeded randomness,
+// recorded message boxes, a file dialog the test answers and a start page nobody loads.
+
+#include "controls/filedialog.h"
+#include "controls/messageboxes.h"
+#include "core/randomgenerator.h"
+#include "core/virtualclock.h"
+#include "shell/browserview.h"
+#include "shell/mainwindow.h"
+#include "shell/program.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <vector>
+
+namespace raffle::testing {
+
+class FakeFileDialog final : public FileDialog {
+public:
+    // Called instead of showing the dialog; returns whether a file was confirmed and
+    // may set the file name.
+    std::function<bool(FakeFileDialog &)> answer = [](FakeFileDialog &) { return false; };
+    int opened = 0;
+
+    bool open(QWidget *) override
+    {
+        ++opened;
+        return answer(*this);
+    }
+};
+
+class FakeStartPageLoader final : public StartPageLoader {
+public:
+    std::vector<QUrl> loaded;
+    void load(const QUrl &address) override { loaded.push_back(address); }
+};
+
+struct TestProgram {
+    VirtualClock clock;
+    RandomGenerator random;
+    FakeMessageBoxes messages;
+    FakeFileDialog pictureChooser;
+    FakeStartPageLoader startPage;
+    Services services{clock, random, messages, pictureChooser, startPage};
+    Program program{services};
+    QTemporaryDir programFolder;
+
+    // Starts the program as if its executable lay in a fresh, empty folder.
+    bool start() { return program.start(programFolder.filePath(QStringLiteral("raffle"))); }
+    MainWindow &window() { return *program.mainWindow(); }
+    ProgramState &state() { return program.state(); }
+};
+
+} // namespace raffle::testing
