@@ -18,22 +18,6 @@ qsizetype codePointWidth(const QString &text, qsizetype i)
     return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
 }
 
-// The text without the characters GBK has no code for.
-QString encodableOnly(const QString &text)
-{
-    if (gbk::canEncode(text))
-        return text;
-    QString kept;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype width = codePointWidth(text, i);
-        const QString character = text.mid(i, width);
-        if (gbk::canEncode(character))
-            kept += character;
-        i += width;
-    }
-    return kept;
-}
-
 bool isIntegerCharacter(QChar c)
 {
     return (c >= u'0' && c <= u'9') || c == u'-';
@@ -78,7 +62,7 @@ std::string EditBox::gbkText() const
     // cannot take back (U+FFFD); those bytes are lost, the rest is kept.
     if (auto bytes = gbk::encode(text()))
         return *bytes;
-    return gbk::encodeOrEmpty(encodableOnly(text()));
+    return gbk::encodeOrEmpty(gbk::encodableOnly(text()));
 }
 
 void EditBox::setGbkText(const std::string &gbk)
@@ -141,12 +125,12 @@ QValidator::State EditBox::admit(QString &text, int &cursor) const
     if (inserted.isEmpty())
         return QValidator::Acceptable;
 
-    QString kept = encodableOnly(inserted);
+    QString kept = gbk::encodableOnly(inserted);
     if (m_integerMode)
         kept.removeIf([](QChar c) { return !isIntegerCharacter(c); });
     if (m_maxBytes > 0) {
         const QString rest = text.left(prefix) + text.right(suffix);
-        const int used = static_cast<int>(gbk::encodeOrEmpty(encodableOnly(rest)).size());
+        const int used = static_cast<int>(gbk::encodeOrEmpty(gbk::encodableOnly(rest)).size());
         kept = gbk::truncateToBytes(kept, m_maxBytes - used);
     }
     if (kept == inserted)

@@ -7,26 +7,6 @@
 #include <QMimeData>
 
 namespace raffle {
-namespace {
-
-// The text without the characters GBK has no code for.
-QString encodableOnly(const QString &text)
-{
-    if (gbk::canEncode(text))
-        return text;
-    QString kept;
-    for (qsizetype i = 0; i < text.size();) {
-        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        const QString character = text.mid(i, pair ? 2 : 1);
-        if (gbk::canEncode(character))
-            kept += character;
-        i += character.size();
-    }
-    return kept;
-}
-
-} // namespace
-
 MemoBox::MemoBox(QWidget *parent) : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -41,7 +21,7 @@ std::string MemoBox::gbkText() const
     text.replace(u'\n', QStringLiteral("\r\n"));
     if (auto bytes = gbk::encode(text))
         return *bytes;
-    return gbk::encodeOrEmpty(encodableOnly(text));
+    return gbk::encodeOrEmpty(gbk::encodableOnly(text));
 }
 
 void MemoBox::setGbkText(const std::string &gbk)
@@ -59,7 +39,7 @@ void MemoBox::keyPressEvent(QKeyEvent *event)
         QPlainTextEdit::keyPressEvent(event);
         return;
     }
-    const QString kept = encodableOnly(text);
+    const QString kept = gbk::encodableOnly(text);
     if (kept.isEmpty()) {
         event->accept();
         return;
@@ -78,7 +58,7 @@ void MemoBox::inputMethodEvent(QInputMethodEvent *event)
         return;
     }
     QInputMethodEvent filtered(event->preeditString(), event->attributes());
-    filtered.setCommitString(encodableOnly(commit), event->replacementStart(), event->replacementLength());
+    filtered.setCommitString(gbk::encodableOnly(commit), event->replacementStart(), event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&filtered);
     event->setAccepted(filtered.isAccepted());
 }
@@ -94,7 +74,7 @@ void MemoBox::insertFromMimeData(const QMimeData *source)
     if (!source->hasText())
         return;
     QMimeData plain;
-    plain.setText(encodableOnly(source->text()));
+    plain.setText(gbk::encodableOnly(source->text()));
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 

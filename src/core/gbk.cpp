@@ -111,6 +111,21 @@ bool canEncode(const QString &text)
     return encode(text).has_value();
 }
 
+QString encodableOnly(const QString &text)
+{
+    if (canEncode(text))
+        return text;
+    QString kept;
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const QString character = text.mid(i, pair ? 2 : 1);
+        if (canEncode(character))
+            kept += character;
+        i += character.size();
+    }
+    return kept;
+}
+
 int byteLength(const QString &text)
 {
     const auto bytes = encode(text);

@@ -24,6 +24,9 @@ QString decode(std::string_view bytes);
 
 bool canEncode(const QString &text);
 
+// The text without the characters GBK has no code for; what typing and pasting keep.
+QString encodableOnly(const QString &text);
+
 // Length in GBK bytes, or -1 when the text cannot be encoded.
 int byteLength(const QString &text);
 

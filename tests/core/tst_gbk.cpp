@@ -12,6 +12,7 @@ private slots:
     void refusesCharactersWithoutGbkCode_data();
     void refusesCharactersWithoutGbkCode();
     void decodeShowsInvalidBytesWithoutLosingTheRest();
+    void encodableOnlyDropsJustTheRefusedCharacters();
     void truncatesAtCharacterBoundary_data();
     void truncatesAtCharacterBoundary();
     void characterLengthSteps();
@@ -61,6 +62,13 @@ void TestGbk::decodeShowsInvalidBytesWithoutLosingTheRest()
     // 0xFF is no GBK byte at all; a lone lead byte at the end is incomplete.
     QCOMPARE(gbk::decode(std::string("a\xFF" "b")), QStringLiteral(u"a\uFFFDb"));
     QCOMPARE(gbk::decode(std::string("\xC8\xB7\xB6")), QStringLiteral(u"确\uFFFD"));
+}
+
+void TestGbk::encodableOnlyDropsJustTheRefusedCharacters()
+{
+    const QString mixed = QString::fromUcs4(U"\u94bb\U0001F600\u77f3\U00020000x");
+    QCOMPARE(gbk::encodableOnly(mixed), QStringLiteral(u"钻石x"));
+    QCOMPARE(gbk::encodableOnly(u"plain"_qs), u"plain"_qs);
 }
 
 void TestGbk::truncatesAtCharacterBoundary_data()
