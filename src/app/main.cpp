@@ -4,6 +4,7 @@
 #include "core/randomgenerator.h"
 #include "shell/appearance.h"
 #include "shell/browserview.h"
+#include "presentation/workingset.h"
 #include "shell/program.h"
 
 #include <QApplication>
@@ -18,7 +19,8 @@ int main(int argc, char *argv[])
     raffle::QtMessageBoxes messages;
     raffle::QtFileDialog pictureChooser;
     raffle::NetworkStartPageLoader startPage;
-    raffle::Services services{clock, random, messages, pictureChooser, startPage};
+    raffle::SystemWorkingSetTrimmer workingSet;
+    raffle::Services services{clock, random, messages, pictureChooser, startPage, workingSet};
     raffle::Program program(services);
     return raffle::runProgram(application, program);
 }

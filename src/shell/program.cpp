@@ -6,6 +6,7 @@
 #include "core/gbk.h"
 #include "core/randomgenerator.h"
 #include "draw/wheelsetup.h"
+#include "presentation/banner.h"
 #include "shell/browserview.h"
 #include "shell/mainwindow.h"
 #include "shell/routing.h"
@@ -84,6 +85,7 @@ void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &ser
     enableSkin(3);
     services.random.seed(static_cast<std::uint64_t>(services.clock.now()));
     setUpWheel(*window.wheelBox, state);
+    startBanner(window, state);
 }
 
 int runProgram(QApplication &application, Program &program)

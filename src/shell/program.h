@@ -17,6 +17,7 @@ class MainWindow;
 class MessageBoxes;
 class RandomGenerator;
 class StartPageLoader;
+class WorkingSetTrimmer;
 
 // The platform parts the program runs on; tests pass fakes.
 struct Services {
@@ -25,6 +26,7 @@ struct Services {
     MessageBoxes &messages;
     FileDialog &pictureChooser;
     StartPageLoader &startPage;
+    WorkingSetTrimmer &workingSet;
 };
 
 using MainWindowFactory = std::function<std::unique_ptr<MainWindow>(Services &)>;
@@ -63,7 +65,7 @@ private:
 };
 
 // The main window's creation sequence, in its fixed order: the hidden browser's start
-// page, the skin, the random seed, the wheel.
+// page, the skin, the random seed, the wheel, the banner.
 void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services);
 
 // The whole program: start, dispatch until no window is left, clean up. Returns the

@@ -2,6 +2,7 @@
 
 #include "controls/picturebox.h"
 #include "controls/smallpicturebutton.h"
+#include "presentation/banner.h"
 #include "shell/about.h"
 #include "shell/mainwindow.h"
 #include "shell/program.h"
@@ -12,6 +13,10 @@ void connectRoutes(Program &program)
 {
     MainWindow &window = *program.mainWindow();
     Services &services = program.services();
+
+    // 时钟1 (banner timer) tick: one pixel to the left.
+    QObject::connect(&window, &MainWindow::bannerTick, &window,
+                     [&window, &services] { scrollBanner(window, services.workingSet); });
 
     // 图形按钮2 (exit) click: end at once.
     QObject::connect(window.exitButton, &QAbstractButton::clicked, &window, [&program] { program.exitNow(); });

@@ -119,7 +119,7 @@ const Row mainWindowRows[] = {
     {"按钮4", "QPushButton", "外形框10", {52, 5, 40, 32}, true, true, "8", 20, false},
     {"按钮3", "QPushButton", "外形框10", {7, 5, 40, 32}, true, true, "7", 20, false},
     // The banner strip.
-    {"标签1", "raffle::OpaqueLabel", "外形框9", {96, 4, 800, 33}, true, true, nullptr, 29, false},
+    {"标签1", "raffle::OpaqueLabel", "外形框9", {96, 4, 800, 33}, true, true, "本次活动由岚溪传媒友情赞助.", 29, false},
 };
 
 // Front to back within each container.
@@ -178,7 +178,10 @@ private slots:
     void nothingElseIsNamedTwice();
 
 private:
-    std::unique_ptr<testing::TestProgram> m_test;
+    // The window as created, before its creation sequence moves the banner.
+    std::unique_ptr<VirtualClock> m_clock;
+    std::unique_ptr<testing::FakeFileDialog> m_chooser;
+    std::unique_ptr<MainWindow> m_window;
 };
 
 void TestControlTable::initTestCase()
@@ -188,13 +191,17 @@ void TestControlTable::initTestCase()
 
 void TestControlTable::init()
 {
-    m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->start());
+    m_clock = std::make_unique<VirtualClock>();
+    m_chooser = std::make_unique<testing::FakeFileDialog>();
+    m_window = std::make_unique<MainWindow>(*m_clock, *m_chooser);
+    m_window->show();
 }
 
 void TestControlTable::cleanup()
 {
-    m_test.reset();
+    m_window.reset();
+    m_chooser.reset();
+    m_clock.reset();
 }
 
 void TestControlTable::mainWindowControls_data()
@@ -208,7 +215,7 @@ void TestControlTable::mainWindowControls()
 {
     QFETCH(int, row);
     const Row &expected = mainWindowRows[row];
-    MainWindow &window = m_test->window();
+    MainWindow &window = *m_window;
     auto *control = window.findChild<QWidget *>(q(expected.name));
     QVERIFY(control);
     QCOMPARE(control->metaObject()->className(), expected.kind);
@@ -236,7 +243,7 @@ void TestControlTable::stackingOrder()
 {
     QFETCH(int, index);
     const auto &[containerName, frontToBack] = stackingOrders[index];
-    MainWindow &window = m_test->window();
+    MainWindow &window = *m_window;
     QWidget *container = window.objectName() == q(containerName) ? &window : window.findChild<QWidget *>(q(containerName));
     QVERIFY(container);
     // children() lists siblings from the back to the front.
@@ -253,7 +260,7 @@ void TestControlTable::stackingOrder()
 
 void TestControlTable::mainWindowFrame()
 {
-    MainWindow &window = m_test->window();
+    MainWindow &window = *m_window;
     QVERIFY(window.isWindow());
     QCOMPARE(window.geometry(), QRect(0, 0, 1024, 768));
     QCOMPARE(window.minimumSize(), QSize(1024, 768));
@@ -297,7 +304,7 @@ void TestControlTable::congratulationWindow()
 void TestControlTable::nothingElseIsNamedTwice()
 {
     QSet<QString> seen;
-    for (QWidget *child : m_test->window().findChildren<QWidget *>()) {
+    for (QWidget *child : m_window->findChildren<QWidget *>()) {
         const QString name = child->objectName();
         if (name.isEmpty() || name.startsWith(u"qt_"))
             continue;

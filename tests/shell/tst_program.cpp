@@ -157,7 +157,8 @@ void TestProgram::failedMainWindowEndsWithMinusOne()
     FakeMessageBoxes messages;
     testing::FakeFileDialog chooser;
     testing::FakeStartPageLoader startPage;
-    Services services{clock, random, messages, chooser, startPage};
+    testing::CountingWorkingSetTrimmer workingSet;
+    Services services{clock, random, messages, chooser, startPage, workingSet};
     Program program(services, [throws](Services &) -> std::unique_ptr<MainWindow> {
         if (throws)
             throw std::bad_alloc();

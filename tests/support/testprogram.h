@@ -7,6 +7,7 @@
 #include "controls/messageboxes.h"
 #include "core/randomgenerator.h"
 #include "core/virtualclock.h"
+#include "presentation/workingset.h"
 #include "shell/browserview.h"
 #include "shell/mainwindow.h"
 #include "shell/program.h"
@@ -39,13 +40,20 @@ public:
     void load(const QUrl &address) override { loaded.push_back(address); }
 };
 
+class CountingWorkingSetTrimmer final : public WorkingSetTrimmer {
+public:
+    int trims = 0;
+    void trim() override { ++trims; }
+};
+
 struct TestProgram {
     VirtualClock clock;
     RandomGenerator random;
     FakeMessageBoxes messages;
     FakeFileDialog pictureChooser;
     FakeStartPageLoader startPage;
-    Services services{clock, random, messages, pictureChooser, startPage};
+    CountingWorkingSetTrimmer workingSet;
+    Services services{clock, random, messages, pictureChooser, startPage, workingSet};
     Program program{services};
     QTemporaryDir programFolder;
 

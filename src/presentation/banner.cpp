@@ -1,0 +1,53 @@
+#include "presentation/banner.h"
+
+#include "controls/editbox.h"
+#include "controls/opaquelabel.h"
+#include "controls/placement.h"
+#include "controls/shapebox.h"
+#include "core/clock.h"
+#include "core/gbk.h"
+#include "core/numbers.h"
+#include "presentation/workingset.h"
+#include "shell/mainwindow.h"
+#include "shell/programstate.h"
+
+namespace raffle {
+
+namespace {
+constexpr int bannerPeriodMs = 10;
+constexpr double pixelsPerByte = 14.5;
+} // namespace
+
+const std::string &bannerStartText()
+{
+    static const std::string text = "抽奖活动正在进行中,欢迎参与."_gbk;
+    return text;
+}
+
+void updateBannerText(MainWindow &window, ProgramState &state, bool applyWidth)
+{
+    window.bannerLabel->setCaption(window.sloganBox->gbkText() + state.bannerSuffix);
+    if (applyWidth) {
+        const auto bytes = static_cast<double>(window.bannerLabel->caption().size());
+        setControlWidth(*window.bannerLabel, truncateToInt32(bytes * pixelsPerByte));
+    }
+}
+
+void startBanner(MainWindow &window, ProgramState &state)
+{
+    state.bannerSuffix = bannerStartText();
+    updateBannerText(window, state, false);
+    setControlLeft(*window.bannerLabel, window.bannerStrip->width());
+    window.bannerTimer->setPeriod(bannerPeriodMs);
+}
+
+void scrollBanner(MainWindow &window, WorkingSetTrimmer &workingSet)
+{
+    OpaqueLabel &label = *window.bannerLabel;
+    if (label.x() + label.width() <= 0)
+        setControlLeft(label, window.bannerStrip->width());
+    setControlLeft(label, label.x() - 1);
+    workingSet.trim();
+}
+
+} // namespace raffle

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace raffle {
+
+class MainWindow;
+class WorkingSetTrimmer;
+struct ProgramState;
+
+// The status sentence the banner starts with (GBK, 28 bytes).
+const std::string &bannerStartText();
+
+// The banner's caption is the slogan box's text followed directly by bannerSuffix. With
+// applyWidth the label's width becomes the caption's length in bytes times 14.5,
+// truncated: half the 29-pixel font height per byte, a Chinese character 29 pixels. The
+// left position is never touched, so a running scroll goes on from where it is.
+void updateBannerText(MainWindow &window, ProgramState &state, bool applyWidth);
+
+// The banner's creation step: the start sentence, the label just beyond the strip's
+// right edge, the banner timer at 10 ms. The design width of 800 stays until the first
+// update that applies the width.
+void startBanner(MainWindow &window, ProgramState &state);
+
+// One tick of the banner timer: one pixel to the left, restarting beyond the right edge
+// once the text's right end has reached the strip's left edge.
+void scrollBanner(MainWindow &window, WorkingSetTrimmer &workingSet);
+
+} // namespace raffle

@@ -1,0 +1,153 @@
+// The banner in virtual time: its caption, its width rule and its scrolling.
+#include "support/testprogram.h"
+
+#include "controls/editbox.h"
+#include "controls/opaquelabel.h"
+#include "core/gbk.h"
+#include "presentation/banner.h"
+#include "shell/appearance.h"
+
+#include <QApplication>
+#include <QtTest>
+
+using namespace raffle;
+
+class TestBanner : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startsWithTheStartSentenceBeyondTheRightEdge();
+    void widthFollowsTheCaptionBytes_data();
+    void widthFollowsTheCaptionBytes();
+    void onePassTakes1824Ticks();
+    void shrinkingWidthRestartsAtTheRightEdge();
+    void captionChangeMidScrollKeepsLeft();
+    void emptyTextRestartsAtZero();
+    void everyTickTrimsTheWorkingSet();
+
+private:
+    OpaqueLabel &label() { return *m_test->window().bannerLabel; }
+    std::unique_ptr<testing::TestProgram> m_test;
+};
+
+void TestBanner::initTestCase()
+{
+    applyAppearance(*qApp);
+}
+
+void TestBanner::init()
+{
+    m_test = std::make_unique<testing::TestProgram>();
+    QVERIFY(m_test->start());
+}
+
+void TestBanner::cleanup()
+{
+    m_test.reset();
+}
+
+void TestBanner::startsWithTheStartSentenceBeyondTheRightEdge()
+{
+    QCOMPARE(QByteArray::fromStdString(label().caption()),
+             QByteArray::fromStdString("本次活动由岚溪传媒友情赞助.抽奖活动正在进行中,欢迎参与."_gbk));
+    QCOMPARE(bannerStartText().size(), std::size_t(28));
+    QCOMPARE(m_test->state().bannerSuffix, bannerStartText());
+    // 55 bytes, but the start keeps the design width.
+    QCOMPARE(label().width(), 800);
+    QCOMPARE(label().x(), 1024);
+    QCOMPARE(m_test->window().bannerTimer->period(), 10);
+    m_test->clock.advance(10);
+    QCOMPARE(label().x(), 1023);
+}
+
+void TestBanner::widthFollowsTheCaptionBytes_data()
+{
+    QTest::addColumn<QByteArray>("slogan");
+    QTest::addColumn<QByteArray>("suffix");
+    QTest::addColumn<int>("width");
+    const QByteArray design = QByteArray::fromStdString("本次活动由岚溪传媒友情赞助."_gbk);
+    QTest::newRow("after the first award: 50 bytes") << design << QByteArray::fromStdString("在您前面已经有1个人中奖"_gbk)
+                                                     << 725;
+    QTest::newRow("55 bytes give 797") << design << QByteArray::fromStdString(bannerStartText()) << 797;
+    QTest::newRow("51 bytes give 739") << design << QByteArray::fromStdString("在您前面已经有10个人中奖"_gbk) << 739;
+    QTest::newRow("empty slogan: the suffix alone") << QByteArray() << QByteArray::fromStdString("在您前面已经有1个人中奖"_gbk)
+                                                    << 333;
+    QTest::newRow("both empty") << QByteArray() << QByteArray() << 0;
+}
+
+void TestBanner::widthFollowsTheCaptionBytes()
+{
+    QFETCH(QByteArray, slogan);
+    QFETCH(QByteArray, suffix);
+    QFETCH(int, width);
+    MainWindow &window = m_test->window();
+    window.sloganBox->setGbkText(slogan.toStdString());
+    m_test->state().bannerSuffix = suffix.toStdString();
+    updateBannerText(window, m_test->state(), true);
+    QCOMPARE(QByteArray::fromStdString(label().caption()), slogan + suffix);
+    QCOMPARE(label().width(), width);
+
+    // Without the width rule only the caption changes.
+    m_test->state().bannerSuffix = "x";
+    updateBannerText(window, m_test->state(), false);
+    QCOMPARE(label().width(), width);
+    QCOMPARE(QByteArray::fromStdString(label().caption()), slogan + "x");
+}
+
+void TestBanner::onePassTakes1824Ticks()
+{
+    // Enters at 1023 on the first tick, runs until its right end reaches the strip's left
+    // edge, and is back at 1023 on tick 1 + 1024 + 800.
+    m_test->clock.advance(10 * (1024 + 800));
+    QCOMPARE(label().x(), -800);
+    m_test->clock.advance(10);
+    QCOMPARE(label().x(), 1023);
+}
+
+void TestBanner::shrinkingWidthRestartsAtTheRightEdge()
+{
+    m_test->clock.advance(10 * 1300); // left is now 1024 - 1300 = -276
+    QCOMPARE(label().x(), -276);
+    m_test->state().bannerSuffix = std::string();
+    m_test->window().sloganBox->setGbkText("ab");
+    updateBannerText(m_test->window(), m_test->state(), true); // width 29
+    QCOMPARE(label().width(), 29);
+    m_test->clock.advance(10);
+    QCOMPARE(label().x(), 1023);
+}
+
+void TestBanner::captionChangeMidScrollKeepsLeft()
+{
+    m_test->clock.advance(10 * 300);
+    QCOMPARE(label().x(), 724);
+    m_test->state().bannerSuffix = "在您前面已经有1个人中奖"_gbk;
+    updateBannerText(m_test->window(), m_test->state(), true);
+    QCOMPARE(label().x(), 724);
+    QCOMPARE(label().width(), 725);
+    m_test->clock.advance(10);
+    QCOMPARE(label().x(), 723);
+}
+
+void TestBanner::emptyTextRestartsAtZero()
+{
+    m_test->window().sloganBox->setGbkText(std::string());
+    m_test->state().bannerSuffix = std::string();
+    updateBannerText(m_test->window(), m_test->state(), true);
+    QCOMPARE(label().width(), 0);
+    m_test->clock.advance(10 * 1024);
+    QCOMPARE(label().x(), 0);
+    m_test->clock.advance(10);
+    QCOMPARE(label().x(), 1023);
+}
+
+void TestBanner::everyTickTrimsTheWorkingSet()
+{
+    const int before = m_test->workingSet.trims;
+    m_test->clock.advance(1000);
+    QCOMPARE(m_test->workingSet.trims - before, 100);
+}
+
+QTEST_MAIN(TestBanner)
+#include "tst_banner.moc"
