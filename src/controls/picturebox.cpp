@@ -158,7 +158,9 @@ void PictureBox::mousePressEvent(QMouseEvent *event)
 
 void PictureBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The press that makes the double-click has already been delivered as a press.
+    // Qt delivers the second press of a double-click only as this event; the button still
+    // went down, so it counts as a press first (QWidget's own handler does that).
+    QWidget::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
 }

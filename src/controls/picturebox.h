@@ -41,6 +41,7 @@ public:
     QRect pictureRect() const;
 
 signals:
+    // A left double-click inside: leftPressed for each press, then doubleClicked.
     void doubleClicked();
     void leftPressed();
 

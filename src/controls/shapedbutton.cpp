@@ -24,6 +24,19 @@ QImage keyedFrame(const QImage &strip, int index, int frameWidth)
     return frame;
 }
 
+// 1 where the frame is opaque, in the colours QBitmap reads as opaque (black) and clear (white).
+QImage opaquePixels(const QImage &frame)
+{
+    QImage shape(frame.size(), QImage::Format_MonoLSB);
+    shape.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    for (int y = 0; y < frame.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        for (int x = 0; x < frame.width(); ++x)
+            shape.setPixel(x, y, qAlpha(line[x]) != 0 ? 1 : 0);
+    }
+    return shape;
+}
+
 } // namespace
 
 ShapedButton::ShapedButton(QWidget *parent) : QAbstractButton(parent)
@@ -37,7 +50,7 @@ void ShapedButton::setStrip(const QPixmap &strip)
     const int frameWidth = image.width() / FrameCount;
     for (int i = 0; i < FrameCount; ++i)
         m_frames[i] = frameWidth > 0 ? keyedFrame(image, i, frameWidth) : QImage();
-    m_shape = m_frames[Normal].isNull() ? QImage() : m_frames[Normal].createAlphaMask(Qt::MonoOnly);
+    m_shape = m_frames[Normal].isNull() ? QImage() : opaquePixels(m_frames[Normal]);
     updateMask();
     updateGeometry();
     update();
@@ -48,7 +61,7 @@ void ShapedButton::setCaption(const std::string &gbk)
     if (gbk == m_caption)
         return;
     m_caption = gbk;
-    setText(gbk::decode(gbk));
+    m_text = gbk::decode(gbk);
     update();
 }
 
@@ -92,11 +105,18 @@ void ShapedButton::paintEvent(QPaintEvent *)
     const QImage &frame = m_frames[currentFrame()];
     if (!frame.isNull())
         painter.drawImage(rect(), frame);
-    if (text().isEmpty())
+    if (m_text.isEmpty())
         return;
     painter.setPen(m_textColor);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
+}
+
+bool ShapedButton::hitButton(const QPoint &pos) const
+{
+    // A press dragged onto a cut corner and released there is not a click.
+    const QRegion shape = mask();
+    return shape.isEmpty() ? rect().contains(pos) : shape.contains(pos);
 }
 
 void ShapedButton::resizeEvent(QResizeEvent *event)

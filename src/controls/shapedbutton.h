@@ -37,6 +37,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -48,6 +49,8 @@ private:
     // The normal frame's pixels that are not magenta, at the frame's own size.
     QImage m_shape;
     std::string m_caption;
+    // Kept apart from QAbstractButton::text so an '&' never makes a shortcut.
+    QString m_text;
     QColor m_textColor{0, 0, 0};
 };
 

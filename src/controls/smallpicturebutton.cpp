@@ -14,6 +14,8 @@ constexpr qreal disabledOpacity = 0.4;
 SmallPictureButton::SmallPictureButton(QWidget *parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    // Buttons fill with the Button role by default; the face colour is the Window role here.
+    setBackgroundRole(QPalette::Window);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, colours::face);

@@ -1,0 +1,82 @@
+#include "controls/filedialog.h"
+
+#include "core/gbk.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace raffle {
+
+FileDialog::~FileDialog() = default;
+
+std::string FileDialog::fileName() const
+{
+    return m_fileName;
+}
+
+void FileDialog::setFileName(const std::string &gbkPath)
+{
+    m_fileName = gbkPath;
+}
+
+QtFileDialog::QtFileDialog(std::string filter) : m_filter(std::move(filter)) {}
+
+std::string QtFileDialog::pictureFilter()
+{
+    return "jpg文件（*.jpg）|*.jpg|所有文件(*.*)|*.*"_gbk;
+}
+
+std::string QtFileDialog::filter() const
+{
+    return m_filter;
+}
+
+QStringList QtFileDialog::qtFilters(const std::string &pipeFilter)
+{
+    // Split after decoding: a GBK trail byte may be 0x7C, the code of '|'.
+    const QStringList parts = gbk::decode(pipeFilter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString &description = parts[i];
+        QString patterns = parts[i + 1];
+        if (description.isEmpty() && patterns.isEmpty())
+            continue;
+        // Qt separates the patterns of one filter with spaces.
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << QStringLiteral("%1 (%2)").arg(description, patterns.simplified());
+    }
+    return filters;
+}
+
+bool QtFileDialog::open(QWidget *parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDirectory(QDir::currentPath());
+    const QStringList filters = qtFilters(m_filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.first());
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    const QFileInfo file(chosen.first());
+    // A path GBK cannot spell could never be opened by the program: as if cancelled.
+    const auto path = gbk::encode(QDir::toNativeSeparators(file.absoluteFilePath()));
+    if (!path)
+        return false;
+    m_fileName = *path;
+    QDir::setCurrent(file.absolutePath());
+    return true;
+}
+
+} // namespace raffle

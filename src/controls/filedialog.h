@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QStringList>
+
+#include <string>
+
+class QWidget;
+
+namespace raffle {
+
+// Asks the user for an existing file. Tests answer it with a fake.
+class FileDialog {
+public:
+    virtual ~FileDialog();
+
+    // Modal. True when a file was confirmed; fileName() then holds its full path.
+    virtual bool open(QWidget *parent) = 0;
+
+    // GBK path; unchanged by a cancelled dialog.
+    std::string fileName() const;
+    void setFileName(const std::string &gbkPath);
+
+protected:
+    std::string m_fileName;
+};
+
+// The real dialog: Qt's own (never the desktop's), opening in the process's current
+// directory, which then becomes the chosen file's folder (it is not restored).
+class QtFileDialog final : public FileDialog {
+public:
+    // `filter`: GBK description and pattern pairs separated by '|'; the first is selected.
+    explicit QtFileDialog(std::string filter = pictureFilter());
+
+    bool open(QWidget *parent) override;
+
+    static std::string pictureFilter();
+    std::string filter() const;
+
+    // "desc|*.a;*.b|desc2|*.*" -> {"desc (*.a *.b)", "desc2 (*.*)"}. An unpaired last
+    // description is dropped, as are empty pairs.
+    static QStringList qtFilters(const std::string &pipeFilter);
+
+private:
+    std::string m_filter;
+};
+
+} // namespace raffle
