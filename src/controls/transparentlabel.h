@@ -1,35 +1,16 @@
 #pragma once
 
-#include <QColor>
-#include <QWidget>
-
-#include <string>
+#include "controls/captionlabel.h"
 
 namespace raffle {
 
 // A text field without background: only the caption is drawn, over whatever lies behind.
 // With an empty caption it draws nothing yet still takes the mouse inside its rectangle.
-// A CR LF (or a lone LF or CR) in the caption starts a new line.
-class TransparentLabel : public QWidget {
+class TransparentLabel : public CaptionLabel {
     Q_OBJECT
 
 public:
     explicit TransparentLabel(QWidget *parent = nullptr);
-
-    // GBK bytes, kept unchanged.
-    void setCaption(const std::string &gbk);
-    std::string caption() const { return m_caption; }
-
-    void setTextColor(const QColor &color);
-    QColor textColor() const { return m_textColor; }
-
-    // Default: left and top.
-    void setAlignment(Qt::Alignment alignment);
-    Qt::Alignment alignment() const { return m_alignment; }
-
-    // Default false: lines break only at line breaks in the caption.
-    void setWordWrap(bool on);
-    bool wordWrap() const { return m_wordWrap; }
 
 signals:
     void doubleClicked();
@@ -37,13 +18,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-
-private:
-    std::string m_caption;
-    QString m_text;
-    QColor m_textColor{0, 0, 0};
-    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
-    bool m_wordWrap = false;
 };
 
 } // namespace raffle

@@ -1,0 +1,56 @@
+#include "controls/captionlabel.h"
+
+#include "core/gbk.h"
+
+#include <QPainter>
+
+namespace raffle {
+
+CaptionLabel::CaptionLabel(QWidget *parent) : QWidget(parent) {}
+
+void CaptionLabel::setCaption(const std::string &gbk)
+{
+    if (gbk == m_caption)
+        return;
+    m_caption = gbk;
+    m_text = gbk::decode(gbk);
+    m_text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    update();
+}
+
+void CaptionLabel::setTextColor(const QColor &color)
+{
+    if (color == m_textColor)
+        return;
+    m_textColor = color;
+    update();
+}
+
+void CaptionLabel::setAlignment(Qt::Alignment alignment)
+{
+    if (alignment == m_alignment)
+        return;
+    m_alignment = alignment;
+    update();
+}
+
+void CaptionLabel::setWordWrap(bool on)
+{
+    if (on == m_wordWrap)
+        return;
+    m_wordWrap = on;
+    update();
+}
+
+void CaptionLabel::paintCaption(QPainter &painter) const
+{
+    if (m_text.isEmpty())
+        return;
+    painter.setPen(m_textColor);
+    painter.setFont(font());
+    const int flags = int(m_alignment) | (m_wordWrap ? int(Qt::TextWordWrap) : 0);
+    painter.drawText(rect(), flags, m_text);
+}
+
+} // namespace raffle

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+#include <string>
+
+class QPainter;
+
+namespace raffle {
+
+// What both label kinds share: a GBK caption drawn in one colour, aligned, optionally
+// word-wrapped. A CR LF (or a lone LF or CR) in the caption starts a new line.
+class CaptionLabel : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CaptionLabel(QWidget *parent = nullptr);
+
+    // GBK bytes, kept unchanged.
+    void setCaption(const std::string &gbk);
+    std::string caption() const { return m_caption; }
+
+    void setTextColor(const QColor &color);
+    QColor textColor() const { return m_textColor; }
+
+    // Default: left and top.
+    void setAlignment(Qt::Alignment alignment);
+    Qt::Alignment alignment() const { return m_alignment; }
+
+    // Default false: lines break only at line breaks in the caption.
+    void setWordWrap(bool on);
+    bool wordWrap() const { return m_wordWrap; }
+
+protected:
+    void paintCaption(QPainter &painter) const;
+
+private:
+    std::string m_caption;
+    QString m_text;
+    QColor m_textColor{0, 0, 0};
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
+    bool m_wordWrap = false;
+};
+
+} // namespace raffle
