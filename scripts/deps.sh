@@ -10,7 +10,7 @@ packages=(
     fonts-noto-cjk
     gstreamer1.0-plugins-good gstreamer1.0-plugins-base
     pulseaudio lame sox
-    xvfb xdotool imagemagick x11-utils
+    xvfb xdotool imagemagick x11-utils python3
     libbenchmark-dev
 )
 

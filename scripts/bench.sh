@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (Release, in build-bench) and prints their report: the raffle's
+# start-up beside a minimal Qt Widgets program, then the in-process benchmarks.
+#   RUNS=15 scripts/bench.sh     more start-up runs per program (default 9)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRAFFLE_BUILD_TESTS=OFF -DRAFFLE_BUILD_BENCH=ON >/dev/null
+cmake --build build-bench -j"$(nproc)" --target benchmarks >/dev/null
+
+runtime=$(mktemp -d)
+trap 'rm -rf "$runtime"' EXIT
+
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+
+echo "== Start-up to the first painted frame (Xvfb 1024x768x24) =="
+"$python" bench/startup.py build-bench/bench/raffle_firstframe build-bench/bench/minimal_firstframe "${RUNS:-9}"
+for benchmark in build-bench/bench/bench_*; do
+    [ -f "$benchmark" ] && [ -x "$benchmark" ] || continue
+    echo
+    echo "== ${benchmark##*/bench_}, in process (offscreen) =="
+    # Debian builds libbenchmark itself without NDEBUG, which it reports as a warning about
+    # the library, not about the code measured.
+    XDG_RUNTIME_DIR="$runtime" "$benchmark" --benchmark_min_time=0.5 2>&1 |
+        grep -v -e '^\*\*\*WARNING\*\*\* Library was built as DEBUG'
+done

@@ -1,0 +1,178 @@
+"""A private X screen for whole-program tests: its own Xvfb, the program started on it,
+what the screen shows, and input sent to it with xdotool.
+
+Standard library only. Every process started here is killed when the test ends, however
+it ends (a failed check, an exception, CTest's timeout signal, or the test process dying:
+the children are bound to it by PR_SET_PDEATHSIG).
+"""
+
+import ctypes
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
+
+# CTest's code for a skipped test (SKIP_RETURN_CODE).
+SKIPPED = 77
+
+# Without an X server or a way to send input the tests cannot run: they skip. The other
+# tools come with the same packages (scripts/deps.sh); their absence is a failure.
+SKIP_WITHOUT = ("Xvfb", "xdotool")
+REQUIRED_TOOLS = ("xwininfo", "import")
+
+_PR_SET_PDEATHSIG = 1
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+def _die_with_parent():
+    _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def missing(tools):
+    return [tool for tool in tools if shutil.which(tool) is None]
+
+
+class TestFailure(Exception):
+    pass
+
+
+def _terminated(signum, _frame):
+    raise TestFailure(f"ended by signal {signum}")
+
+
+class XSession:
+    """Xvfb on a display number it picks itself (-displayfd), so parallel tests never race
+    for a number."""
+
+    def __init__(self):
+        self.xvfb = None
+        self.display = None
+        self.workdir = tempfile.mkdtemp(prefix="raffle-e2e-")
+        self.env = None
+        self.programs = []
+
+    def __enter__(self):
+        # CTest ends a test that overruns its TIMEOUT with a signal; unwind so that the
+        # clean-up below still runs.
+        signal.signal(signal.SIGTERM, _terminated)
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+            preexec_fn=_die_with_parent)
+        os.close(write_end)
+        with os.fdopen(read_end, "rb") as announced:
+            # Xvfb writes the number once it accepts connections; EOF means it died.
+            number = announced.readline().strip()
+        if not number:
+            raise TestFailure("Xvfb did not start: " + self.xvfb.stderr.read().decode(errors="replace"))
+        self.display = ":" + number.decode()
+        runtime_dir = os.path.join(self.workdir, "runtime")
+        os.mkdir(runtime_dir, 0o700)
+        self.env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
+        self.env.update(DISPLAY=self.display, XDG_RUNTIME_DIR=runtime_dir)
+        return self
+
+    def __exit__(self, *exc):
+        for program in self.programs:
+            program.kill()
+        if self.xvfb is not None and self.xvfb.poll() is None:
+            self.xvfb.kill()
+            self.xvfb.wait()
+        shutil.rmtree(self.workdir, ignore_errors=True)
+        return False
+
+    def run(self, *args, check=True):
+        result = subprocess.run(args, env=self.env, capture_output=True, timeout=20)
+        if check and result.returncode != 0:
+            raise TestFailure(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace').strip()}")
+        return result.stdout.decode(errors="replace")
+
+    def start_program(self, executable):
+        """Starts the program with an empty temporary directory as its working directory."""
+        cwd = tempfile.mkdtemp(prefix="cwd-", dir=self.workdir)
+        log_path = os.path.join(self.workdir, f"program-{len(self.programs)}.log")
+        with open(log_path, "wb") as log:
+            process = subprocess.Popen([executable], cwd=cwd, env=self.env, stdout=log, stderr=subprocess.STDOUT,
+                                       preexec_fn=_die_with_parent)
+        program = Program(process, os.path.basename(executable), log_path)
+        self.programs.append(program)
+        return program
+
+    def visible_windows(self, window_class):
+        """Geometry (x, y, width, height) of each viewable top-level window of the class."""
+        found = self.run("xdotool", "search", "--onlyvisible", "--class", window_class, check=False)
+        windows = []
+        for window_id in found.split():
+            info = self.run("xwininfo", "-id", window_id, check=False)
+            fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s*(\S+)", info, re.M))
+            if fields.get("Map State") != "IsViewable":
+                continue
+            windows.append(tuple(int(fields[key]) for key in
+                                 ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")))
+        return windows
+
+    def screenshot(self):
+        """The whole screen as a Screen of 8-bit RGB pixels."""
+        raw = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"],
+                             env=self.env, capture_output=True, timeout=20)
+        if raw.returncode != 0 or len(raw.stdout) != SCREEN_WIDTH * SCREEN_HEIGHT * 3:
+            raise TestFailure("screenshot failed: " + raw.stderr.decode(errors="replace"))
+        return Screen(raw.stdout)
+
+    def save_screenshot(self, path):
+        subprocess.run(["import", "-window", "root", path], env=self.env, timeout=20)
+
+
+class Program:
+    def __init__(self, process, window_class, log_path):
+        self.process = process
+        self.window_class = window_class
+        self.log_path = log_path
+
+    def output(self):
+        """What the program has written to stdout and stderr so far."""
+        with open(self.log_path, "rb") as log:
+            return log.read().decode(errors="replace")
+
+    def wait_exit(self, timeout):
+        """The exit status, or None when the program is still running after `timeout` s."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Screen:
+    def __init__(self, rgb):
+        self.rgb = rgb
+
+    def pixel(self, x, y):
+        i = (y * SCREEN_WIDTH + x) * 3
+        return tuple(self.rgb[i:i + 3])
+
+
+def near(actual, expected, tolerance):
+    return all(abs(a - e) <= tolerance for a, e in zip(actual, expected))
+
+
+def poll(condition, timeout, interval=0.1):
+    """Calls condition() until it returns a true value or `timeout` seconds pass; returns
+    its last value."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
