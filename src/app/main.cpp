@@ -4,6 +4,8 @@
 #include "core/randomgenerator.h"
 #include "shell/appearance.h"
 #include "shell/browserview.h"
+#include "presentation/audiooutput.h"
+#include "presentation/mp3player.h"
 #include "presentation/workingset.h"
 #include "shell/program.h"
 
@@ -20,7 +22,9 @@ int main(int argc, char *argv[])
     raffle::QtFileDialog pictureChooser;
     raffle::NetworkStartPageLoader startPage;
     raffle::SystemWorkingSetTrimmer workingSet;
-    raffle::Services services{clock, random, messages, pictureChooser, startPage, workingSet};
+    raffle::QtAudioOutputFactory audioOutputs;
+    raffle::Mp3Player player(audioOutputs);
+    raffle::Services services{clock, random, messages, pictureChooser, startPage, workingSet, player};
     raffle::Program program(services);
     return raffle::runProgram(application, program);
 }

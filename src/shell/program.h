@@ -15,6 +15,7 @@ class Clock;
 class FileDialog;
 class MainWindow;
 class MessageBoxes;
+class Mp3Player;
 class RandomGenerator;
 class StartPageLoader;
 class WorkingSetTrimmer;
@@ -27,6 +28,7 @@ struct Services {
     FileDialog &pictureChooser;
     StartPageLoader &startPage;
     WorkingSetTrimmer &workingSet;
+    Mp3Player &player;
 };
 
 using MainWindowFactory = std::function<std::unique_ptr<MainWindow>(Services &)>;

@@ -158,7 +158,9 @@ void TestProgram::failedMainWindowEndsWithMinusOne()
     testing::FakeFileDialog chooser;
     testing::FakeStartPageLoader startPage;
     testing::CountingWorkingSetTrimmer workingSet;
-    Services services{clock, random, messages, chooser, startPage, workingSet};
+    testing::RecordingOutputFactory audioOutputs;
+    Mp3Player player(audioOutputs);
+    Services services{clock, random, messages, chooser, startPage, workingSet, player};
     Program program(services, [throws](Services &) -> std::unique_ptr<MainWindow> {
         if (throws)
             throw std::bad_alloc();

@@ -7,6 +7,8 @@
 #include "controls/messageboxes.h"
 #include "core/randomgenerator.h"
 #include "core/virtualclock.h"
+#include "presentation/mp3player.h"
+#include "presentation/recordingaudiooutput.h"
 #include "presentation/workingset.h"
 #include "shell/browserview.h"
 #include "shell/mainwindow.h"
@@ -53,7 +55,9 @@ struct TestProgram {
     FakeFileDialog pictureChooser;
     FakeStartPageLoader startPage;
     CountingWorkingSetTrimmer workingSet;
-    Services services{clock, random, messages, pictureChooser, startPage, workingSet};
+    RecordingOutputFactory audioOutputs;
+    Mp3Player player{audioOutputs};
+    Services services{clock, random, messages, pictureChooser, startPage, workingSet, player};
     Program program{services};
     QTemporaryDir programFolder;
 

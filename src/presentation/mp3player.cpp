@@ -1,0 +1,175 @@
+#include "presentation/mp3player.h"
+
+#include "core/gbk.h"
+#include "presentation/mp3decoder.h"
+
+namespace raffle {
+
+namespace {
+
+// Samples per decode-and-write step: two MPEG-1 frames of stereo, about 26 ms at 44.1 kHz.
+// Small steps keep the check for a newer play() or stop() frequent.
+constexpr std::size_t samplesPerChunk = 2 * 1152 * 2;
+
+} // namespace
+
+Mp3Player::Mp3Player(AudioOutputFactory &outputs) : m_outputs(outputs), m_thread(QThread::create([this] { run(); }))
+{
+    m_thread->setObjectName(QStringLiteral("Mp3Player"));
+    m_thread->start();
+}
+
+Mp3Player::~Mp3Player()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        ++m_generation;
+        m_pending.reset();
+        if (m_liveOutput)
+            m_liveOutput->interrupt();
+    }
+    m_workAvailable.notify_all();
+    m_thread->wait();
+}
+
+void Mp3Player::play(int count, const std::vector<std::string> &gbkFileNames)
+{
+    std::vector<QString> paths;
+    if (count != 0) {
+        for (const std::string &name : gbkFileNames) {
+            if (!name.empty())
+                paths.push_back(gbk::decode(name));
+        }
+    }
+
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t generation = supersede(lock);
+    // A later play() or stop() that came in while this one waited has the last word.
+    if (paths.empty() || generation != m_generation)
+        return;
+    m_pending = Request{generation, count, std::move(paths)};
+    lock.unlock();
+    m_workAvailable.notify_all();
+}
+
+void Mp3Player::stop()
+{
+    std::unique_lock lock(m_mutex);
+    supersede(lock);
+}
+
+bool Mp3Player::isPlaying() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pending.has_value() || m_playing != 0;
+}
+
+std::uint64_t Mp3Player::supersede(std::unique_lock<std::mutex> &lock)
+{
+    const std::uint64_t generation = ++m_generation;
+    m_pending.reset();
+    if (m_liveOutput)
+        m_liveOutput->interrupt();
+    // The thread notices within one decoded chunk, or at once if it is blocked in the
+    // output; it closes the output before it reports the playback ended.
+    m_playbackEnded.wait(lock, [&] { return m_playing == 0 || m_playing >= generation; });
+    return generation;
+}
+
+bool Mp3Player::cancelled(std::uint64_t generation) const
+{
+    return m_generation.load() != generation;
+}
+
+void Mp3Player::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_workAvailable.wait(lock, [&] { return m_quit || m_pending.has_value(); });
+        if (m_quit)
+            return;
+        const Request request = std::move(*m_pending);
+        m_pending.reset();
+        m_playing = request.generation;
+        lock.unlock();
+
+        playRequest(request);
+
+        lock.lock();
+        m_playing = 0;
+        m_playbackEnded.notify_all();
+    }
+}
+
+void Mp3Player::playRequest(const Request &request)
+{
+    std::unique_ptr<AudioOutput> output = m_outputs.create();
+    if (!output)
+        return;
+    {
+        // Published under the lock, after a last check: a play() or stop() either sees the
+        // output and interrupts it, or has already moved the generation on.
+        std::lock_guard lock(m_mutex);
+        if (cancelled(request.generation))
+            return;
+        m_liveOutput = output.get();
+    }
+
+    Mp3Decoder decoder;
+    bool stopped = false;
+    for (int pass = 0; !stopped && (request.count < 0 || pass < request.count); ++pass) {
+        bool sounded = false;
+        for (const QString &path : request.paths) {
+            const FileOutcome outcome = playFile(path, decoder, *output, request.generation);
+            if (outcome == FileOutcome::Cancelled) {
+                stopped = true;
+                break;
+            }
+            sounded = sounded || outcome == FileOutcome::Sounded;
+        }
+        if (!sounded)
+            break; // nothing in the list can be heard: repeating it would only spin
+    }
+
+    std::lock_guard lock(m_mutex);
+    m_liveOutput = nullptr;
+}
+
+Mp3Player::FileOutcome Mp3Player::playFile(const QString &path, Mp3Decoder &decoder, AudioOutput &output,
+                                           std::uint64_t generation)
+{
+    if (cancelled(generation))
+        return FileOutcome::Cancelled;
+    if (!decoder.open(path))
+        return FileOutcome::Silent;
+
+    const PcmFormat format = decoder.format();
+    bool played = false;
+    if (output.open(format)) {
+        std::vector<std::int16_t> buffer(samplesPerChunk);
+        bool failed = false;
+        bool wrote = false;
+        while (!cancelled(generation)) {
+            const qsizetype frames = decoder.read(buffer);
+            if (frames == 0)
+                break;
+            if (!output.write(reinterpret_cast<const char *>(buffer.data()), frames * format.bytesPerFrame())) {
+                failed = true;
+                break;
+            }
+            wrote = true;
+        }
+        played = wrote && !failed && !cancelled(generation) && output.drain();
+    }
+    // After an interruption this drops what is still queued, before play() or stop()
+    // returns to its caller.
+    output.close();
+    decoder.close();
+
+    if (cancelled(generation))
+        return FileOutcome::Cancelled;
+    return played ? FileOutcome::Sounded : FileOutcome::Silent;
+}
+
+} // namespace raffle

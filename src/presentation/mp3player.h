@@ -1,0 +1,85 @@
+#pragma once
+
+#include "presentation/audiooutput.h"
+
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace raffle {
+
+class Mp3Decoder;
+
+// The program's one music player: a single playback at a time, decoded and fed to the
+// output on the player's own thread.
+//
+// A playback goes through its list file by file and starts over at the first file after
+// the last one, which completes a pass. A file that cannot be opened or decoded, or for
+// which the output has no device, is silently skipped. A pass in which no file produced
+// any sound ends the playback, whatever its count: an endless list of bad files, or any
+// list on a machine without a sound device, goes idle instead of spinning.
+class Mp3Player {
+public:
+    explicit Mp3Player(AudioOutputFactory &outputs);
+    ~Mp3Player(); // stops the playback and joins the thread promptly
+
+    Mp3Player(const Mp3Player &) = delete;
+    Mp3Player &operator=(const Mp3Player &) = delete;
+
+    // Stops and discards the playback in progress (its output is closed when this
+    // returns), then plays `count` passes over the list: 0 plays nothing, a negative count
+    // plays until stopped. Names are GBK file paths; empty ones are skipped, and a list
+    // with none left plays nothing. Returns at once.
+    void play(int count, const std::vector<std::string> &gbkFileNames);
+    void play(const std::vector<std::string> &gbkFileNames) { play(1, gbkFileNames); }
+
+    // Nothing sounds after this returns.
+    void stop();
+
+    // Whether a playback is pending or running.
+    bool isPlaying() const;
+
+private:
+    struct Request {
+        std::uint64_t generation = 0;
+        int count = 0;
+        std::vector<QString> paths;
+    };
+    enum class FileOutcome { Sounded, Silent, Cancelled };
+
+    void run();
+    void playRequest(const Request &request);
+    FileOutcome playFile(const QString &path, Mp3Decoder &decoder, AudioOutput &output, std::uint64_t generation);
+    bool cancelled(std::uint64_t generation) const;
+    // Ends the pending and running playbacks and waits until the running one has closed its
+    // output. Called with the lock held; returns the caller's generation.
+    std::uint64_t supersede(std::unique_lock<std::mutex> &lock);
+
+    AudioOutputFactory &m_outputs;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_workAvailable; // the thread waits for a request or quit
+    std::condition_variable m_playbackEnded; // callers wait for a superseded playback to close
+    std::optional<Request> m_pending;
+    // Bumped under the lock by every play(), stop() and the destructor; read without it
+    // between decoded chunks.
+    std::atomic<std::uint64_t> m_generation = 0;
+    std::uint64_t m_playing = 0;         // generation the thread is playing; 0: idle
+    AudioOutput *m_liveOutput = nullptr; // the running playback's output, for interrupt()
+    bool m_quit = false;
+
+    // A QThread rather than std::thread: Qt's sound sink starts timers on the thread that
+    // drives it, which only QThread-started threads support. Last: it starts running once
+    // everything above exists.
+    std::unique_ptr<QThread> m_thread;
+};
+
+} // namespace raffle

@@ -1,0 +1,50 @@
+#include "presentation/sounds.h"
+
+#include "core/gbk.h"
+#include "presentation/mp3player.h"
+#include "shell/mainwindow.h"
+#include "shell/programstate.h"
+
+#include <QCheckBox>
+
+namespace raffle {
+
+std::string backgroundMusicPath(const ProgramState &state)
+{
+    return state.programDirectory + "/sound/恭喜发财.mp3"_gbk;
+}
+
+std::string winJinglePath(const ProgramState &state)
+{
+    return state.currentDirectory() + "/sound/中奖.mp3"_gbk;
+}
+
+void playMp3(Mp3Player &player, int count, const std::vector<std::string> &fileNames)
+{
+    player.play(count, fileNames);
+}
+
+void playMp3(Mp3Player &player, const std::vector<std::string> &fileNames)
+{
+    playMp3(player, 1, fileNames);
+}
+
+void stopAllSound(Mp3Player &player)
+{
+    player.stop();
+}
+
+void applyMusicSetting(MainWindow &window, ProgramState &state, Mp3Player &player)
+{
+    if (window.musicCheckBox->isChecked())
+        playMp3(player, -1, {backgroundMusicPath(state)});
+    else
+        stopAllSound(player);
+}
+
+void playWinJingle(ProgramState &state, Mp3Player &player)
+{
+    playMp3(player, {winJinglePath(state)});
+}
+
+} // namespace raffle

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace raffle {
+
+class MainWindow;
+class Mp3Player;
+struct ProgramState;
+
+// The background tune under the program's folder and the win jingle under the current
+// directory; each literal carries its own leading separator.
+std::string backgroundMusicPath(const ProgramState &state);
+std::string winJinglePath(const ProgramState &state);
+
+// Stops what plays, then plays the files: count omitted is one pass, 0 plays nothing,
+// a negative count plays without end.
+void playMp3(Mp3Player &player, int count, const std::vector<std::string> &fileNames);
+void playMp3(Mp3Player &player, const std::vector<std::string> &fileNames);
+void stopAllSound(Mp3Player &player);
+
+// The music check box decides: ticked plays the tune without end, unticked stops all.
+void applyMusicSetting(MainWindow &window, ProgramState &state, Mp3Player &player);
+
+// One pass of the jingle; it stops the music.
+void playWinJingle(ProgramState &state, Mp3Player &player);
+
+} // namespace raffle

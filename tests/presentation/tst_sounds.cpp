@@ -1,0 +1,126 @@
+// The music check box, the jingle and the two folders their files come from.
+#include "support/testprogram.h"
+
+#include "core/gbk.h"
+#include "presentation/mp3fixtures.h"
+#include "presentation/sounds.h"
+#include "shell/appearance.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QtTest>
+
+using namespace raffle;
+using namespace std::chrono_literals;
+
+namespace {
+const PcmFormat musicFormat{22050, 1};
+const PcmFormat jingleFormat{48000, 2};
+} // namespace
+
+class TestSounds : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pathsFollowTheirTwoFolders();
+    void musicCheckBoxPlaysEndlesslyAndStops();
+    void jingleComesFromTheCurrentFolder();
+    void missingFilesAreSilent();
+
+private:
+    bool makeSound(const QString &folder, const char *name, PcmFormat format);
+    std::unique_ptr<testing::TestProgram> m_test;
+    QTemporaryDir m_otherFolder;
+};
+
+void TestSounds::initTestCase()
+{
+    applyAppearance(*qApp);
+    QVERIFY(m_otherFolder.isValid());
+}
+
+void TestSounds::init()
+{
+    m_test = std::make_unique<testing::TestProgram>();
+    QVERIFY(m_test->start());
+}
+
+void TestSounds::cleanup()
+{
+    m_test.reset();
+}
+
+bool TestSounds::makeSound(const QString &folder, const char *name, PcmFormat format)
+{
+    QDir(folder).mkpath(QStringLiteral("sound"));
+    return testing::makeToneMp3(folder + QStringLiteral("/sound/") + QString::fromUtf8(name), 0.2, format.sampleRate,
+                                format.channels);
+}
+
+void TestSounds::pathsFollowTheirTwoFolders()
+{
+    ProgramState &state = m_test->state();
+    const std::string programFolder = gbk::encodeOrEmpty(QDir::toNativeSeparators(m_test->programFolder.path()));
+    QCOMPARE(backgroundMusicPath(state), programFolder + "/sound/恭喜发财.mp3"_gbk);
+    QCOMPARE(winJinglePath(state), programFolder + "/sound/中奖.mp3"_gbk);
+
+    // A confirmed picture leaves the working directory elsewhere: only the jingle follows.
+    QDir::setCurrent(m_otherFolder.path());
+    const std::string other = gbk::encodeOrEmpty(QDir::toNativeSeparators(m_otherFolder.path()));
+    QCOMPARE(backgroundMusicPath(state), programFolder + "/sound/恭喜发财.mp3"_gbk);
+    QCOMPARE(winJinglePath(state), other + "/sound/中奖.mp3"_gbk);
+}
+
+void TestSounds::musicCheckBoxPlaysEndlesslyAndStops()
+{
+    QVERIFY(makeSound(m_test->programFolder.path(), "恭喜发财.mp3", musicFormat));
+    MainWindow &window = m_test->window();
+    window.settingsPanel->show();
+    QTest::mouseClick(window.musicCheckBox, Qt::LeftButton, {}, QPoint(8, 12));
+    QVERIFY(window.musicCheckBox->isChecked());
+    // The tune starts again from its beginning at the end: several passes of it.
+    QTRY_VERIFY_WITH_TIMEOUT(m_test->audioOutputs.playedFiles().size() >= 3, 20000);
+    for (const PcmFormat &format : m_test->audioOutputs.playedFormats())
+        QCOMPARE(format, musicFormat);
+    QVERIFY(m_test->player.isPlaying());
+
+    QTest::mouseClick(window.musicCheckBox, Qt::LeftButton, {}, QPoint(8, 12));
+    QVERIFY(!window.musicCheckBox->isChecked());
+    QVERIFY(!m_test->player.isPlaying());
+    const auto files = m_test->audioOutputs.playedFiles();
+    QVERIFY(files.back().closed);
+}
+
+void TestSounds::jingleComesFromTheCurrentFolder()
+{
+    QVERIFY(makeSound(m_test->programFolder.path(), "中奖.mp3", musicFormat));
+    QVERIFY(makeSound(m_otherFolder.path(), "中奖.mp3", jingleFormat));
+    QDir::setCurrent(m_otherFolder.path());
+    playWinJingle(m_test->state(), m_test->player);
+    // One pass, then silence.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_test->player.isPlaying(), 20000);
+    const auto formats = m_test->audioOutputs.playedFormats();
+    QCOMPARE(formats, std::vector<PcmFormat>{jingleFormat});
+}
+
+void TestSounds::missingFilesAreSilent()
+{
+    MainWindow &window = m_test->window();
+    window.settingsPanel->show();
+    QTest::mouseClick(window.musicCheckBox, Qt::LeftButton, {}, QPoint(8, 12));
+    playWinJingle(m_test->state(), m_test->player);
+    applyMusicSetting(window, m_test->state(), m_test->player);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_test->player.isPlaying(), 20000);
+    QVERIFY(m_test->audioOutputs.playedFiles().empty());
+    QVERIFY(m_test->messages.shown.empty());
+    // Unticking afterwards is harmless.
+    QTest::mouseClick(window.musicCheckBox, Qt::LeftButton, {}, QPoint(8, 12));
+    QVERIFY(!m_test->player.isPlaying());
+}
+
+QTEST_MAIN(TestSounds)
+#include "tst_sounds.moc"
