@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins
-    libmpg123-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev
+    libmpg123-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libfontconfig-dev
     fonts-noto-cjk
     gstreamer1.0-plugins-good gstreamer1.0-plugins-base
     pulseaudio lame sox

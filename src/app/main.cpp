@@ -7,12 +7,14 @@
 #include "presentation/audiooutput.h"
 #include "presentation/mp3player.h"
 #include "presentation/workingset.h"
+#include "shell/preloader.h"
 #include "shell/program.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    raffle::StartupPreloader preloader;
     QApplication application(argc, argv);
     raffle::applyAppearance(application);
 

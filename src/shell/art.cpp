@@ -2,6 +2,11 @@
 
 #include <QFile>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+
 // Resources of a static library must be registered by hand.
 static void registerArt()
 {
@@ -14,6 +19,30 @@ static void registerArt()
 
 namespace raffle::art {
 
+namespace {
+
+// Pictures decoded ahead of time by the start-up preloader, and the names it has yet to
+// finish; a reader of one of those waits for it instead of decoding it twice.
+struct Cache {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::map<std::string, QImage> images;
+    std::map<std::string, bool> pending;
+};
+
+Cache &cache()
+{
+    static Cache instance;
+    return instance;
+}
+
+QImage decode(const char *name)
+{
+    return QImage::fromData(bytes(name));
+}
+
+} // namespace
+
 QByteArray bytes(const char *name)
 {
     registerArt();
@@ -25,14 +54,39 @@ QByteArray bytes(const char *name)
 
 QPixmap pixmap(const char *name)
 {
-    QPixmap result;
-    result.loadFromData(bytes(name));
-    return result;
+    return QPixmap::fromImage(image(name));
 }
 
 QImage image(const char *name)
 {
-    return QImage::fromData(bytes(name));
+    Cache &store = cache();
+    {
+        std::unique_lock lock(store.mutex);
+        store.done.wait(lock, [&] { return !store.pending.contains(name); });
+        if (auto it = store.images.find(name); it != store.images.end())
+            return it->second;
+    }
+    return decode(name);
+}
+
+void announcePreload(std::initializer_list<const char *> names)
+{
+    Cache &store = cache();
+    std::lock_guard lock(store.mutex);
+    for (const char *name : names)
+        store.pending[name] = true;
+}
+
+void preload(const char *name)
+{
+    QImage picture = decode(name);
+    Cache &store = cache();
+    {
+        std::lock_guard lock(store.mutex);
+        store.images[name] = std::move(picture);
+        store.pending.erase(name);
+    }
+    store.done.notify_all();
 }
 
 } // namespace raffle::art

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <initializer_list>
+
 namespace raffle::art {
 
 // The pictures compiled into the program. A name that is missing, or a picture that
@@ -11,6 +13,11 @@ namespace raffle::art {
 QByteArray bytes(const char *name);
 QPixmap pixmap(const char *name);
 QImage image(const char *name);
+
+// Decoding ahead of time on another thread: announce the names first (on the thread that
+// will read them), then preload each; image() of an announced name waits for it.
+void announcePreload(std::initializer_list<const char *> names);
+void preload(const char *name);
 
 inline constexpr const char *mainBackground = "main_background.jpg";
 inline constexpr const char *wheel = "wheel.jpg";
