@@ -1,13 +1,65 @@
 #include "controls/animationbox.h"
 
+#include "core/clock.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace raffle {
 
+namespace {
+
+// The drawn picture with its transparent-colour pixels cleared; only objects that have
+// a transparent colour pay for the copy.
+QImage withoutTransparentColour(const AnimationObject &object)
+{
+    QImage keyed = object.drawn.copy();
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x) {
+            if (!isOpaquePixel(row[x], object.transparentColour))
+                row[x] = 0;
+        }
+    }
+    return keyed;
+}
+
+} // namespace
+
 AnimationBox::AnimationBox(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    connectScene();
+}
+
+AnimationBox::AnimationBox(Clock &clock, QWidget *parent) : AnimationBox(parent)
+{
+    setClock(clock);
+}
+
+AnimationBox::~AnimationBox() = default;
+
+void AnimationBox::connectScene()
+{
+    // Handlers run nested inside the tick; what changed so far is handed to Qt first so
+    // that a handler that dispatches events (the landing's wait) shows the current state.
+    m_scene.setPositionChangedHandler([this](int id, int left, int top) {
+        flushDirty();
+        emit objectMoved(id, left, top);
+    });
+    m_scene.setRotationStoppedHandler([this](int id) {
+        flushDirty();
+        emit rotationStopped(id);
+    });
+}
+
+void AnimationBox::setClock(Clock &clock)
+{
+    m_clock = &clock;
+    m_lastPush = clock.now();
+    m_timer = clock.createTimer([this] { tick(); });
+    // The box ticks all the time, whether or not anything rotates.
+    m_timer->setPeriod(static_cast<int>(tickPeriod.count()));
 }
 
 void AnimationBox::setBackgroundPicture(const QPixmap &picture)
@@ -25,27 +77,73 @@ void AnimationBox::setBackgroundColor(const QColor &colour)
 int AnimationBox::addObject(const AnimationTemplate &design, double left, double top)
 {
     const int id = m_scene.addObject(design, left, top);
-    updateObject(id);
+    flushDirty();
     return id;
 }
 
 void AnimationBox::updateObject(int id)
 {
-    if (const AnimationObject *object = m_scene.object(id))
+    if (const AnimationObject *object = m_scene.object(id)) {
         update(object->area());
+        m_pending += object->area();
+    }
+}
+
+bool AnimationBox::startAutoRotate(int id, int stepAngle, int interval, int totalAngle, int durationMs)
+{
+    if (!m_clock)
+        return false;
+    const bool started = m_scene.startAutoRotate(id, stepAngle, interval, m_clock->now(), totalAngle, durationMs);
+    flushDirty();
+    return started;
+}
+
+bool AnimationBox::objectHitsRect(int id, const QRect &rect) const
+{
+    return m_scene.objectHitsRect(id, rect);
+}
+
+void AnimationBox::flushDirty()
+{
+    const QRegion dirty = m_scene.takeDirty();
+    if (dirty.isEmpty())
+        return;
+    update(dirty);
+    m_pending += dirty;
+}
+
+void AnimationBox::tick()
+{
+    if (!m_clock)
+        return;
+    m_scene.tick([this] { return m_clock->now(); });
+    flushDirty();
+    const qint64 now = m_clock->now();
+    if (now - m_lastPush > repaintPushPeriod.count()) {
+        m_lastPush = now;
+        // A busy event queue would hold the paint back; the wheel must keep turning on
+        // screen all the same.
+        if (!m_pending.isEmpty())
+            repaint(m_pending);
+    }
 }
 
 void AnimationBox::paintEvent(QPaintEvent *event)
 {
+    const QRegion &dirty = event->region();
+    m_pending -= dirty;
     QPainter painter(this);
-    const QRect dirty = event->rect();
-    painter.fillRect(dirty, m_backgroundColor.isValid() ? m_backgroundColor : palette().color(QPalette::Window));
+    painter.fillRect(event->rect(),
+                     m_backgroundColor.isValid() ? m_backgroundColor : palette().color(QPalette::Window));
     if (!m_background.isNull())
         painter.drawTiledPixmap(rect(), m_background);
     for (const AnimationObject &object : m_scene.objects()) {
-        if (!object.visible || object.drawn.isNull() || !object.area().intersects(dirty))
+        if (!object.visible || object.drawn.isNull() || !dirty.intersects(object.area()))
             continue;
-        painter.drawImage(object.area().topLeft(), object.drawn);
+        if (object.transparentColour)
+            painter.drawImage(object.area().topLeft(), withoutTransparentColour(object));
+        else
+            painter.drawImage(object.area().topLeft(), object.drawn);
     }
 }
 

@@ -3,16 +3,37 @@
 #include "controls/animationscene.h"
 
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
+
+#include <chrono>
+#include <memory>
 
 namespace raffle {
 
+class Clock;
+class Timer;
+
 // The wheel's canvas: a background picture, tiled from the top-left corner over a
 // background colour, and the scene's visible objects drawn over it in list order.
+// Its tick (every 5 ms, from the clock given to setClock) runs the scene's automatic
+// rotations and repaints only the areas that changed.
 class AnimationBox : public QWidget {
     Q_OBJECT
 public:
+    // Nominal tick period; the real rate is the system timer's, and the rules compare
+    // clock readings, never tick counts.
+    static constexpr std::chrono::milliseconds tickPeriod{5};
+    // Pending repaints are pushed through at once when this much has passed since the
+    // last push, instead of waiting for the event queue to fall idle.
+    static constexpr std::chrono::milliseconds repaintPushPeriod{100};
+
     explicit AnimationBox(QWidget *parent = nullptr);
+    explicit AnimationBox(Clock &clock, QWidget *parent = nullptr);
+    ~AnimationBox() override;
+
+    // Reads time from `clock` from now on and starts the tick on one of its timers.
+    void setClock(Clock &clock);
 
     void setBackgroundPicture(const QPixmap &picture);
     void setBackgroundColor(const QColor &colour);
@@ -25,13 +46,34 @@ public:
     // Repaints the area an object covers now (after the scene changed it).
     void updateObject(int id);
 
+    // The scene's operations at the clock's current time. Without a clock nothing starts.
+    bool startAutoRotate(int id, int stepAngle, int interval, int totalAngle = 0, int durationMs = 0);
+    bool objectHitsRect(int id, const QRect &rect) const;
+
+    // One tick, as the timer runs it.
+    void tick();
+
+signals:
+    // An object's truncated place changed (or a quarter-turn step kept it; see the scene).
+    // Emitted synchronously from inside the tick: the receiver runs before the tick goes on.
+    void objectMoved(int id, int left, int top);
+    // An automatic rotation ended, by deadline or by total; emitted once, synchronously.
+    void rotationStopped(int id);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void connectScene();
+    void flushDirty();
+
     AnimationScene m_scene;
     QPixmap m_background;
     QColor m_backgroundColor;
+    Clock *m_clock = nullptr;
+    std::unique_ptr<Timer> m_timer;
+    QRegion m_pending; // asked for with update() and not painted yet
+    qint64 m_lastPush = 0;
 };
 
 } // namespace raffle

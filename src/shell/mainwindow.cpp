@@ -45,6 +45,7 @@ MainWindow::MainWindow(Clock &clock, FileDialog &chooser, QWidget *parent)
     powerTimer = clock.createTimer([this] { emit powerTick(); });
 
     buildScreen();
+    wheelBox->setClock(clock);
     buildLegend();
     buildCardEntry();
     buildSettingsPanel();

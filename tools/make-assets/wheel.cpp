@@ -223,24 +223,28 @@ QImage pointer()
     QImage img(23, 320, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
 
-    // Tapers from a narrow tip in row 0 to the full width at row 120, then a rounded base.
+    // Tapers from a narrow tip in row 0 to the full width at row 150, then a rounded base
+    // that ends in row 168. The outline is drawn without antialiasing: the wheel's hit
+    // test counts any partly transparent pixel as needle, so a soft fringe would make the
+    // needle meet the landing areas a degree or so wider than it looks.
     QPainterPath needle;
     needle.moveTo(10.5, 0);
     needle.lineTo(12.5, 0);
-    needle.lineTo(23, 120);
+    needle.lineTo(23, 150);
     needle.lineTo(23, 162);
     needle.quadTo(23, 168.5, 16.5, 168.5);
     needle.lineTo(6.5, 168.5);
     needle.quadTo(0, 168.5, 0, 162);
-    needle.lineTo(0, 120);
+    needle.lineTo(0, 150);
     needle.closeSubpath();
     p.setPen(Qt::NoPen);
     p.setBrush(kNeedleRed);
     p.drawPath(needle);
 
-    // White ornaments: a short bar, a swirl and a dot at the base.
+    // White ornaments: a short bar, a swirl and a dot at the base. They lie inside the
+    // outline, so they may be smooth.
+    p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::white, 2.4, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(7, 128), QPointF(16, 128));
     QPainterPath swirl;
