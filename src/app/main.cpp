@@ -22,11 +22,11 @@ int main(int argc, char *argv[])
     raffle::RandomGenerator random;
     raffle::QtMessageBoxes messages;
     raffle::QtFileDialog pictureChooser;
-    raffle::NetworkStartPageLoader startPage;
+    const auto startPage = raffle::makeStartPageLoader();
     raffle::SystemWorkingSetTrimmer workingSet;
     raffle::QtAudioOutputFactory audioOutputs;
     raffle::Mp3Player player(audioOutputs);
-    raffle::Services services{clock, random, messages, pictureChooser, startPage, workingSet, player};
+    raffle::Services services{clock, random, messages, pictureChooser, *startPage, workingSet, player};
     raffle::Program program(services);
     return raffle::runProgram(application, program);
 }

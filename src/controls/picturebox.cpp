@@ -92,7 +92,15 @@ void PictureBox::setPicture(const QByteArray &bytes)
     stopMovie();
     m_bytes = bytes;
     m_image = QImage();
+    // Decoded when first painted: a picture stored in a hidden panel costs nothing until
+    // the panel opens, which keeps the program's start quick.
+    m_decoded = m_bytes.isEmpty();
+    update(pictureRect());
+}
 
+void PictureBox::decodePicture()
+{
+    m_decoded = true;
     if (!m_bytes.isEmpty()) {
         QBuffer buffer;
         buffer.setData(m_bytes);
@@ -117,11 +125,12 @@ void PictureBox::setPicture(const QByteArray &bytes)
             m_image = reader.read();
         }
     }
-    update(pictureRect());
 }
 
 void PictureBox::paintEvent(QPaintEvent *)
 {
+    if (!m_decoded)
+        decodePicture();
     QPainter painter(this);
     paintBorder(painter);
     if (!m_image.isNull())

@@ -51,12 +51,14 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    void decodePicture();
     void stopMovie();
     void paintBorder(QPainter &painter) const;
 
     Border m_border = Border::None;
     QByteArray m_bytes;
     QImage m_image;
+    bool m_decoded = true;
     // Set only for an animated GIF; the buffer owns its own copy of the bytes so the movie
     // keeps reading even when the stored bytes are replaced.
     std::unique_ptr<QBuffer> m_movieBuffer;

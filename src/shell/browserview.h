@@ -3,7 +3,7 @@
 #include <QUrl>
 #include <QWidget>
 
-class QNetworkAccessManager;
+#include <memory>
 
 namespace raffle {
 
@@ -14,16 +14,10 @@ public:
     virtual void load(const QUrl &address) = 0;
 };
 
-// Fetches the page and throws it away; a failed load changes nothing and shows nothing.
-class NetworkStartPageLoader final : public StartPageLoader {
-public:
-    NetworkStartPageLoader();
-    ~NetworkStartPageLoader() override;
-    void load(const QUrl &address) override;
-
-private:
-    QNetworkAccessManager *m_network = nullptr;
-};
+// The loader the program runs with. With a start address built in, it fetches the page
+// and throws it away (a failed load changes nothing and shows nothing). Without one the
+// program is built without any network code at all, which keeps its start quick.
+std::unique_ptr<StartPageLoader> makeStartPageLoader();
 
 // The hidden 16 x 16 browser control. Silent: it shows no dialogs of its own.
 class BrowserView : public QWidget {

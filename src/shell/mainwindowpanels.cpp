@@ -59,11 +59,17 @@ void blackText(QWidget *widget)
     widget->setPalette(colours);
 }
 
-EditBox *editBox(QWidget *parent, const char *name, QRect place, const char *text)
+EditBox *editBox(QWidget *parent, const char *name, QRect place, const char *text, const QFont &face = defaultFont())
 {
-    auto *box = make<EditBox>(parent, name, place.x(), place.y(), place.width(), place.height());
+    // An edit box lays its text out as soon as it exists and whenever its font changes.
+    // Given its own font before it joins its container, it never lays out in the
+    // container's font, which would load a font engine nothing on screen uses.
+    auto *box = new EditBox;
+    box->setFont(face);
+    box->setParent(parent);
+    box->setObjectName(ui(name));
+    box->setGeometry(place);
     box->setGbkText(gbk::encodeOrEmpty(ui(text)));
-    box->setFont(defaultFont());
     box->setFocusPolicy(Qt::StrongFocus);
     QPalette colours = box->palette();
     colours.setColor(QPalette::Base, colours::white);
@@ -92,8 +98,7 @@ void MainWindow::buildCardEntry()
     cardPrompt->setAlignment(Qt::AlignCenter);
     cardPrompt->hide();
 
-    cardBox = editBox(this, "编辑框9", {696, 197, 208, 32}, "");
-    cardBox->setFont(build::font(Face::YaHei, 19));
+    cardBox = editBox(this, "编辑框9", {696, 197, 208, 32}, "", build::font(Face::YaHei, 19));
     cardBox->setAlignment(Qt::AlignCenter);
     cardBox->setMaxBytes(18);
     cardBox->hide();
@@ -158,8 +163,8 @@ void MainWindow::buildSettingsPanel()
     memberBox->setFocusPolicy(Qt::StrongFocus);
 
     sloganGroup = groupBox(panel, "分组框3", {13, 245, 272, 72}, "屏幕下方广告语", build::font(Face::SongTi, 19), colours::black);
-    sloganBox = editBox(sloganGroup, "编辑框10", {10, 32, 253, 32}, "本次活动由岚溪传媒友情赞助.");
-    sloganBox->setFont(build::font(Face::SongTi, 16));
+    sloganBox = editBox(sloganGroup, "编辑框10", {10, 32, 253, 32}, "本次活动由岚溪传媒友情赞助.",
+                        build::font(Face::SongTi, 16));
     sloganBox->setAlignment(Qt::AlignCenter);
     sloganBox->setMaxBytes(28);
 
