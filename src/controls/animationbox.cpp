@@ -58,8 +58,17 @@ void AnimationBox::setClock(Clock &clock)
     m_clock = &clock;
     m_lastPush = clock.now();
     m_timer = clock.createTimer([this] { tick(); });
-    // The box ticks all the time, whether or not anything rotates.
-    m_timer->setPeriod(static_cast<int>(tickPeriod.count()));
+    // The tick runs while something rotates. An idle tick would do nothing but wake the
+    // program 200 times a second on a screen that stays up all day.
+}
+
+bool AnimationBox::anythingRotates() const
+{
+    for (const AnimationObject &object : m_scene.objects()) {
+        if (object.rotationActive)
+            return true;
+    }
+    return false;
 }
 
 void AnimationBox::setBackgroundPicture(const QPixmap &picture)
@@ -95,6 +104,8 @@ bool AnimationBox::startAutoRotate(int id, int stepAngle, int interval, int tota
         return false;
     const bool started = m_scene.startAutoRotate(id, stepAngle, interval, m_clock->now(), totalAngle, durationMs);
     flushDirty();
+    if (started && m_timer)
+        m_timer->setPeriod(static_cast<int>(tickPeriod.count()));
     return started;
 }
 
@@ -126,6 +137,8 @@ void AnimationBox::tick()
         if (!m_pending.isEmpty())
             repaint(m_pending);
     }
+    if (!anythingRotates())
+        m_timer->setPeriod(0);
 }
 
 void AnimationBox::paintEvent(QPaintEvent *event)

@@ -66,6 +66,7 @@ protected:
 private:
     void connectScene();
     void flushDirty();
+    bool anythingRotates() const;
 
     AnimationScene m_scene;
     QPixmap m_background;

@@ -2,6 +2,7 @@
 
 #include "core/gbk.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace raffle {
@@ -16,7 +17,7 @@ void CaptionLabel::setCaption(const std::string &gbk)
     m_text = gbk::decode(gbk);
     m_text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     m_text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    update();
+    captionLookChanged();
 }
 
 void CaptionLabel::setTextColor(const QColor &color)
@@ -24,7 +25,7 @@ void CaptionLabel::setTextColor(const QColor &color)
     if (color == m_textColor)
         return;
     m_textColor = color;
-    update();
+    captionLookChanged();
 }
 
 void CaptionLabel::setAlignment(Qt::Alignment alignment)
@@ -32,7 +33,7 @@ void CaptionLabel::setAlignment(Qt::Alignment alignment)
     if (alignment == m_alignment)
         return;
     m_alignment = alignment;
-    update();
+    captionLookChanged();
 }
 
 void CaptionLabel::setWordWrap(bool on)
@@ -40,7 +41,14 @@ void CaptionLabel::setWordWrap(bool on)
     if (on == m_wordWrap)
         return;
     m_wordWrap = on;
-    update();
+    captionLookChanged();
+}
+
+void CaptionLabel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange)
+        captionLookChanged();
+    QWidget::changeEvent(event);
 }
 
 void CaptionLabel::paintCaption(QPainter &painter) const

@@ -34,6 +34,9 @@ public:
 
 protected:
     void paintCaption(QPainter &painter) const;
+    // Called when anything that changes the drawn caption changes; repaints by default.
+    virtual void captionLookChanged() { update(); }
+    void changeEvent(QEvent *event) override;
 
 private:
     std::string m_caption;

@@ -24,10 +24,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void captionLookChanged() override;
 
 private:
     QColor m_backgroundColor;
     QPixmap m_backgroundPicture;
+    // The label as last drawn. The banner moves a pixel every 10 ms; laying its text out
+    // anew for each move would cost a few per cent of a core.
+    QPixmap m_rendered;
 };
 
 } // namespace raffle

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+"""CPU the raffle uses while only the banner scrolls, under Xvfb.
+
+usage: idle_cpu.py RAFFLE [SECONDS]
+
+Starts Xvfb and the raffle from an empty folder, lets it settle, then reads the user and
+system CPU time of both processes from /proc over SECONDS (default 20) of wall time and
+reports each as a share of one core. Nothing is clicked: the only animation is the banner
+(the wheel's tick runs idle, the power bar is stopped).
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+GOAL_SHARE = 0.02
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_times(pid):
+    """(user, system) CPU seconds of a process."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    # utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
+    return int(fields[11]) / CLOCK_TICKS, int(fields[12]) / CLOCK_TICKS
+
+
+def start_xvfb():
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp", "-noreset"],
+                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as announced:
+        number = announced.readline().strip()
+    if not number:
+        raise SystemExit("idle_cpu: Xvfb did not start")
+    return xvfb, ":" + number.decode()
+
+
+def main():
+    if len(sys.argv) < 2:
+        raise SystemExit(__doc__)
+    raffle = os.path.abspath(sys.argv[1])
+    seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
+    xvfb, display = start_xvfb()
+    runtime = tempfile.mkdtemp(prefix="idle-cpu-")
+    os.chmod(runtime, 0o700)
+    env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime)
+    env.pop("QT_QPA_PLATFORM", None)
+    with tempfile.TemporaryDirectory() as folder:
+        program = subprocess.Popen([raffle], cwd=folder, env=env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(3.0)
+            if program.poll() is not None:
+                raise SystemExit("idle_cpu: the raffle ended early")
+            raffle_before, x_before = cpu_times(program.pid), cpu_times(xvfb.pid)
+            started = time.monotonic()
+            time.sleep(seconds)
+            elapsed = time.monotonic() - started
+            raffle_after, x_after = cpu_times(program.pid), cpu_times(xvfb.pid)
+            raffle_user = (raffle_after[0] - raffle_before[0]) / elapsed
+            raffle_system = (raffle_after[1] - raffle_before[1]) / elapsed
+            raffle_share = raffle_user + raffle_system
+            x_share = (sum(x_after) - sum(x_before)) / elapsed
+        finally:
+            program.terminate()
+            program.wait(timeout=10)
+            xvfb.terminate()
+            xvfb.wait(timeout=10)
+    verdict = "met" if raffle_share <= GOAL_SHARE else "MISSED"
+    print(f"banner only, {elapsed:.0f} s: raffle {raffle_share * 100:.2f}% of one core "
+          f"(user {raffle_user * 100:.2f}%, system {raffle_system * 100:.2f}%), "
+          f"X server {x_share * 100:.2f}% (goal raffle <= {GOAL_SHARE * 100:.0f}%: {verdict})")
+
+
+if __name__ == "__main__":
+    main()
