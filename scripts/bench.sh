@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRAFFLE_BUILD_TESTS=OFF -DRAFFLE_BUILD_BENCH=ON >/dev/null
-cmake --build build-bench -j"$(nproc)" --target benchmarks >/dev/null
+cmake --build build-bench -j"$(nproc)" --target benchmarks raffle >/dev/null
 
 runtime=$(mktemp -d)
 trap 'rm -rf "$runtime"' EXIT
@@ -17,6 +17,9 @@ python=/usr/bin/python3
 
 echo "== Start-up to the first painted frame (Xvfb 1024x768x24) =="
 "$python" bench/startup.py build-bench/bench/raffle_firstframe build-bench/bench/minimal_firstframe "${RUNS:-9}"
+echo
+echo "== CPU while only the banner scrolls (Xvfb) =="
+"$python" bench/idle_cpu.py build-bench/src/app/raffle "${IDLE_SECONDS:-20}"
 for benchmark in build-bench/bench/bench_*; do
     [ -f "$benchmark" ] && [ -x "$benchmark" ] || continue
     echo
