@@ -19,12 +19,21 @@ GOAL_SHARE = 0.02
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
-def cpu_times(pid):
-    """(user, system) CPU seconds of a process."""
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    # utime and stime are fields 14 and 15 of the whole line, 12 and 13 after the name.
-    return int(fields[11]) / CLOCK_TICKS, int(fields[12]) / CLOCK_TICKS
+def cpu_seconds(pid):
+    """CPU seconds of all threads of a process, from the scheduler's own nanosecond count.
+
+    The user and system times in /proc/<pid>/stat are sampled at the kernel's timer tick;
+    a program that wakes every 10 ms in step with that tick is charged whole ticks for a
+    few microseconds of work, so those figures read several times too high.
+    """
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+                total += int(stat.read().split()[0])
+        except FileNotFoundError:
+            pass  # a thread that ended meanwhile
+    return total / 1e9
 
 
 def start_xvfb():
@@ -57,23 +66,19 @@ def main():
             time.sleep(3.0)
             if program.poll() is not None:
                 raise SystemExit("idle_cpu: the raffle ended early")
-            raffle_before, x_before = cpu_times(program.pid), cpu_times(xvfb.pid)
+            raffle_before, x_before = cpu_seconds(program.pid), cpu_seconds(xvfb.pid)
             started = time.monotonic()
             time.sleep(seconds)
             elapsed = time.monotonic() - started
-            raffle_after, x_after = cpu_times(program.pid), cpu_times(xvfb.pid)
-            raffle_user = (raffle_after[0] - raffle_before[0]) / elapsed
-            raffle_system = (raffle_after[1] - raffle_before[1]) / elapsed
-            raffle_share = raffle_user + raffle_system
-            x_share = (sum(x_after) - sum(x_before)) / elapsed
+            raffle_share = (cpu_seconds(program.pid) - raffle_before) / elapsed
+            x_share = (cpu_seconds(xvfb.pid) - x_before) / elapsed
         finally:
             program.terminate()
             program.wait(timeout=10)
             xvfb.terminate()
             xvfb.wait(timeout=10)
     verdict = "met" if raffle_share <= GOAL_SHARE else "MISSED"
-    print(f"banner only, {elapsed:.0f} s: raffle {raffle_share * 100:.2f}% of one core "
-          f"(user {raffle_user * 100:.2f}%, system {raffle_system * 100:.2f}%), "
+    print(f"banner only, {elapsed:.0f} s: raffle {raffle_share * 100:.2f}% of one core, "
           f"X server {x_share * 100:.2f}% (goal raffle <= {GOAL_SHARE * 100:.0f}%: {verdict})")
 
 
