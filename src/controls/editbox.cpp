@@ -13,11 +13,6 @@
 namespace raffle {
 namespace {
 
-qsizetype codePointWidth(const QString &text, qsizetype i)
-{
-    return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-}
-
 bool isIntegerCharacter(QChar c)
 {
     return (c >= u'0' && c <= u'9') || c == u'-';

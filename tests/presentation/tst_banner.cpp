@@ -90,7 +90,7 @@ void TestBanner::widthFollowsTheCaptionBytes()
     QCOMPARE(label().width(), width);
 
     // Without the width rule only the caption changes.
-    m_test->state().bannerSuffix = "x";
+    m_test->state().bannerSuffix.assign(1, 'x');
     updateBannerText(window, m_test->state(), false);
     QCOMPARE(label().width(), width);
     QCOMPARE(QByteArray::fromStdString(label().caption()), slogan + "x");

@@ -119,7 +119,7 @@ void TestProgram::orderlyEndsReleaseStateOnce()
     QTimer::singleShot(0, qApp, [&] {
         MainWindow &window = test.window();
         test.state().memberList = {"1001", "1002"};
-        test.state().bannerSuffix = "x";
+        test.state().bannerSuffix.assign(1, 'x');
         if (how == u"escape") {
             QTest::keyClick(&window, Qt::Key_Escape);
         } else if (how == u"exit button") {
