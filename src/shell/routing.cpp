@@ -1,6 +1,11 @@
 #include "shell/routing.h"
 
+#include "controls/animationbox.h"
 #include "controls/picturebox.h"
+#include "controls/statepicturebutton.h"
+#include "draw/landing.h"
+#include "draw/powerbar.h"
+#include "draw/spin.h"
 #include <QCheckBox>
 #include "controls/smallpicturebutton.h"
 #include "presentation/banner.h"
@@ -16,6 +21,24 @@ void connectRoutes(Program &program)
     MainWindow &window = *program.mainWindow();
     Services &services = program.services();
     ProgramState &state = program.state();
+
+    // Main window, mouse moved over its own surface: stop the power bar and empty it.
+    QObject::connect(&window, &MainWindow::surfaceMouseMoved, &window, [&window] { resetPowerBar(window); });
+    // 超级按钮1 (start button): the mouse over it gives it the focus; the focus starts the
+    // power bar; a click launches the spin.
+    QObject::connect(window.startButton, &StatePictureButton::mouseMoved, &window,
+                     [&window] { focusStartButton(window); });
+    QObject::connect(window.startButton, &StatePictureButton::focusGained, &window,
+                     [&window, &state] { startPowerBar(window, state); });
+    QObject::connect(window.startButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &services] { startSpin(window, state, services.random); });
+    // 时钟2 (power timer) tick: one step of the bar.
+    QObject::connect(&window, &MainWindow::powerTick, &window, [&window, &state] { stepPowerBar(window, state); });
+    // 动画框1 (wheel) 物体位置已改变: the spin slows down; 自动旋转停止: the landing.
+    QObject::connect(window.wheelBox, &AnimationBox::objectMoved, &window,
+                     [&window, &state, &services] { advanceSpin(window, state, services.random); });
+    QObject::connect(window.wheelBox, &AnimationBox::rotationStopped, &window,
+                     [&window, &state, &services] { settleLanding(window, state, services); });
 
     // 时钟1 (banner timer) tick: one pixel to the left.
     QObject::connect(&window, &MainWindow::bannerTick, &window,

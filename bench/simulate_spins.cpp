@@ -1,0 +1,120 @@
+// Many spins in virtual time on the real wheel box, with the real pointer picture, the
+// real spin handler and the landing's award rule: does every spin end, how are the
+// landings shared among the four slots, and how long does a spin take?
+//
+//   simulate_spins [spins] [seed]      (default 10000 spins, seed 1)
+//
+// Each spin is launched as the power bar launches it: a cover height h drawn uniformly
+// from 0, 2, ..., 200 and a launch step s0 drawn from 40 .. 201 - h. Time is a virtual
+// clock ticking the box every 5 ms, so the figures are those of an exact 5 ms timer.
+
+#include "support/testprogram.h"
+
+#include "controls/animationbox.h"
+#include "core/randomgenerator.h"
+#include "core/virtualclock.h"
+#include "draw/landing.h"
+#include "draw/spin.h"
+#include "draw/wheelsetup.h"
+#include "shell/mainwindow.h"
+#include "shell/programstate.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace raffle;
+
+namespace {
+
+// A spin still turning after this long counts as one that never ends.
+constexpr qint64 spinLimitMs = 10 * 60 * 1000;
+
+double percentile(const std::vector<qint64> &sorted, double p)
+{
+    const auto index = static_cast<std::size_t>(p / 100.0 * static_cast<double>(sorted.size() - 1) + 0.5);
+    return static_cast<double>(sorted[index]) / 1000.0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int spins = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const unsigned long long seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+
+    VirtualClock clock;
+    testing::FakeFileDialog pictureChooser;
+    // Never shown: nothing is painted, only the box's rules run.
+    MainWindow window(clock, pictureChooser);
+    ProgramState state;
+    setUpWheel(*window.wheelBox, state);
+    RandomGenerator random;
+    random.seed(seed);
+
+    // Every slot has stock to give, so each landing goes to the slot of the last area met.
+    const std::array<std::int32_t, 4> unlimited{1, 1, 1, 1};
+    std::array<int, 5> slotLandings{}; // index 0: nothing awarded
+    int borderLandings = 0;
+    bool stopped = false;
+    qint64 stopTime = 0;
+
+    QObject::connect(window.wheelBox, &AnimationBox::objectMoved, &window,
+                     [&] { advanceSpin(window, state, random); });
+    QObject::connect(window.wheelBox, &AnimationBox::rotationStopped, &window, [&] {
+        stopped = true;
+        stopTime = clock.now();
+        const AnimationScene &scene = window.wheelBox->scene();
+        ++slotLandings[static_cast<std::size_t>(landedSlot(scene, state.pointerId, unlimited))];
+        int met = 0;
+        for (const QRect &area : landingAreas)
+            met += scene.objectHitsRect(state.pointerId, area) ? 1 : 0;
+        borderLandings += met > 1 ? 1 : 0;
+    });
+
+    QElapsedTimer realTime;
+    realTime.start();
+    std::vector<qint64> durations;
+    durations.reserve(static_cast<std::size_t>(spins));
+    int unfinished = 0;
+    for (int i = 0; i < spins; ++i) {
+        const int coverHeight = 2 * random.drawInclusive(0, 100);
+        const int launchStep = random.drawInclusive(40, 201 - coverHeight);
+        stopped = false;
+        const qint64 start = clock.now();
+        state.spinStepAngle = launchStep;
+        state.spinInterval = 10;
+        window.wheelBox->startAutoRotate(state.pointerId, launchStep, 10);
+        // The box stops its own tick once nothing rotates; the rest of the span passes idle.
+        clock.advance(spinLimitMs);
+        if (!stopped) {
+            ++unfinished;
+            window.wheelBox->scene().object(state.pointerId)->rotationActive = false;
+            continue;
+        }
+        durations.push_back(stopTime - start);
+    }
+
+    std::sort(durations.begin(), durations.end());
+    std::printf("spins: %d (seed %llu), real time %.1f s\n", spins, seed, realTime.elapsed() / 1000.0);
+    std::printf("unfinished after %lld virtual minutes: %d\n", spinLimitMs / 60000, unfinished);
+    const int landed = spins - unfinished;
+    for (std::size_t slot = 1; slot <= 4; ++slot)
+        std::printf("slot %zu: %6d landings  %5.2f %%\n", slot, slotLandings[slot],
+                    100.0 * slotLandings[slot] / std::max(landed, 1));
+    std::printf("nothing awarded: %d\n", slotLandings[0]);
+    std::printf("on a border (two areas met): %d  %5.2f %%\n", borderLandings, 100.0 * borderLandings / std::max(landed, 1));
+    if (!durations.empty()) {
+        std::printf("spin duration, virtual s: p10 %.2f  p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n",
+                    percentile(durations, 10), percentile(durations, 50), percentile(durations, 90),
+                    percentile(durations, 99), static_cast<double>(durations.back()) / 1000.0);
+    }
+    return unfinished == 0 ? 0 : 1;
+}

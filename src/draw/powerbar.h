@@ -1,0 +1,34 @@
+#pragma once
+
+namespace raffle {
+
+class MainWindow;
+class RandomGenerator;
+struct ProgramState;
+
+// The power bar beside the start button: the cover 标签3 hides the scale 标签2 and its
+// height (0 .. 200 px, even values only) runs down and up while the start button holds
+// the focus. The height at the click is the launch power.
+
+// Mouse moved over the start button: it takes the focus. Nothing happens when it already
+// has it, so the bar starts only when the focus arrives from elsewhere.
+void focusStartButton(MainWindow &window);
+
+// The start button gained the focus: the bar runs, shrinking first, from whatever height
+// the cover has.
+void startPowerBar(MainWindow &window, ProgramState &state);
+
+// One tick of the power-bar timer: the cover shrinks or grows by 2 px and turns at 0 and
+// at 200.
+void stepPowerBar(MainWindow &window, ProgramState &state);
+
+// Mouse moved over the window's own surface: the bar stops, the cover hides the whole
+// scale and the focus leaves the start button, so that the next arrival restarts it.
+void resetPowerBar(MainWindow &window);
+
+// Click on the start button: the bar freezes, the cover height becomes the first step
+// angle of the pointer (the lower the cover, the larger the possible angle) and the spin
+// starts. The start button stays disabled until another part enables it.
+void startSpin(MainWindow &window, ProgramState &state, RandomGenerator &random);
+
+} // namespace raffle

@@ -1,0 +1,290 @@
+// The power bar beside the start button and the launch of a spin.
+#include "support/testprogram.h"
+
+#include "controls/animationbox.h"
+#include "controls/editbox.h"
+#include "controls/opaquelabel.h"
+#include "controls/statepicturebutton.h"
+#include "draw/powerbar.h"
+#include "shell/appearance.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace raffle;
+
+namespace {
+
+// Window coordinates: the middle of the start button, the bare background beside it and
+// the power cover standing next to it.
+constexpr QPoint onStartButton{597, 483};
+constexpr QPoint onBackground{520, 600};
+constexpr QPoint onCover{595, 300};
+
+// The routing table gives each of these events exactly one handler. The test makes the
+// same connections itself, replacing the table's where it already has them.
+template <typename Sender, typename Signal, typename Handler>
+void route(Sender *sender, Signal signal, QObject *context, Handler handler)
+{
+    QObject::disconnect(sender, QMetaMethod::fromSignal(signal), nullptr, QMetaMethod());
+    QObject::connect(sender, signal, context, handler);
+}
+
+} // namespace
+
+class TestPowerBar : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void barRunsDownAndUpWhileTheButtonHoldsTheFocus();
+    void focusArrivalKeepsTheCoverWhereItWas();
+    void launchDrawsFromTheCoverHeight_data();
+    void launchDrawsFromTheCoverHeight();
+    void clickInTheFirstTickSeesAnEmptyBar();
+    void launchFreezesTheCoverUntilTheBackgroundResetsIt();
+    void backgroundStopsTheBarAndTheNextArrivalRestartsIt();
+    void movingOntoANeighbourLeavesTheBarRunning();
+    void resetHandsTheFocusToTheOpenSettingsPanel();
+    void disabledStartButtonCannotStartTheBar();
+
+private:
+    MainWindow &window() { return m_test->window(); }
+    ProgramState &state() { return m_test->state(); }
+    int coverHeight() { return window().powerCover->height(); }
+    void moveMouse(QPoint windowPosition) { QTest::mouseMove(window().windowHandle(), windowPosition); }
+
+    std::unique_ptr<testing::TestProgram> m_test;
+};
+
+void TestPowerBar::initTestCase()
+{
+    applyAppearance(*qApp);
+}
+
+void TestPowerBar::init()
+{
+    m_test = std::make_unique<testing::TestProgram>();
+    QVERIFY(m_test->start());
+    MainWindow &w = window();
+    ProgramState &s = state();
+    RandomGenerator &random = m_test->random;
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    // Qt drops a move to where the cursor already is; the previous test may have left it
+    // on the start button.
+    moveMouse(onBackground);
+
+    route(w.startButton, &StatePictureButton::mouseMoved, &w, [&w] { focusStartButton(w); });
+    route(w.startButton, &StatePictureButton::focusGained, &w, [&w, &s] { startPowerBar(w, s); });
+    route(&w, &MainWindow::powerTick, &w, [&w, &s] { stepPowerBar(w, s); });
+    route(&w, &MainWindow::surfaceMouseMoved, &w, [&w] { resetPowerBar(w); });
+    route(w.startButton, &QAbstractButton::clicked, &w, [&w, &s, &random] { startSpin(w, s, random); });
+    QVERIFY(!w.childAt(onBackground));
+    QCOMPARE(w.childAt(onStartButton), w.startButton);
+    QVERIFY(w.childAt(onCover) != w.startButton && w.childAt(onCover));
+    // Another part enables the start button once someone may draw.
+    w.startButton->setEnabled(true);
+}
+
+void TestPowerBar::cleanup()
+{
+    m_test.reset();
+}
+
+void TestPowerBar::barRunsDownAndUpWhileTheButtonHoldsTheFocus()
+{
+    QCOMPARE(coverHeight(), 200);
+    QCOMPARE(state().powerBarDirection, 0);
+    moveMouse(onStartButton);
+    QVERIFY(window().startButton->hasFocus());
+    QCOMPARE(window().powerTimer->period(), 10);
+    QCOMPARE(state().powerBarDirection, 1);
+
+    for (int tick = 1; tick <= 100; ++tick) {
+        m_test->clock.advance(10);
+        QCOMPARE(coverHeight(), 200 - 2 * tick);
+        QCOMPARE(state().powerBarDirection, tick < 100 ? 1 : 2);
+    }
+    for (int tick = 1; tick <= 100; ++tick) {
+        m_test->clock.advance(10);
+        QCOMPARE(coverHeight(), 2 * tick);
+        QCOMPARE(state().powerBarDirection, tick < 100 ? 2 : 1);
+    }
+    // And round again.
+    m_test->clock.advance(10);
+    QCOMPARE(coverHeight(), 198);
+}
+
+void TestPowerBar::focusArrivalKeepsTheCoverWhereItWas()
+{
+    // A launch froze the cover at 100; the button is enabled again without a pass over
+    // the background in between.
+    window().powerCover->resize(18, 100);
+    state().powerBarDirection = 2;
+    moveMouse(onStartButton);
+    QCOMPARE(coverHeight(), 100);
+    QCOMPARE(state().powerBarDirection, 1);
+    m_test->clock.advance(10);
+    QCOMPARE(coverHeight(), 98);
+}
+
+void TestPowerBar::launchDrawsFromTheCoverHeight_data()
+{
+    QTest::addColumn<int>("cover");
+    QTest::addColumn<int>("lowest");
+    QTest::addColumn<int>("highest");
+    QTest::newRow("full bar: 40 .. 201") << 0 << 40 << 201;
+    QTest::newRow("half bar: 40 .. 101") << 100 << 40 << 101;
+    QTest::newRow("bound just above 40: 40 .. 41") << 160 << 40 << 41;
+    QTest::newRow("bound below 40 turns round: 39 .. 40") << 162 << 39 << 40;
+    QTest::newRow("empty bar: 1 .. 40") << 200 << 1 << 40;
+}
+
+void TestPowerBar::launchDrawsFromTheCoverHeight()
+{
+    QFETCH(int, cover);
+    QFETCH(int, lowest);
+    QFETCH(int, highest);
+    MainWindow &w = window();
+    m_test->random.seed(20240611);
+    const AnimationObject *pointer = w.wheelBox->scene().object(state().pointerId);
+    QVERIFY(pointer);
+
+    int least = 1000;
+    int most = -1000;
+    for (int launch = 0; launch < 2000; ++launch) {
+        w.startButton->setEnabled(true);
+        w.powerTimer->setPeriod(10);
+        w.powerCover->resize(18, cover);
+        state().spinInterval = 0;
+
+        startSpin(w, state(), m_test->random);
+
+        const int angle = state().spinStepAngle;
+        QVERIFY2(angle >= lowest && angle <= highest, qPrintable(QString::number(angle)));
+        least = std::min(least, angle);
+        most = std::max(most, angle);
+        QCOMPARE(state().spinInterval, 10);
+        QCOMPARE(w.powerTimer->period(), 0);
+        QCOMPARE(coverHeight(), cover);
+        QVERIFY(!w.startButton->isEnabled());
+        // The pointer turns by the drawn angle every 10 ms, with neither total nor deadline.
+        QVERIFY(pointer->rotationActive && pointer->rotatePicture);
+        QCOMPARE(pointer->stepAngle, angle);
+        QCOMPARE(pointer->interval, 10);
+        QCOMPARE(pointer->totalLeft, 0);
+        QCOMPARE(pointer->stopDeadline, qint64(0));
+        QCOMPARE(pointer->lastStepTime, m_test->clock.now());
+    }
+    QCOMPARE(least, lowest);
+    QCOMPARE(most, highest);
+}
+
+void TestPowerBar::clickInTheFirstTickSeesAnEmptyBar()
+{
+    moveMouse(onStartButton);
+    m_test->clock.advance(9);
+    QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, onStartButton);
+
+    QCOMPARE(coverHeight(), 200);
+    QVERIFY(state().spinStepAngle >= 1 && state().spinStepAngle <= 40);
+    QCOMPARE(window().powerTimer->period(), 0);
+    QVERIFY(!window().startButton->isEnabled());
+    QVERIFY(window().wheelBox->scene().object(state().pointerId)->rotationActive);
+}
+
+void TestPowerBar::launchFreezesTheCoverUntilTheBackgroundResetsIt()
+{
+    // In the members mode the card box stands visible beside the start button.
+    window().cardBox->show();
+    moveMouse(onStartButton);
+    m_test->clock.advance(1000); // 100 ticks: the cover is down to 0
+    QCOMPARE(coverHeight(), 0);
+    QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, onStartButton);
+    QVERIFY(state().spinStepAngle >= 40 && state().spinStepAngle <= 201);
+    QVERIFY(!window().startButton->isEnabled());
+    // Disabling the button does not pass the focus on to the next control in the chain:
+    // the card box would open its keypad.
+    QVERIFY(!QApplication::focusWidget());
+
+    // Frozen: neither time nor the disabled button moves it.
+    m_test->clock.advance(500);
+    moveMouse(onStartButton + QPoint(5, 5));
+    m_test->clock.advance(500);
+    QCOMPARE(coverHeight(), 0);
+
+    moveMouse(onBackground);
+    QCOMPARE(coverHeight(), 200);
+    QCOMPARE(window().powerTimer->period(), 0);
+}
+
+void TestPowerBar::backgroundStopsTheBarAndTheNextArrivalRestartsIt()
+{
+    QSignalSpy gained(window().startButton, &StatePictureButton::focusGained);
+    moveMouse(onStartButton);
+    m_test->clock.advance(300);
+    QCOMPARE(coverHeight(), 140);
+
+    moveMouse(onBackground);
+    QCOMPARE(window().powerTimer->period(), 0);
+    QCOMPARE(coverHeight(), 200);
+    QVERIFY(!window().startButton->hasFocus());
+    m_test->clock.advance(300);
+    QCOMPARE(coverHeight(), 200);
+
+    moveMouse(onStartButton);
+    QCOMPARE(gained.count(), 2);
+    QCOMPARE(window().powerTimer->period(), 10);
+    m_test->clock.advance(10);
+    QCOMPARE(coverHeight(), 198);
+}
+
+void TestPowerBar::movingOntoANeighbourLeavesTheBarRunning()
+{
+    QSignalSpy gained(window().startButton, &StatePictureButton::focusGained);
+    moveMouse(onStartButton);
+    m_test->clock.advance(100);
+    moveMouse(onCover);
+    m_test->clock.advance(100);
+    QCOMPARE(coverHeight(), 160);
+    QCOMPARE(window().powerTimer->period(), 10);
+
+    // Back on the button: it still has the focus, so the bar goes on from where it is.
+    moveMouse(onStartButton);
+    QCOMPARE(gained.count(), 1);
+    m_test->clock.advance(10);
+    QCOMPARE(coverHeight(), 158);
+}
+
+void TestPowerBar::resetHandsTheFocusToTheOpenSettingsPanel()
+{
+    window().settingsPanel->show();
+    moveMouse(onStartButton);
+    QVERIFY(window().startButton->hasFocus());
+    moveMouse(onBackground);
+    QVERIFY(window().applyButton->hasFocus());
+}
+
+void TestPowerBar::disabledStartButtonCannotStartTheBar()
+{
+    window().startButton->setEnabled(false);
+    moveMouse(onStartButton);
+    QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, onStartButton);
+    m_test->clock.advance(500);
+    QCOMPARE(window().powerTimer->period(), 0);
+    QCOMPARE(coverHeight(), 200);
+    QCOMPARE(state().powerBarDirection, 0);
+    QCOMPARE(state().spinStepAngle, 0);
+    QVERIFY(!window().wheelBox->scene().object(state().pointerId)->rotationActive);
+}
+
+QTEST_MAIN(TestPowerBar)
+#include "tst_powerbar.moc"

@@ -1,0 +1,243 @@
+// The spin sequence: the pointer's rotation slowed down notification by notification,
+// the crawl with its random stop, and the end of every spin.
+#include "support/testprogram.h"
+
+#include "controls/animationbox.h"
+#include "draw/spin.h"
+#include "shell/appearance.h"
+
+#include <QApplication>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace raffle;
+
+namespace {
+
+constexpr int launchInterval = 10; // ms, as the launch sets it
+constexpr int tickMs = 5;          // the wheel box's nominal tick
+
+// The routing table gives each of these events exactly one handler. The test makes the
+// same connections itself, replacing the table's where it already has them.
+template <typename Sender, typename Signal, typename Handler>
+void route(Sender *sender, Signal signal, QObject *context, Handler handler)
+{
+    QObject::disconnect(sender, QMetaMethod::fromSignal(signal), nullptr, QMetaMethod());
+    QObject::connect(sender, signal, context, handler);
+}
+
+// What the pointer and the program hold right after a notification was answered.
+struct Answer {
+    qint64 time = 0;
+    int spinStepAngle = 0;
+    int spinInterval = 0;
+    int stepAngle = 0;
+    int interval = 0;
+    qint64 stopDeadline = 0;
+};
+
+// The longest a spin launched with `firstStep` can last by the rules: each deceleration
+// step takes its interval rounded up to the next tick, and at most every other step keeps
+// the pointer's place unnoticed; the crawl cannot go on past an interval of 1500 ms, the
+// longest stop deadline.
+qint64 longestSpinMs(int firstStep)
+{
+    qint64 total = 0;
+    for (int k = 0; k < firstStep; ++k)
+        total += 2 * (launchInterval + k + tickMs);
+    for (int interval = launchInterval + firstStep; interval <= 1501; ++interval)
+        total += interval + tickMs;
+    return total;
+}
+
+} // namespace
+
+class TestSpin : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void decelerationLosesADegreeAndGainsAMillisecondPerNotification_data();
+    void decelerationLosesADegreeAndGainsAMillisecondPerNotification();
+    void launchOfOneDegreeGoesStraightToTheCrawl();
+    void everySpinEndsOnce_data();
+    void everySpinEndsOnce();
+
+private:
+    MainWindow &window() { return m_test->window(); }
+    ProgramState &state() { return m_test->state(); }
+    const AnimationObject &pointer() { return *window().wheelBox->scene().object(state().pointerId); }
+    // What the launch leaves behind: the first step angle, the first interval and the
+    // pointer's rotation.
+    void launch(int firstStep);
+    // Runs the clock until `count` notifications have been answered or `limitMs` passed.
+    void runUntilAnswers(std::size_t count, qint64 limitMs);
+
+    std::unique_ptr<testing::TestProgram> m_test;
+    std::vector<Answer> m_answers;
+    std::vector<qint64> m_stops; // times of the rotation-stopped notifications
+};
+
+void TestSpin::initTestCase()
+{
+    applyAppearance(*qApp);
+}
+
+void TestSpin::init()
+{
+    m_test = std::make_unique<testing::TestProgram>();
+    QVERIFY(m_test->start());
+    m_test->random.seed(7);
+    m_answers.clear();
+    m_stops.clear();
+    MainWindow &w = window();
+    ProgramState &s = state();
+    RandomGenerator &random = m_test->random;
+    route(w.wheelBox, &AnimationBox::objectMoved, &w, [&w, &s, &random] { advanceSpin(w, s, random); });
+    route(w.wheelBox, &AnimationBox::rotationStopped, &w, [this](int id) {
+        QCOMPARE(id, state().pointerId);
+        m_stops.push_back(m_test->clock.now());
+    });
+    // Watches the answers, after advanceSpin has given them.
+    QObject::connect(w.wheelBox, &AnimationBox::objectMoved, &w, [this] {
+        const AnimationObject &p = pointer();
+        m_answers.push_back({m_test->clock.now(), state().spinStepAngle, state().spinInterval, p.stepAngle, p.interval,
+                             p.stopDeadline});
+    });
+}
+
+void TestSpin::cleanup()
+{
+    m_test.reset();
+}
+
+void TestSpin::launch(int firstStep)
+{
+    state().spinStepAngle = firstStep;
+    state().spinInterval = launchInterval;
+    QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, firstStep, launchInterval));
+}
+
+void TestSpin::runUntilAnswers(std::size_t count, qint64 limitMs)
+{
+    const qint64 end = m_test->clock.now() + limitMs;
+    while (m_answers.size() < count && m_test->clock.now() < end)
+        m_test->clock.advance(tickMs);
+}
+
+void TestSpin::decelerationLosesADegreeAndGainsAMillisecondPerNotification_data()
+{
+    QTest::addColumn<int>("firstStep");
+    QTest::newRow("two degrees: one notification to one degree") << 2;
+    QTest::newRow("a middling launch") << 37;
+    QTest::newRow("a strong launch") << 150;
+}
+
+void TestSpin::decelerationLosesADegreeAndGainsAMillisecondPerNotification()
+{
+    QFETCH(int, firstStep);
+    launch(firstStep);
+    runUntilAnswers(std::size_t(firstStep), longestSpinMs(firstStep));
+    QCOMPARE(int(m_answers.size()), firstStep);
+    QVERIFY(m_stops.empty());
+
+    qint64 previous = m_answers.front().time - launchInterval;
+    for (int k = 1; k < firstStep; ++k) {
+        const Answer &answer = m_answers[std::size_t(k - 1)];
+        QCOMPARE(answer.spinStepAngle, firstStep - k);
+        QCOMPARE(answer.spinInterval, launchInterval + k);
+        QCOMPARE(answer.stepAngle, firstStep - k);
+        QCOMPARE(answer.interval, launchInterval + k);
+        QCOMPARE(answer.stopDeadline, qint64(0));
+        // The step before came no sooner than the interval then in force allowed.
+        QVERIFY(answer.time - previous >= launchInterval + k - 1);
+        previous = answer.time;
+    }
+    // Notification firstStep - 1 brought the step down to one degree; the next one starts
+    // the crawl with a stop deadline.
+    const Answer &crawl = m_answers.back();
+    QCOMPARE(crawl.spinStepAngle, 1);
+    QCOMPARE(crawl.spinInterval, launchInterval + firstStep);
+    QCOMPARE(crawl.stepAngle, 1);
+    QCOMPARE(crawl.interval, launchInterval + firstStep);
+    QVERIFY(crawl.stopDeadline >= crawl.time + 100 && crawl.stopDeadline <= crawl.time + 1500);
+}
+
+void TestSpin::launchOfOneDegreeGoesStraightToTheCrawl()
+{
+    launch(1);
+    runUntilAnswers(40, 2000);
+    QCOMPARE(int(m_answers.size()), 40);
+
+    std::vector<qint64> deadlines;
+    for (std::size_t i = 0; i < m_answers.size(); ++i) {
+        const Answer &answer = m_answers[i];
+        QCOMPARE(answer.spinStepAngle, 1);
+        QCOMPARE(answer.spinInterval, launchInterval + 1 + int(i));
+        QCOMPARE(answer.stepAngle, 1);
+        QCOMPARE(answer.interval, launchInterval + 1 + int(i));
+        // Every crawl step re-arms the deadline with a fresh draw from 100 .. 1500 ms.
+        const qint64 ahead = answer.stopDeadline - answer.time;
+        QVERIFY(ahead >= 100 && ahead <= 1500);
+        deadlines.push_back(ahead);
+    }
+    std::sort(deadlines.begin(), deadlines.end());
+    QVERIFY(std::unique(deadlines.begin(), deadlines.end()) - deadlines.begin() > 20);
+    // An interval this short is always outlasted by the deadline.
+    QVERIFY(m_stops.empty());
+}
+
+void TestSpin::everySpinEndsOnce_data()
+{
+    QTest::addColumn<int>("startAngle");
+    QTest::addColumn<int>("firstStep");
+    QTest::newRow("one degree") << 0 << 1;
+    QTest::newRow("forty degrees") << 0 << 40;
+    QTest::newRow("a hundred degrees") << 0 << 100;
+    QTest::newRow("179: the largest step that always moves") << 0 << 179;
+    QTest::newRow("180: every half turn keeps the place") << 0 << 180;
+    QTest::newRow("201: passes through the half turn") << 0 << 201;
+    QTest::newRow("quarter turns from 45 degrees keep the place") << 45 << 90;
+}
+
+void TestSpin::everySpinEndsOnce()
+{
+    QFETCH(int, startAngle);
+    QFETCH(int, firstStep);
+    if (startAngle != 0) {
+        // The pointer rests where an earlier rotation left it.
+        const QSignalBlocker unanswered(window().wheelBox);
+        QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, startAngle, launchInterval, startAngle));
+        m_test->clock.advance(launchInterval + tickMs);
+        QCOMPARE(pointer().angle, startAngle);
+        QVERIFY(!pointer().rotationActive);
+    }
+
+    const qint64 launchTime = m_test->clock.now();
+    launch(firstStep);
+    const qint64 limit = launchTime + longestSpinMs(firstStep);
+    while (m_stops.empty() && m_test->clock.now() < limit)
+        m_test->clock.advance(1000);
+    QCOMPARE(int(m_stops.size()), 1);
+
+    // The whole deceleration ran before the crawl could end it.
+    QVERIFY(int(m_answers.size()) >= firstStep);
+    QCOMPARE(state().spinStepAngle, 1);
+    QVERIFY(m_stops.front() >= m_answers.back().time + 100);
+    QVERIFY(!pointer().rotationActive);
+
+    // The pointer rests, and nothing more is raised.
+    const int restingAngle = pointer().angle;
+    const std::size_t answers = m_answers.size();
+    m_test->clock.advance(5000);
+    QCOMPARE(int(m_stops.size()), 1);
+    QCOMPARE(m_answers.size(), answers);
+    QCOMPARE(pointer().angle, restingAngle);
+}
+
+QTEST_MAIN(TestSpin)
+#include "tst_spin.moc"
