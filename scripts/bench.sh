@@ -20,6 +20,12 @@ echo "== Start-up to the first painted frame (Xvfb 1024x768x24) =="
 echo
 echo "== CPU while only the banner scrolls (Xvfb) =="
 "$python" bench/idle_cpu.py build-bench/src/app/raffle "${IDLE_SECONDS:-20}"
+echo
+echo "== CPU during real spins (Xvfb) =="
+"$python" bench/spin_cpu.py build-bench/bench/raffle_spinprobe "${SPINS:-3}"
+echo
+echo "== 10,000 spins in virtual time =="
+build-bench/bench/simulate_spins 10000 1
 for benchmark in build-bench/bench/bench_*; do
     [ -f "$benchmark" ] && [ -x "$benchmark" ] || continue
     echo
