@@ -1,0 +1,78 @@
+// The card check against large files: 100,000 members and 100,000 daily records. Goal:
+// at most 20 ms per check (read the daily file, look for the card, look it up as member),
+// and an append to a daily file of that size.
+#include "core/gbk.h"
+#include "participation/memberfiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace raffle;
+
+namespace {
+
+constexpr int cardCount = 100000;
+
+struct Fixture {
+    QTemporaryDir dir;
+    ProgramState state;
+
+    Fixture()
+    {
+        state.programDirectory = gbk::encodeOrEmpty(dir.path());
+        QByteArray members;
+        QByteArray daily;
+        for (int i = 0; i < cardCount; ++i) {
+            members += QByteArray::number(100000000 + i) + "\r\n";
+            daily += QByteArray::number(200000000 + i) + "\r\n";
+        }
+        write(dir.path() + QStringLiteral("/会员资料.txt"), members);
+        write(dir.path() + QStringLiteral("/当天会员.txt"), daily);
+        OpenFiles files;
+        loadMemberList(state, files);
+    }
+
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+    }
+};
+
+// The worst case: a member whose card is the last of both lists and not yet recorded.
+void BM_CardCheck(benchmark::State &bench)
+{
+    Fixture fixture;
+    const std::string card = "100099999";
+    for (auto _ : bench) {
+        OpenFiles files;
+        readTodayRecord(fixture.state, files);
+        const bool refused = hasTakenPartToday(fixture.state, card);
+        const bool member = isMember(fixture.state, card);
+        benchmark::DoNotOptimize(refused);
+        benchmark::DoNotOptimize(member);
+        closeAllFiles(files);
+    }
+    bench.counters["records"] = double(cardCount);
+}
+BENCHMARK(BM_CardCheck)->Unit(benchmark::kMillisecond);
+
+// Recording one card after the check's read; the file grows by one record per iteration.
+void BM_RecordParticipation(benchmark::State &bench)
+{
+    Fixture fixture;
+    OpenFiles files;
+    readTodayRecord(fixture.state, files);
+    for (auto _ : bench) {
+        recordParticipation(fixture.state, files, "300000000");
+        closeAllFiles(files);
+    }
+}
+BENCHMARK(BM_RecordParticipation)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QFile;
+
+namespace raffle {
+
+// Every mode opens with full sharing: nothing is locked, so other processes and other
+// handles may read and write the same file meanwhile.
+enum class FileMode {
+    Rewrite,   // create, or empty an existing file; write only
+    Overwrite, // create empty when missing, never truncate; write only, from byte 0
+    Update,    // create empty when missing, never truncate; read and write, from byte 0
+    Append,    // create empty when missing; write only, every write lands at the end of
+               // the file as it is at that moment, whoever else has written meanwhile
+};
+
+// The table of handles returned by openFile. Its owner decides how long files stay
+// open: a handle lives until the next closeAllFiles on the same table. Handles are
+// positive and never reused by one table, so a stale handle never reaches a newer file.
+class OpenFiles {
+public:
+    OpenFiles();
+    ~OpenFiles();
+    OpenFiles(const OpenFiles &) = delete;
+    OpenFiles &operator=(const OpenFiles &) = delete;
+
+    int add(std::unique_ptr<QFile> file);
+    QFile *file(int handle) const; // nullptr for 0 or a handle no longer in the table
+    void closeAll();
+    int count() const { return static_cast<int>(m_files.size()); }
+
+private:
+    std::vector<std::pair<int, std::unique_ptr<QFile>>> m_files;
+    int m_lastHandle = 0;
+};
+
+// Paths are GBK texts. Returns a handle, or 0 when nothing could be opened (never reported).
+int openFile(OpenFiles &files, const std::string &gbkPath, FileMode mode);
+
+// From the current position to the end, cut before the first NUL or 0x1A byte. The empty
+// text for handle 0, a write-only handle or a failed read.
+std::string readText(OpenFiles &files, int handle);
+
+// Like readText but keeps every byte, NUL and 0x1A included.
+std::string readBytes(OpenFiles &files, int handle);
+
+// Writes the bytes at the current position (at the end for Append), nothing added. Handle
+// 0 or a read-only handle writes nothing. Flushed at once so other handles see it.
+void writeText(OpenFiles &files, int handle, const std::string &text);
+
+void closeAllFiles(OpenFiles &files);
+
+// Callers ignore the result: a missing file is no error.
+bool deleteFile(const std::string &gbkPath);
+
+// Cuts at every occurrence of the separator that begins on a character boundary. The
+// elements between two separators may be empty; the bytes after the last one form an
+// element only when they are not empty; the empty text gives no element at all.
+std::vector<std::string> splitText(const std::string &text, const std::string &separator);
+
+// The 1-based byte position of the first occurrence of `what` that begins on a character
+// boundary at or after the 0-based byte offset `from` (itself a boundary), or -1. A GBK
+// lead byte and the byte after it are one character, so a match never starts on a
+// trail byte. Searching in, or for, the empty text gives -1.
+int findText(const std::string &text, const std::string &what, int from = 0);
+
+} // namespace raffle

@@ -1,0 +1,111 @@
+#include "participation/memberfiles.h"
+
+#include "core/gbk.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <string_view>
+
+namespace raffle {
+
+namespace {
+
+const std::string lineEnd = "\r\n";
+
+} // namespace
+
+std::string memberFilePath(const ProgramState &state)
+{
+    // The separator belongs to the name: a directory at a drive root still gives "X:/...".
+    return state.programDirectory + "/会员资料.txt"_gbk;
+}
+
+std::string dailyFilePath(const ProgramState &state)
+{
+    return state.programDirectory + "/当天会员.txt"_gbk;
+}
+
+void loadMemberList(ProgramState &state, OpenFiles &files)
+{
+    const int handle = openFile(files, memberFilePath(state), FileMode::Update);
+    state.memberList = splitText(readText(files, handle), lineEnd);
+}
+
+std::string readMemberText(ProgramState &state, OpenFiles &files)
+{
+    return readText(files, openFile(files, memberFilePath(state), FileMode::Update));
+}
+
+void saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text)
+{
+    // Mended fault: the file used to be emptied and then written in place, so a failed or
+    // interrupted write destroyed the member list. The text now goes to a temporary file
+    // in the same folder that replaces the old file by a rename only once fully written;
+    // a folder where no temporary file can be made leaves the old file as it was.
+    QSaveFile file(gbk::decode(memberFilePath(state)));
+    if (file.open(QIODevice::WriteOnly)) {
+        if (file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
+            file.commit();
+        else
+            file.cancelWriting();
+    }
+    state.memberList = splitText(text, lineEnd);
+    closeAllFiles(files);
+}
+
+bool isMember(const ProgramState &state, const std::string &card)
+{
+    return !card.empty() && std::find(state.memberList.begin(), state.memberList.end(), card) != state.memberList.end();
+}
+
+void readTodayRecord(ProgramState &state, OpenFiles &files)
+{
+    // Mended fault: every byte is kept. Reading stopped at a NUL or 0x1A byte, which hid
+    // the records after it and let those cards through again.
+    state.todayRecord = readBytes(files, openFile(files, dailyFilePath(state), FileMode::Update));
+}
+
+bool hasTakenPartToday(const ProgramState &state, const std::string &card)
+{
+    // Mended fault: a card matches a whole record, the bytes between two CR LF (or after
+    // the last one). A substring search refused 12 because 123 had taken part. CR LF is
+    // looked for byte by byte: neither byte can be the second half of a GBK character,
+    // and a stray lead byte written by another program must not swallow a record's end.
+    if (card.empty())
+        return false;
+    const std::string_view record(state.todayRecord);
+    std::size_t start = 0;
+    while (start < record.size()) {
+        std::size_t end = record.find(lineEnd, start);
+        if (end == std::string_view::npos)
+            end = record.size();
+        if (record.substr(start, end - start) == card)
+            return true;
+        start = end + lineEnd.size();
+    }
+    return false;
+}
+
+void recordParticipation(ProgramState &state, OpenFiles &files, const std::string &card)
+{
+    // Mended fault: the whole record used to be written back from byte 0, which left old
+    // bytes behind a NUL or 0x1A and overwrote records another program had added since
+    // the read. The new record is appended; nothing written earlier is touched. When the
+    // file does not end with CR LF (edited elsewhere) the record starts on its own line.
+    std::string addition;
+    const std::string_view before(state.todayRecord);
+    if (!before.empty() && !before.ends_with(lineEnd))
+        addition = lineEnd;
+    addition += card;
+    addition += lineEnd;
+    state.todayRecord += addition;
+    writeText(files, openFile(files, dailyFilePath(state), FileMode::Append), addition);
+}
+
+void clearTodayRecord(ProgramState &state)
+{
+    deleteFile(dailyFilePath(state));
+}
+
+} // namespace raffle

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "participation/filetext.h"
+#include "shell/programstate.h"
+
+#include <string>
+
+// The member file and the daily participation file, both in the program directory and
+// both plain GBK bytes exactly as typed. No failure is ever reported: a file that cannot
+// be opened reads as the empty text and takes no write.
+namespace raffle {
+
+std::string memberFilePath(const ProgramState &state);
+std::string dailyFilePath(const ProgramState &state);
+
+// Member file: one card per line, lines separated by CR LF. The readers create a missing
+// file empty.
+void loadMemberList(ProgramState &state, OpenFiles &files);
+std::string readMemberText(ProgramState &state, OpenFiles &files);
+// The file becomes exactly `text`, or stays as it was; memberList follows `text` either
+// way. Ends with closeAllFiles.
+void saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text);
+// Exact bytes against each element of memberList; no trimming, no case folding.
+bool isMember(const ProgramState &state, const std::string &card);
+
+// Daily file: one record per accepted card, each the card followed by CR LF. The handle
+// opened by readTodayRecord stays open for the caller's closeAllFiles.
+void readTodayRecord(ProgramState &state, OpenFiles &files);
+bool hasTakenPartToday(const ProgramState &state, const std::string &card);
+void recordParticipation(ProgramState &state, OpenFiles &files, const std::string &card);
+void clearTodayRecord(ProgramState &state);
+
+} // namespace raffle

@@ -1,0 +1,286 @@
+// The file and text routines: the three open modes (and the append mode) on existing and
+// missing files, reading up to NUL or 0x1A, the handle table, splitting and finding on
+// GBK character boundaries.
+#include "participation/filetext.h"
+
+#include "core/gbk.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace raffle;
+
+Q_DECLARE_METATYPE(raffle::FileMode)
+
+namespace {
+
+template <std::size_t N> QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1); // keeps embedded NUL bytes
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+std::string gbkPath(const QString &path)
+{
+    return gbk::encodeOrEmpty(path);
+}
+
+QList<QByteArray> toList(const std::vector<std::string> &parts)
+{
+    QList<QByteArray> list;
+    for (const auto &part : parts)
+        list.append(QByteArray::fromStdString(part));
+    return list;
+}
+
+} // namespace
+
+class TestFileText : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void modeEffectOnFile_data();
+    void modeEffectOnFile();
+    void openFailsWithHandleZero_data();
+    void openFailsWithHandleZero();
+    void readTextStopsBeforeNulOr1A_data();
+    void readTextStopsBeforeNulOr1A();
+    void handlesShareAFileUntilCloseAll();
+    void deleteFileIgnoresMissingFile();
+
+    void splitText_data();
+    void splitText();
+    void findText_data();
+    void findText();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+void TestFileText::init()
+{
+    // A non-ASCII folder checks that GBK paths reach the file system as their characters.
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("抽奖")));
+    m_path = m_dir->path() + QStringLiteral("/抽奖/会员资料.txt");
+}
+
+void TestFileText::modeEffectOnFile_data()
+{
+    QTest::addColumn<FileMode>("mode");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("expectedRead");
+    QTest::addColumn<QByteArray>("expectedFile");
+
+    // Each case starts from ABCDEF (or no file), reads once, then writes "xy".
+    QTest::newRow("Rewrite empties an existing file") << FileMode::Rewrite << true << QByteArray() << raw("xy");
+    QTest::newRow("Rewrite creates a missing file") << FileMode::Rewrite << false << QByteArray() << raw("xy");
+    QTest::newRow("Overwrite replaces in place and keeps the tail")
+        << FileMode::Overwrite << true << QByteArray() << raw("xyCDEF");
+    QTest::newRow("Overwrite creates a missing file") << FileMode::Overwrite << false << QByteArray() << raw("xy");
+    QTest::newRow("Update reads from byte 0 and writes after what it read")
+        << FileMode::Update << true << raw("ABCDEF") << raw("ABCDEFxy");
+    QTest::newRow("Update creates a missing file") << FileMode::Update << false << QByteArray() << raw("xy");
+    QTest::newRow("Append writes at the end") << FileMode::Append << true << QByteArray() << raw("ABCDEFxy");
+    QTest::newRow("Append creates a missing file") << FileMode::Append << false << QByteArray() << raw("xy");
+}
+
+void TestFileText::modeEffectOnFile()
+{
+    QFETCH(FileMode, mode);
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, expectedRead);
+    QFETCH(QByteArray, expectedFile);
+    if (exists)
+        writeFile(m_path, "ABCDEF");
+
+    OpenFiles files;
+    const int handle = openFile(files, gbkPath(m_path), mode);
+    QVERIFY(handle != 0);
+    QVERIFY(QFile::exists(m_path));
+    QCOMPARE(QByteArray::fromStdString(readText(files, handle)), expectedRead);
+    writeText(files, handle, "xy");
+    writeText(files, handle, ""); // the empty text writes nothing
+    QCOMPARE(fileBytes(m_path), expectedFile);
+    closeAllFiles(files);
+    QCOMPARE(fileBytes(m_path), expectedFile);
+}
+
+void TestFileText::openFailsWithHandleZero_data()
+{
+    QTest::addColumn<QString>("obstacle"); // what stands where the file should be
+    QTest::addColumn<int>("mode");
+
+    const QList<std::pair<const char *, FileMode>> modes = {
+        {"Rewrite", FileMode::Rewrite}, {"Overwrite", FileMode::Overwrite},
+        {"Update", FileMode::Update}, {"Append", FileMode::Append}};
+    for (const auto &[name, mode] : modes) {
+        QTest::addRow("a directory in place of the file, %s", name) << "directory" << int(mode);
+        QTest::addRow("a regular file in place of the folder, %s", name) << "file-as-folder" << int(mode);
+    }
+}
+
+void TestFileText::openFailsWithHandleZero()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(int, mode);
+    QString path = m_path;
+    if (obstacle == "directory") {
+        QVERIFY(QDir().mkdir(m_path));
+    } else {
+        writeFile(m_path, "old");
+        path = m_path + "/x.txt";
+    }
+
+    OpenFiles files;
+    const int handle = openFile(files, gbkPath(path), FileMode(mode));
+    QCOMPARE(handle, 0);
+    QCOMPARE(files.count(), 0);
+    QVERIFY(readText(files, handle).empty());
+    writeText(files, handle, "new");
+    if (obstacle == "directory")
+        QVERIFY(QFileInfo(m_path).isDir());
+    else
+        QCOMPARE(fileBytes(m_path), raw("old"));
+    QCOMPARE(openFile(files, "", FileMode::Update), 0);
+}
+
+void TestFileText::readTextStopsBeforeNulOr1A_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("text");
+
+    QTest::newRow("an empty file gives the empty text") << QByteArray() << QByteArray();
+    QTest::newRow("stops before NUL") << raw("12\r\n\0" "34\r\n") << raw("12\r\n");
+    QTest::newRow("stops before 0x1A") << raw("12\r\n\x1A" "34\r\n") << raw("12\r\n");
+    QTest::newRow("the earlier of the two wins") << raw("1\x1A" "2\0" "3") << raw("1");
+    QTest::newRow("invalid GBK bytes are kept") << raw("\xFF\x80\x81") << raw("\xFF\x80\x81");
+}
+
+void TestFileText::readTextStopsBeforeNulOr1A()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, text);
+    writeFile(m_path, content);
+
+    OpenFiles files;
+    const int handle = openFile(files, gbkPath(m_path), FileMode::Update);
+    QCOMPARE(QByteArray::fromStdString(readText(files, handle)), text);
+    QCOMPARE(fileBytes(m_path), content);
+}
+
+void TestFileText::handlesShareAFileUntilCloseAll()
+{
+    writeFile(m_path, "AAAA");
+    OpenFiles files;
+    const int reader = openFile(files, gbkPath(m_path), FileMode::Update);
+    const int writer = openFile(files, gbkPath(m_path), FileMode::Overwrite);
+    QVERIFY(reader > 0 && writer > 0 && reader != writer);
+    QCOMPARE(files.count(), 2);
+
+    writeText(files, writer, "BB");
+    QCOMPARE(readText(files, reader), std::string("BBAA")); // the other handle sees it at once
+
+    closeAllFiles(files);
+    QCOMPARE(files.count(), 0);
+    // A handle from before closeAllFiles reaches nothing, not even a newer file.
+    const int fresh = openFile(files, gbkPath(m_path), FileMode::Update);
+    QVERIFY(fresh != reader && fresh != writer);
+    writeText(files, writer, "CC");
+    QVERIFY(readText(files, reader).empty());
+    QCOMPARE(fileBytes(m_path), raw("BBAA"));
+}
+
+void TestFileText::deleteFileIgnoresMissingFile()
+{
+    writeFile(m_path, "x");
+    QVERIFY(deleteFile(gbkPath(m_path)));
+    QVERIFY(!QFile::exists(m_path));
+    QVERIFY(!deleteFile(gbkPath(m_path)));
+}
+
+void TestFileText::splitText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("separator");
+    QTest::addColumn<QList<QByteArray>>("parts");
+
+    const QByteArray crlf = "\r\n";
+    QTest::newRow("the empty text gives no element") << QByteArray() << crlf << QList<QByteArray>{};
+    QTest::newRow("A CRLF B gives two") << raw("A\r\nB") << crlf << QList<QByteArray>{"A", "B"};
+    QTest::newRow("two separators in a row give an empty element")
+        << raw("A\r\n\r\nB") << crlf << QList<QByteArray>{"A", "", "B"};
+    QTest::newRow("a leading separator gives an empty first element")
+        << raw("\r\nA") << crlf << QList<QByteArray>{"", "A"};
+    QTest::newRow("a final separator adds no element") << raw("A\r\n") << crlf << QList<QByteArray>{"A"};
+    QTest::newRow("a separator alone gives one empty element") << raw("\r\n") << crlf << QList<QByteArray>{""};
+    QTest::newRow("bare LF does not separate") << raw("A\nB\n") << crlf << QList<QByteArray>{"A\nB\n"};
+    QTest::newRow("GBK characters are kept whole")
+        << QByteArray::fromStdString("会员\r\n抽奖"_gbk) << crlf
+        << QList<QByteArray>{QByteArray::fromStdString("会员"_gbk), QByteArray::fromStdString("抽奖"_gbk)};
+    // 0x81 0x41 is one character whose second byte is "A".
+    QTest::newRow("a separator inside a character does not cut")
+        << raw("\x81" "AB" "A" "C") << QByteArray("A") << QList<QByteArray>{raw("\x81" "AB"), "C"};
+    QTest::newRow("an invalid byte 0xFF is a character of its own")
+        << raw("\xFF\r\n1") << crlf << QList<QByteArray>{raw("\xFF"), "1"};
+    QTest::newRow("a lead byte at the very end stands alone")
+        << raw("1\r\n\x81") << crlf << QList<QByteArray>{"1", raw("\x81")};
+}
+
+void TestFileText::splitText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, separator);
+    QFETCH(QList<QByteArray>, parts);
+    QCOMPARE(toList(raffle::splitText(text.toStdString(), separator.toStdString())), parts);
+}
+
+void TestFileText::findText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("what");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("position");
+
+    QTest::newRow("position is 1-based") << raw("123\r\n45\r\n") << raw("45") << 0 << 6;
+    QTest::newRow("the first occurrence wins") << raw("12x12") << raw("12") << 0 << 1;
+    QTest::newRow("searching from an offset") << raw("12x12") << raw("12") << 1 << 4;
+    QTest::newRow("not found") << raw("123") << raw("4") << 0 << -1;
+    QTest::newRow("case-sensitive") << raw("abc") << raw("B") << 0 << -1;
+    QTest::newRow("longer than the text") << raw("12") << raw("123") << 0 << -1;
+    QTest::newRow("searching the empty text") << QByteArray() << raw("1") << 0 << -1;
+    QTest::newRow("searching for the empty text") << raw("1") << QByteArray() << 0 << -1;
+    // B0 A1 B0 A1 is two characters; the bytes A1 B0 straddle them.
+    QTest::newRow("no match across two characters") << raw("\xB0\xA1\xB0\xA1") << raw("\xA1\xB0") << 0 << -1;
+    QTest::newRow("no match on a second byte") << raw("\x81" "A") << raw("A") << 0 << -1;
+    QTest::newRow("a match after a character") << raw("\xB0\xA1" "A") << raw("A") << 0 << 3;
+    QTest::newRow("a match at the end") << raw("xx\r\n") << raw("\r\n") << 0 << 3;
+}
+
+void TestFileText::findText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, what);
+    QFETCH(int, from);
+    QFETCH(int, position);
+    QCOMPARE(raffle::findText(text.toStdString(), what.toStdString(), from), position);
+}
+
+QTEST_GUILESS_MAIN(TestFileText)
+#include "tst_filetext.moc"

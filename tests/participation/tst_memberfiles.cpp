@@ -1,0 +1,539 @@
+// The member file and the daily participation file: paths, byte-exact contents, the
+// mended whole-record match, append and atomic save, bad files, and a save killed midway.
+#include "participation/memberfiles.h"
+
+#include "core/gbk.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+using namespace raffle;
+
+namespace {
+
+template <std::size_t N> QByteArray raw(const char (&text)[N])
+{
+    return QByteArray(text, N - 1); // keeps embedded NUL bytes
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QList<QByteArray> toList(const std::vector<std::string> &parts)
+{
+    QList<QByteArray> list;
+    for (const auto &part : parts)
+        list.append(QByteArray::fromStdString(part));
+    return list;
+}
+
+// The two texts the save helper alternates between: large enough that a kill lands
+// inside a write, each line telling which text it belongs to.
+QByteArray helperText(char fill)
+{
+    return QByteArray(1 << 20, fill).replace(QByteArray(1, fill) + fill, QByteArray(1, fill) + "\r\n").repeated(6);
+}
+
+const char saveHelperFlag[] = "--save-member-text-forever";
+
+// Helper mode of this binary: saves the member text again and again, alternating between
+// two texts, and reports each finished save on stdout until it is killed.
+int runSaveHelper(const char *directory)
+{
+    ProgramState state;
+    state.programDirectory = directory;
+    OpenFiles files;
+    const std::string texts[2] = {helperText('a').toStdString(), helperText('b').toStdString()};
+    std::puts("started");
+    std::fflush(stdout);
+    for (unsigned round = 0;; ++round) {
+        saveMemberText(state, files, texts[round % 2]);
+        std::puts("saved");
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+class TestMemberFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void filePathsAppendTheirNames_data();
+    void filePathsAppendTheirNames();
+
+    void loadMemberListReadsTheFile_data();
+    void loadMemberListReadsTheFile();
+    void isMemberComparesExactBytes_data();
+    void isMemberComparesExactBytes();
+    void readMemberTextCreatesAMissingFile();
+    void memberFileThatCannotBeOpened_data();
+    void memberFileThatCannotBeOpened();
+    void saveMemberTextWritesTheBoxText_data();
+    void saveMemberTextWritesTheBoxText();
+    void failedSaveLeavesTheOldFile_data();
+    void failedSaveLeavesTheOldFile();
+    void killDuringSaveLeavesOldOrNew_data();
+    void killDuringSaveLeavesOldOrNew();
+
+    void hasTakenPartMatchesWholeRecords_data();
+    void hasTakenPartMatchesWholeRecords();
+    void acceptedCardIsRefusedAtTheNextCheck();
+    void recordParticipationAppends_data();
+    void recordParticipationAppends();
+    void recordKeepsWhatAnotherProgramAdded();
+    void dailyFileThatCannotBeOpened_data();
+    void dailyFileThatCannotBeOpened();
+    void clearTodayRecordDeletesTheFile();
+    void hugeFilesAreReadWhole();
+
+private:
+    void check(const std::string &card, bool expectedRefused);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    ProgramState m_state;
+    QString m_memberPath;
+    QString m_dailyPath;
+};
+
+void TestMemberFiles::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_state = ProgramState{};
+    m_state.programDirectory = gbk::encodeOrEmpty(m_dir->path());
+    m_memberPath = m_dir->path() + QStringLiteral("/会员资料.txt");
+    m_dailyPath = m_dir->path() + QStringLiteral("/当天会员.txt");
+}
+
+// One card check as the card entry runs it: read, test, record when new, close.
+void TestMemberFiles::check(const std::string &card, bool expectedRefused)
+{
+    OpenFiles files;
+    readTodayRecord(m_state, files);
+    const bool refused = hasTakenPartToday(m_state, card);
+    if (!refused)
+        recordParticipation(m_state, files, card);
+    closeAllFiles(files);
+    QCOMPARE(refused, expectedRefused);
+}
+
+void TestMemberFiles::filePathsAppendTheirNames_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QString>("memberPath");
+    QTest::addColumn<QString>("dailyPath");
+
+    QTest::newRow("the slash belongs to the name")
+        << "D:\\Raffle" << "D:\\Raffle/会员资料.txt" << "D:\\Raffle/当天会员.txt";
+    QTest::newRow("a drive root gives letter, colon, name") << "D:" << "D:/会员资料.txt" << "D:/当天会员.txt";
+    QTest::newRow("a GBK directory stays GBK") << "/srv/抽奖" << "/srv/抽奖/会员资料.txt" << "/srv/抽奖/当天会员.txt";
+}
+
+void TestMemberFiles::filePathsAppendTheirNames()
+{
+    QFETCH(QString, directory);
+    QFETCH(QString, memberPath);
+    QFETCH(QString, dailyPath);
+    m_state.programDirectory = gbk::encodeOrEmpty(directory);
+    QCOMPARE(memberFilePath(m_state), gbk::encodeOrEmpty(memberPath));
+    QCOMPARE(dailyFilePath(m_state), gbk::encodeOrEmpty(dailyPath));
+}
+
+void TestMemberFiles::loadMemberListReadsTheFile_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<QByteArray>>("memberList");
+
+    QTest::newRow("a missing file is created empty") << false << QByteArray() << QList<QByteArray>{};
+    QTest::newRow("an empty file gives an empty list") << true << QByteArray() << QList<QByteArray>{};
+    QTest::newRow("blank lines are empty elements")
+        << true << raw("1001\r\n\r\n1002\r\n") << QList<QByteArray>{"1001", "", "1002"};
+    QTest::newRow("bare LF line ends make one element") << true << raw("1001\n1002\n") << QList<QByteArray>{"1001\n1002\n"};
+    QTest::newRow("reading stops before NUL") << true << raw("1001\r\n\0" "1002\r\n") << QList<QByteArray>{"1001"};
+    QTest::newRow("reading stops before 0x1A") << true << raw("1001\r\n\x1A" "1002\r\n") << QList<QByteArray>{"1001"};
+    QTest::newRow("invalid GBK bytes are kept")
+        << true << raw("\xFF\x80\r\n1002") << QList<QByteArray>{raw("\xFF\x80"), "1002"};
+}
+
+void TestMemberFiles::loadMemberListReadsTheFile()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, content);
+    QFETCH(QList<QByteArray>, memberList);
+    if (exists)
+        QVERIFY(writeFile(m_memberPath, content));
+    m_state.memberList = {"stale"};
+
+    OpenFiles files;
+    loadMemberList(m_state, files);
+    closeAllFiles(files);
+    QCOMPARE(toList(m_state.memberList), memberList);
+    QCOMPARE(fileBytes(m_memberPath), content); // reading never changes the file
+}
+
+void TestMemberFiles::isMemberComparesExactBytes_data()
+{
+    QTest::addColumn<QList<QByteArray>>("memberList");
+    QTest::addColumn<QByteArray>("card");
+    QTest::addColumn<bool>("member");
+
+    const QList<QByteArray> list{"1001", "", "1002", "1003 ", "ab"};
+    QTest::newRow("an equal element") << list << QByteArray("1002") << true;
+    QTest::newRow("a trailing blank in the file does not match") << list << QByteArray("1003") << false;
+    QTest::newRow("a trailing blank on the card does not match") << list << QByteArray("1001 ") << false;
+    QTest::newRow("a prefix does not match") << list << QByteArray("100") << false;
+    QTest::newRow("a longer card does not match") << list << QByteArray("10011") << false;
+    QTest::newRow("no case folding") << list << QByteArray("AB") << false;
+    QTest::newRow("the empty element matches no card") << list << QByteArray("") << false;
+    QTest::newRow("an empty list matches nothing") << QList<QByteArray>{} << QByteArray("1001") << false;
+}
+
+void TestMemberFiles::isMemberComparesExactBytes()
+{
+    QFETCH(QList<QByteArray>, memberList);
+    QFETCH(QByteArray, card);
+    QFETCH(bool, member);
+    for (const QByteArray &element : memberList)
+        m_state.memberList.push_back(element.toStdString());
+    QCOMPARE(isMember(m_state, card.toStdString()), member);
+}
+
+void TestMemberFiles::readMemberTextCreatesAMissingFile()
+{
+    OpenFiles files;
+    QVERIFY(readMemberText(m_state, files).empty());
+    QVERIFY(QFileInfo(m_memberPath).isFile());
+    closeAllFiles(files);
+
+    QVERIFY(writeFile(m_memberPath, raw("1001\r\n\0tail")));
+    QCOMPARE(readMemberText(m_state, files), std::string("1001\r\n"));
+    QVERIFY(m_state.memberList.empty()); // reading the text does not load the list
+}
+
+void TestMemberFiles::memberFileThatCannotBeOpened_data()
+{
+    QTest::addColumn<bool>("directoryInPlace"); // else the program directory is a regular file
+
+    QTest::newRow("a directory in place of the file") << true;
+    QTest::newRow("a program directory that is not a directory") << false;
+}
+
+void TestMemberFiles::memberFileThatCannotBeOpened()
+{
+    QFETCH(bool, directoryInPlace);
+    if (directoryInPlace) {
+        QVERIFY(QDir().mkdir(m_memberPath));
+    } else {
+        QVERIFY(writeFile(m_dir->path() + "/notadir", "x"));
+        m_state.programDirectory += "/notadir";
+    }
+    m_state.memberList = {"1001"};
+
+    OpenFiles files;
+    loadMemberList(m_state, files);
+    QVERIFY(m_state.memberList.empty());
+    QVERIFY(readMemberText(m_state, files).empty());
+    QCOMPARE(files.count(), 0);
+    saveMemberText(m_state, files, "1002\r\n");
+    QCOMPARE(toList(m_state.memberList), QList<QByteArray>{"1002"}); // follows the box all the same
+    QVERIFY(isMember(m_state, "1002"));
+    if (directoryInPlace)
+        QVERIFY(QFileInfo(m_memberPath).isDir());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), directoryInPlace ? 0 : 1);
+}
+
+void TestMemberFiles::saveMemberTextWritesTheBoxText_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<QByteArray>>("memberList");
+
+    QTest::newRow("an empty box leaves a 0-byte file") << QByteArray() << QList<QByteArray>{};
+    QTest::newRow("blank lines and no final CR LF, byte for byte")
+        << raw("1001\r\n\r\n 1002") << QList<QByteArray>{"1001", "", " 1002"};
+    QTest::newRow("GBK text as typed")
+        << QByteArray::fromStdString("张三\r\n李四\r\n"_gbk)
+        << QList<QByteArray>{QByteArray::fromStdString("张三"_gbk), QByteArray::fromStdString("李四"_gbk)};
+}
+
+void TestMemberFiles::saveMemberTextWritesTheBoxText()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<QByteArray>, memberList);
+    QVERIFY(writeFile(m_memberPath, "an older and much longer member text\r\n"));
+
+    OpenFiles files;
+    openFile(files, memberFilePath(m_state), FileMode::Update);
+    saveMemberText(m_state, files, text.toStdString());
+    QCOMPARE(files.count(), 0); // the save ends with closeAllFiles
+    QCOMPARE(fileBytes(m_memberPath), text);
+    QCOMPARE(toList(m_state.memberList), memberList);
+    // Only the member file is left in the folder: no temporary file stays behind.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("会员资料.txt")});
+
+    loadMemberList(m_state, files);
+    QCOMPARE(toList(m_state.memberList), memberList);
+}
+
+void TestMemberFiles::failedSaveLeavesTheOldFile_data()
+{
+    QTest::addColumn<QString>("obstacle");
+
+    QTest::newRow("a read-only folder") << "read-only folder";
+    QTest::newRow("a read-only folder with a writable file") << "read-only folder, writable file";
+}
+
+void TestMemberFiles::failedSaveLeavesTheOldFile()
+{
+    QFETCH(QString, obstacle);
+    if (::geteuid() == 0)
+        QSKIP("root writes into read-only folders; the obstacle cannot be built");
+    const QByteArray old = "1001\r\n";
+    QVERIFY(writeFile(m_memberPath, old));
+    QFile::setPermissions(m_memberPath, obstacle.endsWith("writable file") ? QFile::ReadOwner | QFile::WriteOwner
+                                                                            : QFile::ReadOwner);
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
+
+    OpenFiles files;
+    saveMemberText(m_state, files, "1002\r\n");
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(fileBytes(m_memberPath), old);
+    QCOMPARE(toList(m_state.memberList), QList<QByteArray>{"1002"});
+    loadMemberList(m_state, files); // members mode still reads the old list
+    QCOMPARE(toList(m_state.memberList), QList<QByteArray>{"1001"});
+}
+
+void TestMemberFiles::killDuringSaveLeavesOldOrNew_data()
+{
+    QTest::addColumn<int>("savesBeforeKill");
+
+    QTest::newRow("killed during the first save") << 0;
+    QTest::newRow("killed during a later save") << 3;
+}
+
+void TestMemberFiles::killDuringSaveLeavesOldOrNew()
+{
+    QFETCH(int, savesBeforeKill);
+    const QByteArray old = "1001\r\n1002\r\n";
+    QVERIFY(writeFile(m_memberPath, old));
+
+    QProcess helper;
+    helper.setProgram(QCoreApplication::applicationFilePath());
+    helper.setArguments({saveHelperFlag, m_dir->path()});
+    helper.start();
+    QVERIFY(helper.waitForStarted());
+    int saves = -1; // the "started" line comes first
+    while (saves < savesBeforeKill) {
+        if (!helper.canReadLine())
+            QVERIFY2(helper.waitForReadyRead(30000), "the save helper stopped reporting");
+        while (helper.canReadLine() && saves < savesBeforeKill) {
+            helper.readLine();
+            ++saves;
+        }
+    }
+    helper.kill();
+    QVERIFY(helper.waitForFinished());
+
+    const QByteArray after = fileBytes(m_memberPath);
+    const bool whole = after == old || after == helperText('a') || after == helperText('b');
+    QVERIFY2(whole, qPrintable(QStringLiteral("member file of %1 bytes is a mix").arg(after.size())));
+    if (savesBeforeKill > 0)
+        QVERIFY(after != old);
+}
+
+void TestMemberFiles::hasTakenPartMatchesWholeRecords_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QByteArray>("card");
+    QTest::addColumn<bool>("takenPart");
+
+    const QByteArray twoCards = "123\r\n45\r\n";
+    QTest::newRow("the first record") << twoCards << QByteArray("123") << true;
+    QTest::newRow("the last record") << twoCards << QByteArray("45") << true;
+    // Mended: these were refused as substrings of the records.
+    QTest::newRow("a prefix of a record is not a match") << twoCards << QByteArray("12") << false;
+    QTest::newRow("a middle of a record is not a match") << twoCards << QByteArray("2") << false;
+    QTest::newRow("an end of a record is not a match") << twoCards << QByteArray("5") << false;
+    QTest::newRow("a longer card is not a match") << twoCards << QByteArray("1234") << false;
+    QTest::newRow("two records together are not a match") << twoCards << QByteArray("123\r\n45") << false;
+    QTest::newRow("a final record without CR LF") << raw("123\r\n45") << QByteArray("45") << true;
+    QTest::newRow("a record after a NUL byte") << raw("1\0\r\n45\r\n") << QByteArray("45") << true;
+    QTest::newRow("a record after a 0x1A byte") << raw("\x1A\r\n45\r\n") << QByteArray("45") << true;
+    QTest::newRow("bare LF line ends make one record") << raw("123\n45\n") << QByteArray("45") << false;
+    QTest::newRow("a stray lead byte does not swallow the line end")
+        << raw("\x81\r\n45\r\n") << QByteArray("45") << true;
+    QTest::newRow("an empty record matches no card") << raw("\r\n") << QByteArray("") << false;
+    QTest::newRow("an empty record refuses nothing") << QByteArray() << QByteArray("1") << false;
+}
+
+void TestMemberFiles::hasTakenPartMatchesWholeRecords()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QByteArray, card);
+    QFETCH(bool, takenPart);
+    QVERIFY(writeFile(m_dailyPath, record));
+
+    OpenFiles files;
+    readTodayRecord(m_state, files);
+    QCOMPARE(QByteArray::fromStdString(m_state.todayRecord), record); // every byte, NUL and 0x1A included
+    QCOMPARE(hasTakenPartToday(m_state, card.toStdString()), takenPart);
+}
+
+void TestMemberFiles::acceptedCardIsRefusedAtTheNextCheck()
+{
+    check("123", false);
+    check("45", false);
+    QCOMPARE(fileBytes(m_dailyPath), raw("123\r\n45\r\n"));
+    check("12", false); // the mended substring case
+    check("123", true);
+    check("12", true);
+    QCOMPARE(fileBytes(m_dailyPath), raw("123\r\n45\r\n12\r\n"));
+
+    // The record survives a restart: a fresh state reads it again.
+    m_state = ProgramState{};
+    m_state.programDirectory = gbk::encodeOrEmpty(m_dir->path());
+    check("45", true);
+}
+
+void TestMemberFiles::recordParticipationAppends_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("a missing file gets its first record") << false << QByteArray() << raw("7\r\n");
+    QTest::newRow("a record goes after the others") << true << raw("123\r\n") << raw("123\r\n7\r\n");
+    // Mended: these bytes used to be overwritten from byte 0.
+    QTest::newRow("bytes after a NUL stay as they were")
+        << true << raw("1\r\n\0" "45\r\n") << raw("1\r\n\0" "45\r\n7\r\n");
+    QTest::newRow("bytes after a 0x1A stay as they were")
+        << true << raw("\x1A" "45\r\n") << raw("\x1A" "45\r\n7\r\n");
+    QTest::newRow("a file not ending in CR LF gets the record on its own line")
+        << true << raw("999") << raw("999\r\n7\r\n");
+    QTest::newRow("bare LF line ends are left alone") << true << raw("1\n2\n") << raw("1\n2\n\r\n7\r\n");
+}
+
+void TestMemberFiles::recordParticipationAppends()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    if (exists)
+        QVERIFY(writeFile(m_dailyPath, before));
+
+    check("7", false);
+    QCOMPARE(fileBytes(m_dailyPath), after);
+    QCOMPARE(QByteArray::fromStdString(m_state.todayRecord), after);
+    check("7", true);
+}
+
+void TestMemberFiles::recordKeepsWhatAnotherProgramAdded()
+{
+    QVERIFY(writeFile(m_dailyPath, "123\r\n"));
+    OpenFiles files;
+    readTodayRecord(m_state, files);
+    {
+        QFile other(m_dailyPath);
+        QVERIFY(other.open(QIODevice::WriteOnly | QIODevice::Append));
+        other.write("88\r\n");
+    }
+    recordParticipation(m_state, files, "7");
+    closeAllFiles(files);
+    QCOMPARE(fileBytes(m_dailyPath), raw("123\r\n88\r\n7\r\n"));
+}
+
+void TestMemberFiles::dailyFileThatCannotBeOpened_data()
+{
+    QTest::addColumn<bool>("directoryInPlace"); // else the program directory is a regular file
+
+    QTest::newRow("a directory in place of the file") << true;
+    QTest::newRow("a program directory that is not a directory") << false;
+}
+
+void TestMemberFiles::dailyFileThatCannotBeOpened()
+{
+    QFETCH(bool, directoryInPlace);
+    if (directoryInPlace) {
+        QVERIFY(QDir().mkdir(m_dailyPath));
+    } else {
+        QVERIFY(writeFile(m_dir->path() + "/notadir", "x"));
+        m_state.programDirectory += "/notadir";
+    }
+    // Let through every time, and not remembered.
+    check("123", false);
+    check("123", false);
+    if (directoryInPlace)
+        QVERIFY(QFileInfo(m_dailyPath).isDir());
+    else
+        QCOMPARE(fileBytes(m_dir->path() + "/notadir"), QByteArray("x"));
+    clearTodayRecord(m_state);
+    if (directoryInPlace)
+        QVERIFY(QFileInfo(m_dailyPath).isDir());
+}
+
+void TestMemberFiles::clearTodayRecordDeletesTheFile()
+{
+    check("123", false);
+    clearTodayRecord(m_state);
+    QVERIFY(!QFile::exists(m_dailyPath));
+    QCOMPARE(m_state.todayRecord, std::string("123\r\n")); // untouched until the next check
+    clearTodayRecord(m_state);                             // a missing file is no error
+
+    OpenFiles files;
+    readTodayRecord(m_state, files);
+    QVERIFY(m_state.todayRecord.empty());
+    QVERIFY(QFileInfo(m_dailyPath).isFile()); // created empty by the check
+    QCOMPARE(fileBytes(m_dailyPath), QByteArray());
+}
+
+void TestMemberFiles::hugeFilesAreReadWhole()
+{
+    QByteArray members;
+    QByteArray daily;
+    for (int i = 0; i < 100000; ++i) {
+        members += QByteArray::number(100000000 + i) + "\r\n";
+        daily += QByteArray::number(200000000 + i) + "\r\n";
+    }
+    QVERIFY(writeFile(m_memberPath, members));
+    QVERIFY(writeFile(m_dailyPath, daily));
+
+    OpenFiles files;
+    loadMemberList(m_state, files);
+    QCOMPARE(m_state.memberList.size(), std::size_t(100000));
+    QVERIFY(isMember(m_state, "100099999"));
+    check("200099999", true);
+    check("100099999", false);
+    QCOMPARE(fileBytes(m_dailyPath), daily + "100099999\r\n");
+}
+
+int main(int argc, char **argv)
+{
+    if (argc >= 3 && std::strcmp(argv[1], saveHelperFlag) == 0)
+        return runSaveHelper(argv[2]);
+    QCoreApplication app(argc, argv);
+    TestMemberFiles test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_memberfiles.moc"
