@@ -1,5 +1,6 @@
 #pragma once
 
+#include "participation/filetext.h"
 #include "shell/programstate.h"
 
 #include <QString>
@@ -47,6 +48,8 @@ public:
 
     MainWindow *mainWindow() const { return m_window.get(); }
     ProgramState &state() { return m_state; }
+    // The files the member and daily operations have open, closed by closeAllFiles.
+    OpenFiles &openFiles() { return m_files; }
     Services &services() { return m_services; }
 
     // The clean-up: runs exactly once whichever way the program ends orderly; writes
@@ -62,6 +65,7 @@ private:
     Services m_services;
     MainWindowFactory m_factory;
     ProgramState m_state;
+    OpenFiles m_files;
     std::unique_ptr<MainWindow> m_window;
     int m_releaseCount = 0;
 };

@@ -1,12 +1,18 @@
 #include "shell/routing.h"
 
 #include "controls/animationbox.h"
+#include "controls/editbox.h"
+#include "controls/transparentlabel.h"
 #include "controls/picturebox.h"
 #include "controls/statepicturebutton.h"
 #include "draw/landing.h"
 #include "draw/powerbar.h"
 #include "draw/spin.h"
+#include "participation/cardentry.h"
+#include "participation/modes.h"
 #include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include "controls/smallpicturebutton.h"
 #include "presentation/banner.h"
 #include "presentation/sounds.h"
@@ -21,6 +27,7 @@ void connectRoutes(Program &program)
     MainWindow &window = *program.mainWindow();
     Services &services = program.services();
     ProgramState &state = program.state();
+    OpenFiles &files = program.openFiles();
 
     // Main window, mouse moved over its own surface: stop the power bar and empty it.
     QObject::connect(&window, &MainWindow::surfaceMouseMoved, &window, [&window] { resetPowerBar(window); });
@@ -39,6 +46,23 @@ void connectRoutes(Program &program)
                      [&window, &state, &services] { advanceSpin(window, state, services.random); });
     QObject::connect(window.wheelBox, &AnimationBox::rotationStopped, &window,
                      [&window, &state, &services] { settleLanding(window, state, services); });
+
+    // 编辑框9 (card box) focus: the keypad. 按钮3 .. 按钮12 (digits) and 按钮13 (clear): the
+    // card number. 按钮2 (confirm): the card check.
+    QObject::connect(window.cardBox, &EditBox::focusGained, &window, [&window] { showKeypad(window); });
+    for (int digit = 0; digit < 10; ++digit)
+        QObject::connect(window.digitKeys[digit], &QAbstractButton::clicked, &window,
+                         [&window, digit] { appendCardDigit(window, digit); });
+    QObject::connect(window.clearKey, &QAbstractButton::clicked, &window, [&window] { clearCard(window); });
+    QObject::connect(window.cardConfirmButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &files, &services] { checkCard(window, state, files, services.messages); });
+    // 单选框2 (members) and 单选框1 (everyone) click; 透明标签8 (release spot) double-click.
+    QObject::connect(window.membersRadio, &QAbstractButton::clicked, &window,
+                     [&window, &state, &files] { chooseMembersMode(window, state, files); });
+    QObject::connect(window.everyoneRadio, &QAbstractButton::clicked, &window,
+                     [&window] { chooseEveryoneMode(window); });
+    QObject::connect(window.releaseSpot, &TransparentLabel::doubleClicked, &window,
+                     [&window] { releaseStartButton(window); });
 
     // 时钟1 (banner timer) tick: one pixel to the left.
     QObject::connect(&window, &MainWindow::bannerTick, &window,

@@ -15,7 +15,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QThread>
 #include <QGroupBox>
 #include <QtTest>
 
@@ -53,6 +55,7 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
     loadPrizeTable(window, state);
     window.musicCheckBox->setChecked(true);
     window.musicCheckBox->clicked(true);
+    QTRY_VERIFY_WITH_TIMEOUT(!test.audioOutputs.playedFormats().empty(), 10000);
     window.startButton->setEnabled(true);
 
     // The mouse crosses the background, then rests on the start button: the bar runs.
@@ -63,14 +66,24 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
     test.clock.advance(500);
     QCOMPARE(window.powerCover->height(), 100);
 
-    // Watch for the announcement while the spin runs.
+    // Watch for the announcement while the spin runs. Virtual time passes in no time at
+    // all, but the player runs on its own thread in real time: while the window is up the
+    // watcher gives it the real moment it needs to start the jingle, as the two seconds
+    // of a real announcement do.
     QRect announcedAt;
     std::string announcement;
+    const auto jingleStarted = [&] {
+        const auto formats = test.audioOutputs.playedFormats();
+        return std::find(formats.begin(), formats.end(), jingle) != formats.end();
+    };
     auto watcher = test.clock.createTimer([&] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (auto *card = qobject_cast<CongratulationWindow *>(top); card && card->isVisible()) {
                 announcedAt = card->geometry();
                 announcement = card->messageLabel->caption();
+                QDeadlineTimer patience(10000);
+                while (!jingleStarted() && !patience.hasExpired())
+                    QThread::msleep(5);
             }
         }
     });

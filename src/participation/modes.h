@@ -1,0 +1,29 @@
+#pragma once
+
+namespace raffle {
+
+class MainWindow;
+class OpenFiles;
+struct ProgramState;
+
+// Who may spin. The radios 单选框1 "全部" (everyone) and 单选框2 "会员" (members) only show
+// or hide the card entry; the start button and the release spot follow the mode when the
+// settings are applied (applyParticipationMode). Until then the two halves may disagree.
+
+// 单选框2 clicked: the card entry appears and memberList is reloaded from the member
+// file, which is created empty when missing.
+void chooseMembersMode(MainWindow &window, ProgramState &state, OpenFiles &files);
+
+// 单选框1 clicked: the card entry disappears; memberList keeps its last content.
+void chooseEveryoneMode(MainWindow &window);
+
+// The release spot 透明标签8 double-clicked: the start button is released for another
+// spin and the power bar shows empty.
+void releaseStartButton(MainWindow &window);
+
+// The last step of apply settings. Members mode: the start button waits for a card check
+// and the release spot is hidden. Everyone mode: the start button is enabled and the spot
+// shown, also after the event has ended.
+void applyParticipationMode(MainWindow &window);
+
+} // namespace raffle

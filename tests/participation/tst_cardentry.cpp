@@ -1,0 +1,296 @@
+// The member card entry: the keypad, the card check's paths and its two messages, and the
+// mended whole-record match.
+#include "support/testprogram.h"
+
+#include "controls/editbox.h"
+#include "controls/shapebox.h"
+#include "controls/statepicturebutton.h"
+#include "controls/transparentlabel.h"
+#include "core/gbk.h"
+#include "participation/cardentry.h"
+#include "participation/memberfiles.h"
+#include "shell/appearance.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace raffle;
+
+namespace {
+
+QByteArray bytes(const std::string &text)
+{
+    return QByteArray::fromStdString(text);
+}
+
+// A file that does not exist reads as a null array, an empty one as an empty array.
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+} // namespace
+
+class TestCardEntry : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void cardCheck_data();
+    void cardCheck();
+    void emptyBoxIsIgnored();
+    void refusalKeepsAPendingTurn_data();
+    void refusalKeepsAPendingTurn();
+    void focusShowsTheKeypadAgainAfterACheck();
+    void eachKeyAppendsItsDigitAndClearEmpties();
+    void digitLandsAtTheEndWhateverTheCaret_data();
+    void digitLandsAtTheEndWhateverTheCaret();
+    void nineteenPressesLeaveEighteenDigits();
+
+private:
+    MainWindow &window() { return m_test->window(); }
+    ProgramState &state() { return m_test->state(); }
+    QString dailyPath() const { return gbk::decode(dailyFilePath(m_test->state())); }
+    void enterAndConfirm(const QByteArray &card);
+    // A slot whose quantity reads "0" gets the no-prize name when markExhaustedPrizes runs.
+    void prepareExhaustedSlot();
+    bool exhaustedSlotMarked() { return window().prizeNameBoxes[0]->gbkText() == "谢谢参与"_gbk; }
+
+    std::unique_ptr<testing::TestProgram> m_test;
+    OpenFiles *m_files = nullptr; // the program's own table
+};
+
+void TestCardEntry::initTestCase()
+{
+    applyAppearance(*qApp);
+}
+
+void TestCardEntry::init()
+{
+    m_test = std::make_unique<testing::TestProgram>();
+    QVERIFY(m_test->start());
+    m_files = &m_test->program.openFiles();
+    MainWindow &w = window();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+
+    // Members mode chosen: the card entry is on screen.
+    w.cardPrompt->show();
+    w.cardBox->show();
+    w.cardConfirmButton->show();
+}
+
+void TestCardEntry::cleanup()
+{
+    m_test.reset();
+    m_files = nullptr;
+}
+
+void TestCardEntry::enterAndConfirm(const QByteArray &card)
+{
+    window().cardBox->setGbkText(card.toStdString());
+    QTest::mouseClick(window().cardConfirmButton, Qt::LeftButton);
+}
+
+void TestCardEntry::prepareExhaustedSlot()
+{
+    window().prizeNameBoxes[0]->setGbkText("prize");
+    window().prizeQuantityBoxes[0]->setGbkText("0");
+}
+
+void TestCardEntry::cardCheck_data()
+{
+    QTest::addColumn<QList<QByteArray>>("members");
+    QTest::addColumn<QByteArray>("dailyBefore"); // null: no daily file
+    QTest::addColumn<QByteArray>("card");
+    QTest::addColumn<QByteArray>("message"); // empty: let through
+    QTest::addColumn<QByteArray>("dailyAfter");
+
+    const QByteArray notMember = bytes("对不起,您不是会员,现在可以办理会员参加抽奖哟:),快来吧!"_gbk);
+    const QByteArray takenPart = bytes("尊敬的会员,感谢您勇跃参加我们的活动,明天再来吧:)"_gbk);
+    const QList<QByteArray> members{"1001", "12", "123", bytes("卡7"_gbk)};
+
+    QTest::newRow("listed, first time today: let through and appended")
+        << members << QByteArray() << QByteArray("1001") << QByteArray() << QByteArray("1001\r\n");
+    QTest::newRow("listed, already recorded: refused, file unchanged")
+        << members << QByteArray("123\r\n1001\r\n") << QByteArray("1001") << takenPart
+        << QByteArray("123\r\n1001\r\n");
+    QTest::newRow("part of a recorded card is a different card")
+        << members << QByteArray("123\r\n") << QByteArray("12") << QByteArray() << QByteArray("123\r\n12\r\n");
+    QTest::newRow("not listed: refused and no file opened")
+        << members << QByteArray() << QByteArray("1002") << notMember << QByteArray();
+    QTest::newRow("members match exact bytes, no trimming")
+        << members << QByteArray() << QByteArray("1001 ") << notMember << QByteArray();
+    QTest::newRow("empty member list refuses every card")
+        << QList<QByteArray>{} << QByteArray() << QByteArray("1001") << notMember << QByteArray();
+    QTest::newRow("typed Chinese card is checked as GBK bytes")
+        << members << QByteArray("") << bytes("卡7"_gbk) << QByteArray() << bytes("卡7\r\n"_gbk);
+}
+
+void TestCardEntry::cardCheck()
+{
+    QFETCH(QList<QByteArray>, members);
+    QFETCH(QByteArray, dailyBefore);
+    QFETCH(QByteArray, card);
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, dailyAfter);
+
+    for (const QByteArray &member : members)
+        state().memberList.push_back(member.toStdString());
+    if (!dailyBefore.isNull())
+        QVERIFY(writeFile(dailyPath(), dailyBefore));
+    prepareExhaustedSlot();
+    window().keypad->show();
+    // The check waits for the box to be dismissed: the card is still in the box meanwhile.
+    QByteArray boxWhileShown;
+    m_test->messages.whileShown = [&] { boxWhileShown = bytes(window().cardBox->gbkText()); };
+
+    enterAndConfirm(card);
+
+    QVERIFY(exhaustedSlotMarked());
+    QVERIFY(!window().keypad->isVisible());
+    QCOMPARE(window().cardBox->gbkText(), std::string());
+    QCOMPARE(m_files->count(), 0);
+    QCOMPARE(fileBytes(dailyPath()), dailyAfter);
+    QCOMPARE(QFile::exists(dailyPath()), !dailyAfter.isNull());
+    if (message.isEmpty()) {
+        QVERIFY(m_test->messages.shown.empty());
+        QVERIFY(window().startButton->isEnabled());
+    } else {
+        QCOMPARE(m_test->messages.shown.size(), std::size_t(1));
+        const FakeMessageBoxes::Shown &shown = m_test->messages.shown.front();
+        QCOMPARE(bytes(shown.text), message);
+        QCOMPARE(bytes(shown.title), bytes("友情提示"_gbk));
+        QVERIFY(shown.icon == MessageBoxes::Icon::Information);
+        QVERIFY(!shown.hadParent);
+        QCOMPARE(boxWhileShown, card);
+        QVERIFY(!window().startButton->isEnabled());
+    }
+}
+
+void TestCardEntry::emptyBoxIsIgnored()
+{
+    state().memberList = {"1001"};
+    prepareExhaustedSlot();
+    window().keypad->show();
+
+    enterAndConfirm({});
+
+    QVERIFY(exhaustedSlotMarked());
+    QVERIFY(window().keypad->isVisible());
+    QVERIFY(m_test->messages.shown.empty());
+    QVERIFY(!window().startButton->isEnabled());
+    QVERIFY(!QFile::exists(dailyPath()));
+    QCOMPARE(m_files->count(), 0);
+}
+
+void TestCardEntry::refusalKeepsAPendingTurn_data()
+{
+    QTest::addColumn<QByteArray>("secondCard");
+    QTest::addColumn<QByteArray>("message");
+
+    QTest::newRow("same card again: already taken part")
+        << QByteArray("1001") << bytes("尊敬的会员,感谢您勇跃参加我们的活动,明天再来吧:)"_gbk);
+    QTest::newRow("card not listed") << QByteArray("9999")
+                                     << bytes("对不起,您不是会员,现在可以办理会员参加抽奖哟:),快来吧!"_gbk);
+}
+
+void TestCardEntry::refusalKeepsAPendingTurn()
+{
+    QFETCH(QByteArray, secondCard);
+    QFETCH(QByteArray, message);
+    state().memberList = {"1001"};
+
+    enterAndConfirm("1001");
+    QVERIFY(window().startButton->isEnabled());
+    QVERIFY(m_test->messages.shown.empty());
+
+    enterAndConfirm(secondCard);
+
+    QCOMPARE(m_test->messages.shown.size(), std::size_t(1));
+    QCOMPARE(bytes(m_test->messages.shown.front().text), message);
+    // The first member has not spun yet; the refusal takes nothing away.
+    QVERIFY(window().startButton->isEnabled());
+    QCOMPARE(fileBytes(dailyPath()), QByteArray("1001\r\n"));
+}
+
+void TestCardEntry::focusShowsTheKeypadAgainAfterACheck()
+{
+    state().memberList = {"1001"};
+    QVERIFY(!window().keypad->isVisible());
+
+    QTest::mouseClick(window().cardBox, Qt::LeftButton);
+    QVERIFY(window().keypad->isVisible());
+
+    QTest::mouseClick(window().digitKeys[1], Qt::LeftButton);
+    QTest::mouseClick(window().cardConfirmButton, Qt::LeftButton);
+    QVERIFY(!window().keypad->isVisible());
+    QCOMPARE(m_test->messages.shown.size(), std::size_t(1));
+
+    QTest::mouseClick(window().cardBox, Qt::LeftButton);
+    QVERIFY(window().keypad->isVisible());
+}
+
+void TestCardEntry::eachKeyAppendsItsDigitAndClearEmpties()
+{
+    window().keypad->show();
+    for (int digit = 0; digit < 10; ++digit)
+        QTest::mouseClick(window().digitKeys[digit], Qt::LeftButton);
+    QCOMPARE(bytes(window().cardBox->gbkText()), QByteArray("0123456789"));
+
+    QTest::mouseClick(window().clearKey, Qt::LeftButton);
+    QCOMPARE(window().cardBox->gbkText(), std::string());
+}
+
+void TestCardEntry::digitLandsAtTheEndWhateverTheCaret_data()
+{
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("selectionLength");
+
+    QTest::newRow("caret before the text") << 0 << 0;
+    QTest::newRow("caret inside the text") << 2 << 0;
+    QTest::newRow("selection is not replaced") << 1 << 2;
+}
+
+void TestCardEntry::digitLandsAtTheEndWhateverTheCaret()
+{
+    QFETCH(int, caret);
+    QFETCH(int, selectionLength);
+    QTest::mouseClick(window().cardBox, Qt::LeftButton);
+    window().cardBox->setGbkText("1234");
+    if (selectionLength > 0)
+        window().cardBox->setSelection(caret, selectionLength);
+    else
+        window().cardBox->setCursorPosition(caret);
+
+    QTest::mouseClick(window().digitKeys[7], Qt::LeftButton);
+
+    QCOMPARE(bytes(window().cardBox->gbkText()), QByteArray("12347"));
+}
+
+void TestCardEntry::nineteenPressesLeaveEighteenDigits()
+{
+    window().keypad->show();
+    for (int press = 0; press < 19; ++press)
+        QTest::mouseClick(window().digitKeys[press % 10], Qt::LeftButton);
+
+    QCOMPARE(bytes(window().cardBox->gbkText()), QByteArray("012345678901234567"));
+}
+
+QTEST_MAIN(TestCardEntry)
+#include "tst_cardentry.moc"

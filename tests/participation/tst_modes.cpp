@@ -1,0 +1,212 @@
+// The participation modes: the two radios, the operator's release spot and the mode
+// taking effect when the settings are applied.
+#include "support/testprogram.h"
+
+#include "controls/editbox.h"
+#include "controls/opaquelabel.h"
+#include "controls/placement.h"
+#include "controls/statepicturebutton.h"
+#include "controls/transparentlabel.h"
+#include "core/gbk.h"
+#include "participation/memberfiles.h"
+#include "participation/modes.h"
+#include "shell/appearance.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace raffle;
+
+namespace {
+
+// Window coordinates of the middle of the release spot.
+constexpr QPoint onReleaseSpot{768 + 44, 568 + 44};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QList<QByteArray> toList(const std::vector<std::string> &texts)
+{
+    QList<QByteArray> list;
+    for (const auto &text : texts)
+        list.append(QByteArray::fromStdString(text));
+    return list;
+}
+
+} // namespace
+
+class TestModes : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void membersRadioShowsTheEntryAndLoadsTheList_data();
+    void membersRadioShowsTheEntryAndLoadsTheList();
+    void everyoneRadioHidesTheEntryAndKeepsTheList();
+    void releaseSpotFreesTheStartButtonWithAnEmptyBar_data();
+    void releaseSpotFreesTheStartButtonWithAnEmptyBar();
+    void applyingTheModeSetsStartButtonAndReleaseSpot_data();
+    void applyingTheModeSetsStartButtonAndReleaseSpot();
+
+private:
+    MainWindow &window() { return m_test->window(); }
+    ProgramState &state() { return m_test->state(); }
+    bool cardEntryVisible()
+    {
+        return window().cardPrompt->isVisible() && window().cardBox->isVisible()
+               && window().cardConfirmButton->isVisible();
+    }
+    bool cardEntryHidden()
+    {
+        return window().cardPrompt->isHidden() && window().cardBox->isHidden() && window().cardConfirmButton->isHidden();
+    }
+    void prepareExhaustedSlot()
+    {
+        window().prizeNameBoxes[0]->setGbkText("prize");
+        window().prizeQuantityBoxes[0]->setGbkText("0");
+    }
+    bool exhaustedSlotMarked() { return window().prizeNameBoxes[0]->gbkText() == "谢谢参与"_gbk; }
+
+    std::unique_ptr<testing::TestProgram> m_test;
+    OpenFiles *m_files = nullptr; // the program's own table
+};
+
+void TestModes::initTestCase()
+{
+    applyAppearance(*qApp);
+}
+
+void TestModes::init()
+{
+    m_test = std::make_unique<testing::TestProgram>();
+    QVERIFY(m_test->start());
+    m_files = &m_test->program.openFiles();
+    MainWindow &w = window();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+void TestModes::cleanup()
+{
+    m_test.reset();
+    m_files = nullptr;
+}
+
+void TestModes::membersRadioShowsTheEntryAndLoadsTheList_data()
+{
+    QTest::addColumn<QByteArray>("fileBefore"); // null: no member file
+    QTest::addColumn<QList<QByteArray>>("list");
+    QTest::addColumn<QByteArray>("fileAfter");
+
+    QTest::newRow("member file edited elsewhere is reloaded")
+        << QByteArray("1001\r\n12\r\n") << QList<QByteArray>{"1001", "12"} << QByteArray("1001\r\n12\r\n");
+    QTest::newRow("missing member file is created empty")
+        << QByteArray() << QList<QByteArray>{} << QByteArray("");
+}
+
+void TestModes::membersRadioShowsTheEntryAndLoadsTheList()
+{
+    QFETCH(QByteArray, fileBefore);
+    QFETCH(QList<QByteArray>, list);
+    QFETCH(QByteArray, fileAfter);
+    const QString path = gbk::decode(memberFilePath(state()));
+    if (!fileBefore.isNull()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fileBefore);
+    }
+    state().memberList = {"stale"};
+    prepareExhaustedSlot();
+
+    window().membersRadio->click();
+
+    QVERIFY(window().membersRadio->isChecked());
+    QVERIFY(cardEntryVisible());
+    QCOMPARE(toList(state().memberList), list);
+    QCOMPARE(fileBytes(path), fileAfter);
+    QVERIFY(QFile::exists(path));
+    QVERIFY(exhaustedSlotMarked());
+    // Only applying the settings changes these.
+    QVERIFY(!window().startButton->isEnabled());
+    QVERIFY(window().releaseSpot->isHidden());
+}
+
+void TestModes::everyoneRadioHidesTheEntryAndKeepsTheList()
+{
+    window().membersRadio->click();
+    QVERIFY(cardEntryVisible());
+    state().memberList = {"1001"};
+    window().startButton->setEnabled(true);
+    prepareExhaustedSlot();
+
+    window().everyoneRadio->click();
+
+    QVERIFY(window().everyoneRadio->isChecked());
+    QVERIFY(cardEntryHidden());
+    QCOMPARE(toList(state().memberList), QList<QByteArray>{"1001"});
+    QVERIFY(exhaustedSlotMarked());
+    QVERIFY(window().startButton->isEnabled());
+    QVERIFY(window().releaseSpot->isHidden());
+}
+
+void TestModes::releaseSpotFreesTheStartButtonWithAnEmptyBar_data()
+{
+    QTest::addColumn<bool>("enabledBefore");
+
+    QTest::newRow("after a launch disabled it") << false;
+    QTest::newRow("already enabled stays enabled") << true;
+}
+
+void TestModes::releaseSpotFreesTheStartButtonWithAnEmptyBar()
+{
+    QFETCH(bool, enabledBefore);
+    window().releaseSpot->show();
+    window().startButton->setEnabled(enabledBefore);
+    setControlHeight(*window().powerCover, 46);
+    prepareExhaustedSlot();
+
+    QTest::mouseDClick(window().windowHandle(), Qt::LeftButton, {}, onReleaseSpot);
+
+    QVERIFY(window().startButton->isEnabled());
+    QCOMPARE(window().powerCover->height(), 200);
+    QVERIFY(exhaustedSlotMarked());
+}
+
+void TestModes::applyingTheModeSetsStartButtonAndReleaseSpot_data()
+{
+    QTest::addColumn<bool>("members");
+
+    QTest::newRow("members mode waits for a card check") << true;
+    QTest::newRow("everyone mode frees the button and shows the spot") << false;
+}
+
+void TestModes::applyingTheModeSetsStartButtonAndReleaseSpot()
+{
+    QFETCH(bool, members);
+    (members ? window().membersRadio : window().everyoneRadio)->setChecked(true);
+    // The opposite of what the mode will set.
+    window().startButton->setEnabled(members);
+    window().releaseSpot->setVisible(members);
+
+    applyParticipationMode(window());
+
+    QCOMPARE(window().startButton->isEnabled(), !members);
+    QCOMPARE(window().releaseSpot->isVisible(), !members);
+    // The card entry belongs to the radios, not to applying.
+    QVERIFY(cardEntryHidden());
+}
+
+QTEST_MAIN(TestModes)
+#include "tst_modes.moc"
