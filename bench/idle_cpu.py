@@ -3,10 +3,10 @@
 
 usage: idle_cpu.py RAFFLE [SECONDS]
 
-Starts Xvfb and the raffle from an empty folder, lets it settle, then reads the user and
-system CPU time of both processes from /proc over SECONDS (default 20) of wall time and
-reports each as a share of one core. Nothing is clicked: the only animation is the banner
-(the wheel's tick runs idle, the power bar is stopped).
+Starts Xvfb and the raffle from an empty folder, lets it settle, then reads the CPU time
+of both processes (all threads, from the scheduler's count) over SECONDS (default 20) of
+wall time and reports each as a share of one core. Nothing is clicked: the only animation
+is the banner (the wheel is idle, the power bar is stopped).
 """
 
 import os
@@ -15,38 +15,9 @@ import sys
 import tempfile
 import time
 
+from xsession import cpu_seconds, start_xvfb
+
 GOAL_SHARE = 0.02
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    """CPU seconds of all threads of a process, from the scheduler's own nanosecond count.
-
-    The user and system times in /proc/<pid>/stat are sampled at the kernel's timer tick;
-    a program that wakes every 10 ms in step with that tick is charged whole ticks for a
-    few microseconds of work, so those figures read several times too high.
-    """
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
-                total += int(stat.read().split()[0])
-        except FileNotFoundError:
-            pass  # a thread that ended meanwhile
-    return total / 1e9
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp", "-noreset"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end, "rb") as announced:
-        number = announced.readline().strip()
-    if not number:
-        raise SystemExit("idle_cpu: Xvfb did not start")
-    return xvfb, ":" + number.decode()
 
 
 def main():
@@ -54,7 +25,7 @@ def main():
         raise SystemExit(__doc__)
     raffle = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("idle_cpu")
     runtime = tempfile.mkdtemp(prefix="idle-cpu-")
     os.chmod(runtime, 0o700)
     env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime)

@@ -14,35 +14,13 @@ import subprocess
 import sys
 import tempfile
 
+from xsession import cpu_seconds, start_xvfb
+
 GOAL_SHARE = 0.10
 
 
-def cpu_seconds(pid):
-    total = 0
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
-                total += int(stat.read().split()[0])
-        except FileNotFoundError:
-            pass
-    return total / 1e9
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp", "-noreset"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end, "rb") as announced:
-        number = announced.readline().strip()
-    if not number:
-        raise SystemExit("spin_cpu: Xvfb did not start")
-    return xvfb, ":" + number.decode()
-
-
 def one_spin(probe):
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("spin_cpu")
     runtime = tempfile.mkdtemp(prefix="spin-cpu-")
     os.chmod(runtime, 0o700)
     env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime)

@@ -22,23 +22,10 @@ import sys
 import tempfile
 import time
 
+from xsession import start_xvfb
+
 START_GOAL_RATIO = 1.5
 RUN_TIMEOUT_S = 30
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp", "-noreset"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end, "rb") as announced:
-        number = announced.readline().strip()
-    if not number:
-        raise SystemExit("startup: Xvfb did not start")
-    return xvfb, ":" + number.decode()
-
-
 PHASES = ("qt-up", "set-up", "paint")
 
 
@@ -75,7 +62,7 @@ def main(argv):
     runs = int(argv[3]) if len(argv) == 4 else 9
 
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("startup")
     workdir = tempfile.mkdtemp(prefix="raffle-startup-")
     try:
         runtime_dir = os.path.join(workdir, "runtime")
