@@ -4,34 +4,20 @@
 #include "participation/filetext.h"
 
 #include "core/gbk.h"
+#include "support/files.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace raffle;
+using raffle::testing::fileBytes;
+using raffle::testing::raw;
+using raffle::testing::writeFile;
 
 Q_DECLARE_METATYPE(raffle::FileMode)
 
 namespace {
-
-template <std::size_t N> QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, N - 1); // keeps embedded NUL bytes
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 std::string gbkPath(const QString &path)
 {
@@ -108,7 +94,7 @@ void TestFileText::modeEffectOnFile()
     QFETCH(QByteArray, expectedRead);
     QFETCH(QByteArray, expectedFile);
     if (exists)
-        writeFile(m_path, "ABCDEF");
+        QVERIFY(writeFile(m_path, "ABCDEF"));
 
     OpenFiles files;
     const int handle = openFile(files, gbkPath(m_path), mode);
@@ -144,7 +130,7 @@ void TestFileText::openFailsWithHandleZero()
     if (obstacle == "directory") {
         QVERIFY(QDir().mkdir(m_path));
     } else {
-        writeFile(m_path, "old");
+        QVERIFY(writeFile(m_path, "old"));
         path = m_path + "/x.txt";
     }
 
@@ -177,7 +163,7 @@ void TestFileText::readTextStopsBeforeNulOr1A()
 {
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, text);
-    writeFile(m_path, content);
+    QVERIFY(writeFile(m_path, content));
 
     OpenFiles files;
     const int handle = openFile(files, gbkPath(m_path), FileMode::Update);
@@ -187,7 +173,7 @@ void TestFileText::readTextStopsBeforeNulOr1A()
 
 void TestFileText::handlesShareAFileUntilCloseAll()
 {
-    writeFile(m_path, "AAAA");
+    QVERIFY(writeFile(m_path, "AAAA"));
     OpenFiles files;
     const int reader = openFile(files, gbkPath(m_path), FileMode::Update);
     const int writer = openFile(files, gbkPath(m_path), FileMode::Overwrite);
@@ -209,7 +195,7 @@ void TestFileText::handlesShareAFileUntilCloseAll()
 
 void TestFileText::deleteFileIgnoresMissingFile()
 {
-    writeFile(m_path, "x");
+    QVERIFY(writeFile(m_path, "x"));
     QVERIFY(deleteFile(gbkPath(m_path)));
     QVERIFY(!QFile::exists(m_path));
     QVERIFY(!deleteFile(gbkPath(m_path)));

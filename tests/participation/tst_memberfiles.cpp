@@ -3,6 +3,7 @@
 #include "participation/memberfiles.h"
 
 #include "core/gbk.h"
+#include "support/files.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,25 +18,11 @@
 #include <cstring>
 
 using namespace raffle;
+using raffle::testing::fileBytes;
+using raffle::testing::raw;
+using raffle::testing::writeFile;
 
 namespace {
-
-template <std::size_t N> QByteArray raw(const char (&text)[N])
-{
-    return QByteArray(text, N - 1); // keeps embedded NUL bytes
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 QList<QByteArray> toList(const std::vector<std::string> &parts)
 {

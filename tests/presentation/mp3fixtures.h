@@ -2,6 +2,8 @@
 
 // MP3 files made at test time: sox synthesises a sine tone to WAV, lame encodes it.
 
+#include "support/files.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
@@ -46,18 +48,6 @@ inline bool makeToneMp3(const QString &path, double seconds, int sampleRate, int
                                QStringList{QStringLiteral("--quiet")} + lameOptions + QStringList{wav, path}, log);
     QFile::remove(wav);
     return encoded;
-}
-
-inline bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Bytes from a fixed seed, so a failure can be repeated.
