@@ -16,6 +16,7 @@
 #include "controls/smallpicturebutton.h"
 #include "presentation/banner.h"
 #include "presentation/sounds.h"
+#include "settings/settingspanel.h"
 #include "shell/about.h"
 #include "shell/mainwindow.h"
 #include "shell/program.h"
@@ -63,6 +64,18 @@ void connectRoutes(Program &program)
                      [&window] { chooseEveryoneMode(window); });
     QObject::connect(window.releaseSpot, &TransparentLabel::doubleClicked, &window,
                      [&window] { releaseStartButton(window); });
+
+    // 透明标签1 (settings spot) double-click: the panel opens or closes. 图片框2 .. 图片框5
+    // double-click: that slot's picture. 按钮14: clear the daily record. 按钮1: apply.
+    QObject::connect(window.settingsSpot, &TransparentLabel::doubleClicked, &window,
+                     [&window, &state, &files] { toggleSettingsPanel(window, state, files); });
+    for (int slot = 1; slot <= 4; ++slot)
+        QObject::connect(window.settingsPictures[slot - 1], &PictureBox::doubleClicked, &window,
+                         [&window, slot] { choosePrizePicture(window, slot); });
+    QObject::connect(window.clearRecordButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &services] { clearWinningRecord(window, state, services.clock); });
+    QObject::connect(window.applyButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &files] { applySettings(window, state, files); });
 
     // 时钟1 (banner timer) tick: one pixel to the left.
     QObject::connect(&window, &MainWindow::bannerTick, &window,

@@ -1,0 +1,37 @@
+#pragma once
+
+// The operator's hidden settings panel 分组框1: opening and closing it, the prize pictures,
+// clearing the daily record and applying the settings to the running raffle. Everything
+// but the member list stays in the panel's controls for the run.
+
+namespace raffle {
+
+class Clock;
+class MainWindow;
+class OpenFiles;
+struct ProgramState;
+
+// 透明标签1 (settings spot) double-clicked. The picture hint follows the four panel
+// pictures on every toggle; an opening refills the member box from the member file, so
+// member edits that were never applied are dropped there. Closing applies nothing.
+void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &files);
+
+// 图片框2 .. 图片框5 double-clicked, slot 1 .. 4: the chooser's file, read whole, becomes
+// the picture of the panel box and of the slot's legend box. Whether the chooser was
+// confirmed is not looked at: a cancel (no name) or an unreadable file clears both. The
+// chooser's name is emptied afterwards, so the next chooser starts without one.
+void choosePrizePicture(MainWindow &window, int slot);
+
+// 按钮14 clicked: the daily file is deleted, the caption reads "已清空" for a second while
+// events go on (a second click runs the whole sequence inside the first) and ends as
+// "清空中奖记录".
+void clearWinningRecord(MainWindow &window, ProgramState &state, Clock &clock);
+
+// 按钮1 "确定设置" clicked: hide the panel, then the banner, the prize table, the member
+// file, the legend pictures and the participation mode, in that order. The button keeps
+// the focus while the panel is hidden (the power bar hands it over), so a key press on the
+// public screen would reach it: while the panel is hidden the click does nothing, and a
+// stray Space can never overwrite the member file with an unopened, empty member box.
+void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files);
+
+} // namespace raffle

@@ -1,0 +1,486 @@
+// The operator's settings panel as the operator uses it: the hidden spot, the prize
+// pictures, the clear button and apply settings, driven through the real controls.
+#include "support/files.h"
+#include "support/testprogram.h"
+
+#include "controls/editbox.h"
+#include "controls/memobox.h"
+#include "controls/opaquelabel.h"
+#include "controls/picturebox.h"
+#include "controls/statepicturebutton.h"
+#include "controls/transparentlabel.h"
+#include "core/clock.h"
+#include "core/gbk.h"
+#include "participation/memberfiles.h"
+#include "shell/appearance.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace raffle;
+using namespace raffle::testing;
+
+namespace {
+
+// Window coordinates of the middle of the settings spot and of the start button.
+constexpr QPoint onSettingsSpot{993 + 12, 29 + 12};
+constexpr QPoint onStartButton{597, 483};
+// A place on the window's own surface, away from every control.
+constexpr QPoint onBackground{560, 150};
+
+QByteArray encodedImage(const char *format, QSize size = {32, 32})
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 140, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+QByteArray utf8(const std::string &gbkText)
+{
+    return gbk::decode(gbkText).toUtf8();
+}
+
+} // namespace
+
+class TestSettingsPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void settingsSpotTogglesThePanelAndRefillsTheMemberBox();
+    void closingThePanelAppliesNothing();
+    void hintFollowsThePanelPictures();
+    void choosingAPicture_data();
+    void choosingAPicture();
+    void badPicturesAreStoredAndNothingBreaks_data();
+    void badPicturesAreStoredAndNothingBreaks();
+    void slotPicturesPairWithTheirLegendPictures_data();
+    void slotPicturesPairWithTheirLegendPictures();
+    void applyCopiesTheSettingsIntoTheRaffle_data();
+    void applyCopiesTheSettingsIntoTheRaffle();
+    void applyFollowsTheParticipationMode_data();
+    void applyFollowsTheParticipationMode();
+    void applyWithAnEmptyMemberBoxWritesAnEmptyFile();
+    void applyLeavesQuantitiesMarksAndDailyFileAlone();
+    void aStrayKeyOnThePublicScreenAppliesNothing();
+    void clearDeletesTheDailyFileAndShowsCleared_data();
+    void clearDeletesTheDailyFileAndShowsCleared();
+    void aClickDuringTheClearWaitRunsAgainInside();
+
+private:
+    MainWindow &window() { return m_test->window(); }
+    ProgramState &state() { return m_test->state(); }
+    QString memberFile() { return gbk::decode(memberFilePath(state())); }
+    QString dailyFile() { return gbk::decode(dailyFilePath(state())); }
+    QString folderFile(const QString &name) { return m_test->programFolder.filePath(name); }
+    void doubleClickAt(QPoint windowPos)
+    {
+        QTest::mouseDClick(window().windowHandle(), Qt::LeftButton, {}, windowPos);
+    }
+    void toggleWithTheSpot() { doubleClickAt(onSettingsSpot); }
+    void doubleClickPanelPicture(int slot)
+    {
+        PictureBox *box = window().settingsPictures[slot - 1];
+        doubleClickAt(box->mapTo(&window(), box->rect().center()));
+    }
+    // The chooser answers with this path, confirmed; an empty path answers as a cancel.
+    void chooserAnswers(const QString &path)
+    {
+        m_test->pictureChooser.answer = [path](FakeFileDialog &dialog) {
+            if (path.isEmpty())
+                return false;
+            dialog.setFileName(gbk::encode(path).value_or(std::string()));
+            return true;
+        };
+    }
+    void choosePicture(int slot, const QByteArray &bytes)
+    {
+        const QString path = folderFile(QStringLiteral("slot%1.jpg").arg(slot));
+        QVERIFY(writeFile(path, bytes));
+        chooserAnswers(path);
+        doubleClickPanelPicture(slot);
+    }
+    void clickApply() { QTest::mouseClick(window().applyButton, Qt::LeftButton); }
+    QString text(const QPushButton *button) { return button->text(); }
+
+    std::unique_ptr<TestProgram> m_test;
+};
+
+void TestSettingsPanel::initTestCase()
+{
+    applyAppearance(*qApp);
+}
+
+void TestSettingsPanel::init()
+{
+    m_test = std::make_unique<TestProgram>();
+    QVERIFY(m_test->start());
+    window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
+}
+
+void TestSettingsPanel::cleanup()
+{
+    m_test.reset();
+}
+
+void TestSettingsPanel::settingsSpotTogglesThePanelAndRefillsTheMemberBox()
+{
+    QVERIFY(window().settingsPanel->isHidden());
+    QVERIFY(!QFile::exists(memberFile()));
+
+    toggleWithTheSpot();
+    QVERIFY(window().settingsPanel->isVisible());
+    // A missing member file is created empty on the first opening.
+    QCOMPARE(fileBytes(memberFile()), QByteArray(""));
+    QCOMPARE(window().memberBox->gbkText(), std::string());
+
+    toggleWithTheSpot();
+    QVERIFY(window().settingsPanel->isHidden());
+
+    // The file edited elsewhere, and member lines typed but never applied: the next
+    // opening shows the file.
+    QVERIFY(writeFile(memberFile(), "1001\r\n\xc4\xe3\xba\xc3\r\n"));
+    window().memberBox->setGbkText("typed but not applied");
+    toggleWithTheSpot();
+    QVERIFY(window().settingsPanel->isVisible());
+    QCOMPARE(window().memberBox->gbkText(), std::string("1001\r\n\xc4\xe3\xba\xc3\r\n"));
+}
+
+void TestSettingsPanel::closingThePanelAppliesNothing()
+{
+    toggleWithTheSpot();
+    const std::string legendBefore = window().legendNames[0]->caption();
+    window().prizeNameBoxes[0]->setGbkText("new name");
+    window().prizeQuantityBoxes[0]->setGbkText("7");
+    window().sloganBox->setGbkText("slogan");
+    window().memberBox->setGbkText("42");
+    window().membersRadio->click();
+
+    toggleWithTheSpot();
+
+    QVERIFY(window().settingsPanel->isHidden());
+    QCOMPARE(window().prizeNameBoxes[0]->gbkText(), std::string("new name"));
+    QCOMPARE(window().prizeQuantityBoxes[0]->gbkText(), std::string("7"));
+    QCOMPARE(window().legendNames[0]->caption(), legendBefore);
+    QCOMPARE(state().prizeStock, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    QCOMPARE(fileBytes(memberFile()), QByteArray(""));
+    QVERIFY(!window().startButton->isEnabled());
+    QVERIFY(window().bannerLabel->caption().find("slogan") == std::string::npos);
+}
+
+void TestSettingsPanel::hintFollowsThePanelPictures()
+{
+    QVERIFY(window().pictureHint->isHidden());
+    toggleWithTheSpot();
+    QVERIFY(window().pictureHint->isVisible());
+
+    choosePicture(3, encodedImage("jpeg"));
+    // The hint is only looked at on a toggle: closing with a picture hides it.
+    QVERIFY(window().pictureHint->isVisible());
+    toggleWithTheSpot();
+    QVERIFY(window().pictureHint->isHidden());
+    toggleWithTheSpot();
+    QVERIFY(window().pictureHint->isHidden());
+
+    // Cancelling the chooser takes the only picture away again.
+    chooserAnswers({});
+    doubleClickPanelPicture(3);
+    toggleWithTheSpot();
+    toggleWithTheSpot();
+    QVERIFY(window().pictureHint->isVisible());
+}
+
+void TestSettingsPanel::choosingAPicture_data()
+{
+    QTest::addColumn<QString>("answer"); // a file name in the program folder, "" = cancel
+    QTest::addColumn<QByteArray>("expected");
+
+    const QByteArray jpeg = encodedImage("jpeg");
+    QTest::newRow("confirmed jpeg is given to both boxes") << "prize.jpg" << jpeg;
+    QTest::newRow("cancel clears both boxes") << "" << QByteArray();
+    QTest::newRow("missing file clears both boxes") << "missing.jpg" << QByteArray();
+    QTest::newRow("a folder cannot be read and clears both") << "folder" << QByteArray();
+    QTest::newRow("chinese file name") << "奖品.jpg" << jpeg;
+}
+
+void TestSettingsPanel::choosingAPicture()
+{
+    QFETCH(QString, answer);
+    QFETCH(QByteArray, expected);
+    QVERIFY(writeFile(folderFile(QStringLiteral("prize.jpg")), encodedImage("jpeg")));
+    QVERIFY(writeFile(folderFile(QStringLiteral("奖品.jpg")), encodedImage("jpeg")));
+    QVERIFY(QDir(m_test->programFolder.path()).mkdir(QStringLiteral("folder")));
+    toggleWithTheSpot();
+    // An earlier picture in the slot, so that clearing shows.
+    window().settingsPictures[0]->setPicture("old");
+    window().legendPictures[0]->setPicture("old");
+
+    chooserAnswers(answer.isEmpty() ? QString() : folderFile(answer));
+    doubleClickPanelPicture(1);
+
+    QCOMPARE(m_test->pictureChooser.opened, 1);
+    QCOMPARE(window().settingsPictures[0]->picture(), expected);
+    QCOMPARE(window().legendPictures[0]->picture(), expected);
+    // The next chooser starts without a name, so a later cancel reads nothing.
+    QCOMPARE(m_test->pictureChooser.fileName(), std::string());
+    // The legend's visibility waits for apply settings.
+    QVERIFY(window().legendPictures[0]->isHidden());
+}
+
+void TestSettingsPanel::badPicturesAreStoredAndNothingBreaks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QByteArray jpeg = encodedImage("jpeg", {64, 64});
+    QTest::newRow("not a picture") << QByteArray("MZ\x90\x00 an executable", 17);
+    QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() / 2);
+    // A bitmap header announcing 60000 x 60000 pixels of 24 bits: over the image
+    // allocation limit, so it is never allocated.
+    QByteArray huge = QByteArray::fromHex("424d36000000000000003600000028000000"
+                                          "60ea000060ea00000100180000000000000000000000000000000000000000000000");
+    huge.append(QByteArray(64, '\x7f'));
+    QTest::newRow("huge bitmap") << huge;
+    QTest::newRow("animated gif") << QByteArray::fromBase64(
+        "R0lGODlhAgACAPEAAP8AAAAA/wAAAAAAACH/C05FVFNDQVBFMi4wAwEAAAAh+QQACgAAACwAAAAAAgACAAACAoRRA"
+        "AAh+QQACgAAACwAAAAAAgACAIEAAP8AAAAAAAAAAAAAAgKEUQA7");
+}
+
+void TestSettingsPanel::badPicturesAreStoredAndNothingBreaks()
+{
+    QFETCH(QByteArray, bytes);
+    toggleWithTheSpot();
+    choosePicture(2, bytes);
+    clickApply();
+
+    QCOMPARE(window().settingsPictures[1]->picture(), bytes);
+    QCOMPARE(window().legendPictures[1]->picture(), bytes);
+    // Stored bytes count as a picture whether or not they decode.
+    QVERIFY(window().legendPictures[1]->isVisible());
+    toggleWithTheSpot();
+    QVERIFY(window().pictureHint->isHidden());
+    // Painting both boxes decodes the bytes as far as they go.
+    QVERIFY(!window().grab().isNull());
+}
+
+void TestSettingsPanel::slotPicturesPairWithTheirLegendPictures_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("panelBox");
+    QTest::addColumn<QString>("legendBox");
+
+    QTest::newRow("slot 1, legend upper left") << 1 << "图片框2" << "图片框6";
+    QTest::newRow("slot 2, legend lower left") << 2 << "图片框3" << "图片框9";
+    QTest::newRow("slot 3, legend upper right") << 3 << "图片框4" << "图片框7";
+    QTest::newRow("slot 4, legend lower right") << 4 << "图片框5" << "图片框8";
+}
+
+void TestSettingsPanel::slotPicturesPairWithTheirLegendPictures()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, panelBox);
+    QFETCH(QString, legendBox);
+    auto *panel = window().findChild<PictureBox *>(panelBox);
+    auto *legend = window().findChild<PictureBox *>(legendBox);
+    QVERIFY(panel && legend);
+    const QByteArray picture = encodedImage("png");
+
+    toggleWithTheSpot();
+    choosePicture(slot, picture);
+    QCOMPARE(panel->picture(), picture);
+    QCOMPARE(legend->picture(), picture);
+    QVERIFY(legend->isHidden());
+
+    clickApply();
+    QVERIFY(legend->isVisible());
+    for (PictureBox *other : window().legendPictures)
+        if (other != legend)
+            QVERIFY2(other->isHidden(), qPrintable(other->objectName()));
+
+    // Cancelling takes it away; the next apply hides the legend picture.
+    toggleWithTheSpot();
+    chooserAnswers({});
+    doubleClickPanelPicture(slot);
+    QVERIFY(!legend->hasPicture());
+    QVERIFY(legend->isVisible());
+    clickApply();
+    QVERIFY(legend->isHidden());
+}
+
+void TestSettingsPanel::applyCopiesTheSettingsIntoTheRaffle_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("quantities");
+    QTest::addColumn<QList<int>>("stock");
+
+    QTest::newRow("start-up values")
+        << QStringList{"钻石会员", "上网费30元", "上网费5元", "香浓咖啡"} << QStringList{"1", "1", "1", "1"}
+        << QList<int>{1, 1, 1, 1};
+    QTest::newRow("full-width digits, lone minus, too long, empty")
+        << QStringList{"", "奖", "x", "y"} << QStringList{"１２", "-", "99999999999", ""}
+        << QList<int>{12, 0, 1215752191, 0};
+    QTest::newRow("leading number of a text, negative, decimal")
+        << QStringList{"a", "b", "c", "d"} << QStringList{"3个", "-2", "2.9", "个3"} << QList<int>{3, -2, 2, 0};
+}
+
+void TestSettingsPanel::applyCopiesTheSettingsIntoTheRaffle()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, quantities);
+    QFETCH(QList<int>, stock);
+    QVERIFY(writeFile(memberFile(), "old\r\n"));
+    toggleWithTheSpot();
+    for (int i = 0; i < 4; ++i) {
+        window().prizeNameBoxes[i]->setGbkText(*gbk::encode(names[i]));
+        window().prizeQuantityBoxes[i]->setGbkText(*gbk::encode(quantities[i]));
+    }
+    window().sloganBox->setGbkText("欢迎光临"_gbk);
+    window().memberBox->setGbkText("1001\r\n2002");
+
+    clickApply();
+
+    QVERIFY(window().settingsPanel->isHidden());
+    const std::string banner = window().bannerLabel->caption();
+    QCOMPARE(utf8(banner.substr(0, 8)), QByteArray("欢迎光临"));
+    QCOMPARE(banner.substr(8), state().bannerSuffix);
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(gbk::decode(window().legendNames[i]->caption()), names[i]);
+        QCOMPARE(state().prizeStock[i], stock[i]);
+    }
+    QCOMPARE(fileBytes(memberFile()), QByteArray("1001\r\n2002"));
+    QCOMPARE(state().memberList, (std::vector<std::string>{"1001", "2002"}));
+    QVERIFY(window().startButton->isEnabled());
+}
+
+void TestSettingsPanel::applyFollowsTheParticipationMode_data()
+{
+    QTest::addColumn<bool>("members");
+    QTest::newRow("everyone: start button free, release spot shown") << false;
+    QTest::newRow("members: start button waits for a card, no release spot") << true;
+}
+
+void TestSettingsPanel::applyFollowsTheParticipationMode()
+{
+    QFETCH(bool, members);
+    toggleWithTheSpot();
+    (members ? window().membersRadio : window().everyoneRadio)->click();
+    clickApply();
+    QCOMPARE(window().startButton->isEnabled(), !members);
+    QCOMPARE(window().releaseSpot->isVisible(), !members);
+    QCOMPARE(window().cardBox->isVisible(), members);
+}
+
+void TestSettingsPanel::applyWithAnEmptyMemberBoxWritesAnEmptyFile()
+{
+    QVERIFY(writeFile(memberFile(), "1001\r\n"));
+    toggleWithTheSpot();
+    window().memberBox->setGbkText({});
+    clickApply();
+    QCOMPARE(fileBytes(memberFile()), QByteArray(""));
+    QVERIFY(state().memberList.empty());
+}
+
+void TestSettingsPanel::applyLeavesQuantitiesMarksAndDailyFileAlone()
+{
+    QVERIFY(writeFile(dailyFile(), "1001\r\n"));
+    toggleWithTheSpot();
+    window().prizeNameBoxes[2]->setGbkText("gone");
+    window().prizeQuantityBoxes[2]->setGbkText("0");
+    clickApply();
+    // Used-up slots are marked by the release spot, not here.
+    QCOMPARE(window().prizeNameBoxes[2]->gbkText(), std::string("gone"));
+    QCOMPARE(window().legendNames[2]->caption(), std::string("gone"));
+    QCOMPARE(window().prizeQuantityBoxes[2]->gbkText(), std::string("0"));
+    QCOMPARE(state().prizeStock[2], 0);
+    QCOMPARE(fileBytes(dailyFile()), QByteArray("1001\r\n"));
+}
+
+void TestSettingsPanel::aStrayKeyOnThePublicScreenAppliesNothing()
+{
+    QVERIFY(writeFile(memberFile(), "1001\r\n"));
+    // The mouse over the start button, then over the background: the power bar hands the
+    // focus to the hidden apply button.
+    QTest::mouseMove(window().windowHandle(), onStartButton);
+    QTest::mouseMove(window().windowHandle(), onBackground);
+    QCOMPARE(window().focusWidget(), window().applyButton);
+    QTest::keyClick(window().windowHandle(), Qt::Key_Space);
+    QTest::keyClick(window().windowHandle(), Qt::Key_Return);
+
+    QCOMPARE(fileBytes(memberFile()), QByteArray("1001\r\n"));
+    QCOMPARE(state().prizeStock, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    QVERIFY(!window().startButton->isEnabled());
+}
+
+void TestSettingsPanel::clearDeletesTheDailyFileAndShowsCleared_data()
+{
+    QTest::addColumn<bool>("dailyFileExists");
+    QTest::newRow("daily file deleted") << true;
+    QTest::newRow("no daily file is no error") << false;
+}
+
+void TestSettingsPanel::clearDeletesTheDailyFileAndShowsCleared()
+{
+    QFETCH(bool, dailyFileExists);
+    if (dailyFileExists)
+        QVERIFY(writeFile(dailyFile(), "1001\r\n"));
+    toggleWithTheSpot();
+    QPushButton *button = window().clearRecordButton;
+
+    // Look at the caption from inside the wait, as the screen shows it.
+    QStringList seen;
+    const qint64 clicked = m_test->clock.now();
+    std::unique_ptr<Timer> watcher = m_test->clock.createTimer([&] { seen << text(button); });
+    watcher->setPeriod(250);
+    QTest::mouseClick(button, Qt::LeftButton);
+    watcher->setPeriod(0);
+
+    QVERIFY(!QFile::exists(dailyFile()));
+    QCOMPARE(seen, (QStringList{"已清空", "已清空", "已清空", "已清空"}));
+    QCOMPARE(m_test->clock.now() - clicked, 1000);
+    QCOMPARE(text(button), QStringLiteral("清空中奖记录"));
+}
+
+void TestSettingsPanel::aClickDuringTheClearWaitRunsAgainInside()
+{
+    toggleWithTheSpot();
+    QPushButton *button = window().clearRecordButton;
+    bool clickedAgain = false;
+    QString captionAfterInnerClick;
+    std::unique_ptr<Timer> operatorHand = m_test->clock.createTimer([&] {
+        if (clickedAgain)
+            return;
+        clickedAgain = true;
+        // A new daily record written in between goes too.
+        QVERIFY(writeFile(dailyFile(), "2002\r\n"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        captionAfterInnerClick = text(button);
+    });
+    operatorHand->setPeriod(400);
+    const qint64 clicked = m_test->clock.now();
+    QTest::mouseClick(button, Qt::LeftButton);
+    operatorHand->setPeriod(0);
+
+    QVERIFY(clickedAgain);
+    QVERIFY(!QFile::exists(dailyFile()));
+    // The inner run ends first and restores the caption while the outer one still waits.
+    QCOMPARE(captionAfterInnerClick, QStringLiteral("清空中奖记录"));
+    QCOMPARE(m_test->clock.now() - clicked, 1400);
+    QCOMPARE(text(button), QStringLiteral("清空中奖记录"));
+}
+
+QTEST_MAIN(TestSettingsPanel)
+#include "tst_settingspanel.moc"
