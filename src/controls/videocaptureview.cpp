@@ -27,6 +27,9 @@ QImage VideoCaptureView::currentFrame() const
 {
     if (m_frame.isNull() || size().isEmpty())
         return QImage();
+    // A camera source hands over frames already stretched to the view: shared, not copied.
+    if (m_frame.size() == size() && m_frame.format() == QImage::Format_RGB32)
+        return m_frame;
     // The same stretch the painting does, so the snapshot is what the user saw.
     QImage shown(size(), QImage::Format_RGB32);
     shown.fill(Qt::black);

@@ -1,0 +1,53 @@
+#include "photos/camerasource.h"
+
+#include "controls/videocaptureview.h"
+
+namespace raffle {
+
+CameraSource::~CameraSource() = default;
+
+void CameraSource::attachView(VideoCaptureView *view)
+{
+    m_view = view;
+}
+
+bool CameraSource::selectVideoSource(int n)
+{
+    if (!m_view || n < firstSource || n > lastSource)
+        return false;
+    disconnectDevice();
+    m_current = 0;
+    m_view->clear();
+    if (!connectDevice(n - 1))
+        return false;
+    m_current = n;
+    return true;
+}
+
+bool CameraSource::setPreview(bool on, int rateMs)
+{
+    if (!m_view)
+        return false;
+    if (rateMs != -1)
+        m_previewRate = rateMs;
+    m_previewOn = on;
+    previewChanged();
+    return true;
+}
+
+bool CameraSource::showVideoSourceDialog(QWidget *parent)
+{
+    if (!m_view || m_current == 0)
+        return false;
+    return openSettingsDialog(parent);
+}
+
+void CameraSource::deviceLost()
+{
+    disconnectDevice();
+    m_current = 0;
+    if (m_view)
+        m_view->clear();
+}
+
+} // namespace raffle

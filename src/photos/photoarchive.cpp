@@ -1,0 +1,68 @@
+#include "photos/photoarchive.h"
+
+#include "core/gbk.h"
+#include "photos/jpegconversion.h"
+
+#include <QFile>
+
+namespace raffle {
+
+namespace {
+
+// Far beyond what one second of saves can use; a bound so a broken folder never loops.
+constexpr int lastCandidate = 1000;
+
+constexpr int jpegQuality = 75;
+constexpr int jpegSmoothing = 0;
+
+bool exists(const std::string &gbkPath)
+{
+    return QFile::exists(gbk::decode(gbkPath));
+}
+
+} // namespace
+
+std::string freePhotoStem(const std::string &folder, const std::string &name)
+{
+    for (int candidate = 1; candidate <= lastCandidate; ++candidate) {
+        const std::string stem = candidate == 1 ? name : name + "(" + std::to_string(candidate) + ")";
+        if (!exists(folder + stem + ".jpg") && !exists(folder + stem + ".bmp"))
+            return stem;
+    }
+    return {};
+}
+
+bool writeNewFile(const std::string &gbkPath, const QByteArray &bytes)
+{
+    if (gbkPath.empty())
+        return false;
+    QFile file(gbk::decode(gbkPath));
+    // NewOnly: even a file that appeared since the name was chosen is never truncated.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    if (file.write(bytes) == bytes.size() && file.flush())
+        return true;
+    file.remove();
+    return false;
+}
+
+ArchiveResult archivePhoto(const QByteArray &bitmap, const std::string &folder, const std::string &name,
+                           std::string *savedPath)
+{
+    const std::string stem = freePhotoStem(folder, name);
+    if (stem.empty())
+        return ArchiveResult::NotWritten;
+    const std::string bmpPath = folder + stem + ".bmp";
+    const std::string jpegPath = folder + stem + ".jpg";
+    if (!writeNewFile(bmpPath, bitmap))
+        return ArchiveResult::NotWritten;
+    const bool converted = convertToJpeg(bmpPath, jpegPath, false, jpegQuality, true, jpegSmoothing);
+    QFile::remove(gbk::decode(bmpPath));
+    if (!converted)
+        return ArchiveResult::NotConverted;
+    if (savedPath)
+        *savedPath = jpegPath;
+    return ArchiveResult::Saved;
+}
+
+} // namespace raffle

@@ -1,0 +1,527 @@
+// The camera panel's handlers on a running program with a fake camera: opening and
+// closing, snapshots, and saving into the photo archive with its names, its never
+// overwritten photos and its failures.
+#include "fakecamerasource.h"
+#include "jpegmarkers.h"
+#include "support/files.h"
+#include "support/testprogram.h"
+
+#include "controls/picturebox.h"
+#include "controls/videocaptureview.h"
+#include "core/gbk.h"
+#include "photos/camerapanel.h"
+#include "shell/appearance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace raffle;
+using namespace raffle::testing;
+
+namespace {
+
+QByteArray bytes(const std::string &text)
+{
+    return QByteArray::fromStdString(text);
+}
+
+// The picture inside a BMP file image, as the picture readers decode it.
+QImage decodeBitmap(const QByteArray &bmp)
+{
+    return QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32);
+}
+
+const QByteArray successText = bytes("拍照成功"_gbk);
+const QByteArray infoTitle = bytes("信息："_gbk);
+
+} // namespace
+
+class TestCameraPanel : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void sourceRules_data();
+    void sourceRules();
+    void previewRateSurvivesDeviceChanges();
+    void operationsFailWithoutAView();
+
+    void openingConnectsTheFirstCameraOverTheSettingsPanel();
+    void snapshotIsTheViewsPictureAsABitmap();
+    void snapshotStretchesAFrameToTheView();
+    void snapshotWithNoPictureIsBlack();
+    void closingReleasesTheCameraAndReopeningShowsTheLastSnapshot();
+    void closingSelectsASecondCameraWhereThereIsOne();
+    void adjustOpensTheSettingsOfAConnectedCamera_data();
+    void adjustOpensTheSettingsOfAConnectedCamera();
+
+    void saveNamesThePhotoByTheTimeOfDay_data();
+    void saveNamesThePhotoByTheTimeOfDay();
+    void savedPhotoIsTheSnapshotAsBaselineJpegQuality75();
+    void saveNeverOverwritesAPhoto_data();
+    void saveNeverOverwritesAPhoto();
+    void savingAgainWithoutASnapshotArchivesTheSamePicture();
+    void saveWithoutASnapshotAsksForOne();
+    void saveThatFailsLeavesNothingAndKeepsThePanelOpen_data();
+    void saveThatFailsLeavesNothingAndKeepsThePanelOpen();
+    void saveFollowsTheWorkingDirectory();
+
+private:
+    MainWindow &window() { return m_test->window(); }
+    ProgramState &state() { return m_test->state(); }
+    QString archive() const { return QDir::current().filePath(QStringLiteral("okpic")); }
+    QStringList archived() const { return QDir(archive()).entryList(QDir::Files, QDir::Name); }
+    // Opens the panel, lets one frame arrive and takes it as the snapshot.
+    void snapshotOneFrame();
+    void save() { savePhoto(window(), state(), *m_camera, m_time, m_test->messages); }
+
+    std::unique_ptr<TestProgram> m_test;
+    std::unique_ptr<FakeCameraSource> m_camera;
+    FixedTimeOfDay m_time;
+    QString m_startDirectory;
+};
+
+void TestCameraPanel::initTestCase()
+{
+    applyAppearance(*qApp);
+    m_startDirectory = QDir::currentPath();
+}
+
+void TestCameraPanel::init()
+{
+    m_camera = std::make_unique<FakeCameraSource>();
+    m_time = FixedTimeOfDay();
+    m_test = std::make_unique<TestProgram>();
+    QVERIFY(m_test->start()); // the working directory is now the program's fresh folder
+    window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window()));
+}
+
+void TestCameraPanel::cleanup()
+{
+    m_test.reset();
+    m_camera.reset();
+    QDir::setCurrent(m_startDirectory);
+}
+
+void TestCameraPanel::snapshotOneFrame()
+{
+    openCameraPanel(window(), state(), *m_camera);
+    QVERIFY(m_camera->deliverFrame());
+    takeSnapshot(window(), state());
+}
+
+void TestCameraPanel::sourceRules_data()
+{
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("sourceAfter");  // 0: no device
+    QTest::addColumn<bool>("pictureKept"); // the first camera's picture still in the view
+
+    QTest::newRow("n = 0 fails without change") << 1 << 0 << false << 1 << true;
+    QTest::newRow("n = 12 fails without change") << 3 << 12 << false << 1 << true;
+    QTest::newRow("n = -1 fails without change") << 1 << -1 << false << 1 << true;
+    QTest::newRow("same device again reconnects, picture ends") << 1 << 1 << true << 1 << false;
+    QTest::newRow("missing device leaves none") << 1 << 2 << false << 0 << false;
+    QTest::newRow("n = 11 with 11 devices") << 11 << 11 << true << 11 << false;
+    QTest::newRow("no devices at all") << 0 << 1 << false << 0 << false;
+}
+
+void TestCameraPanel::sourceRules()
+{
+    QFETCH(int, devices);
+    QFETCH(int, n);
+    QFETCH(bool, result);
+    QFETCH(int, sourceAfter);
+    QFETCH(bool, pictureKept);
+
+    VideoCaptureView view;
+    view.resize(250, 250);
+    m_camera->deviceCount = std::max(devices, 1);
+    m_camera->attachView(&view);
+    QVERIFY(m_camera->setPreview(true, 40));
+    QVERIFY(m_camera->selectVideoSource(1));
+    QVERIFY(m_camera->deliverFrame());
+    m_camera->deviceCount = devices;
+
+    QCOMPARE(m_camera->selectVideoSource(n), result);
+    QCOMPARE(m_camera->currentSource(), sourceAfter);
+    QCOMPARE(view.hasFrame(), pictureKept);
+    if (sourceAfter != 0)
+        QCOMPARE(m_camera->connectedIndexes.back(), sourceAfter - 1);
+    QCOMPARE(m_camera->deliverFrame(), sourceAfter != 0);
+}
+
+void TestCameraPanel::previewRateSurvivesDeviceChanges()
+{
+    VideoCaptureView view;
+    m_camera->deviceCount = 2;
+    m_camera->attachView(&view);
+    QVERIFY(m_camera->setPreview(true, 40));
+    QVERIFY(m_camera->setPreview(false, -1)); // -1 keeps the rate
+    QCOMPARE(m_camera->previewRate(), 40);
+    QVERIFY(!m_camera->previewOn());
+    QVERIFY(m_camera->selectVideoSource(2));
+    QVERIFY(!m_camera->deliverFrame()); // connected, but the preview is off
+    QVERIFY(m_camera->setPreview(true, -1));
+    QVERIFY(m_camera->deliverFrame());
+    QCOMPARE(m_camera->previewRate(), 40);
+}
+
+void TestCameraPanel::operationsFailWithoutAView()
+{
+    QVERIFY(!m_camera->selectVideoSource(1));
+    QVERIFY(!m_camera->setPreview(true, 40));
+    QVERIFY(!m_camera->showVideoSourceDialog(nullptr));
+    QVERIFY(m_camera->connectedIndexes.empty());
+
+    // A view destroyed under the source counts as no view.
+    {
+        VideoCaptureView view;
+        m_camera->attachView(&view);
+        QVERIFY(m_camera->selectVideoSource(1));
+    }
+    QVERIFY(!m_camera->selectVideoSource(1));
+    QVERIFY(!m_camera->deliverFrame());
+}
+
+void TestCameraPanel::openingConnectsTheFirstCameraOverTheSettingsPanel()
+{
+    window().settingsPanel->show();
+    openCameraPanel(window(), state(), *m_camera);
+
+    QVERIFY(window().cameraPanel->isVisible());
+    QVERIFY(window().settingsPanel->isVisible());
+    QCOMPARE(m_camera->currentSource(), 1);
+    QVERIFY(m_camera->previewOn());
+    QCOMPARE(m_camera->previewRate(), 40);
+    QCOMPARE(state().cameraWindow, viewHandle(*window().cameraView));
+    QVERIFY(state().cameraWindow != 0);
+    QVERIFY(m_camera->deliverFrame());
+    QVERIFY(window().cameraView->hasFrame());
+}
+
+void TestCameraPanel::snapshotIsTheViewsPictureAsABitmap()
+{
+    openCameraPanel(window(), state(), *m_camera);
+    QVERIFY(m_camera->deliverFrame());
+    QVERIFY(m_camera->deliverFrame());
+    const int step = m_camera->nextStep() - 1; // the frame on show
+    takeSnapshot(window(), state());
+
+    const QByteArray bmp = state().photoImage;
+    QCOMPARE(bmp.size(), 54 + 752 * 250);
+    QCOMPARE(bmp.left(2), QByteArray("BM"));
+    const QImage expected = FakeCameraSource::pattern({250, 250}, 0, step);
+    for (int y = 0; y < 250; ++y) {
+        const char *row = bmp.constData() + 54 + (249 - y) * 752;
+        for (int x = 0; x < 250; ++x) {
+            const QRgb pixel = expected.pixel(x, y);
+            const quint8 *bgr = reinterpret_cast<const quint8 *>(row + 3 * x);
+            if (bgr[0] != qBlue(pixel) || bgr[1] != qGreen(pixel) || bgr[2] != qRed(pixel))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 differs").arg(x).arg(y)));
+        }
+    }
+    QCOMPARE(window().photoPreview->picture(), bmp);
+
+    // The snapshot is frozen: later frames do not touch it.
+    QVERIFY(m_camera->deliverFrame());
+    QCOMPARE(state().photoImage, bmp);
+}
+
+void TestCameraPanel::snapshotStretchesAFrameToTheView()
+{
+    // A 640x480 frame of four coloured quarters fills the whole 250x250 view.
+    QImage frame(640, 480, QImage::Format_RGB32);
+    const QRgb quarters[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x)
+            frame.setPixel(x, y, quarters[(y >= 240) * 2 + (x >= 320)]);
+    }
+    openCameraPanel(window(), state(), *m_camera);
+    window().cameraView->showFrame(frame);
+    takeSnapshot(window(), state());
+
+    const QImage shot = decodeBitmap(state().photoImage);
+    QCOMPARE(shot.size(), QSize(250, 250));
+    QCOMPARE(shot.pixel(2, 2), quarters[0]);
+    QCOMPARE(shot.pixel(247, 2), quarters[1]);
+    QCOMPARE(shot.pixel(2, 247), quarters[2]);
+    QCOMPARE(shot.pixel(247, 247), quarters[3]);
+    QCOMPARE(shot.pixel(120, 120), quarters[0]);
+    QCOMPARE(shot.pixel(130, 130), quarters[3]);
+}
+
+void TestCameraPanel::snapshotWithNoPictureIsBlack()
+{
+    m_camera->deviceCount = 0;
+    openCameraPanel(window(), state(), *m_camera);
+    takeSnapshot(window(), state());
+
+    QCOMPARE(state().photoImage.size(), 54 + 752 * 250);
+    const QImage shot = decodeBitmap(state().photoImage);
+    QCOMPARE(shot.size(), QSize(250, 250));
+    QImage black(250, 250, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QCOMPARE(shot, black);
+}
+
+void TestCameraPanel::closingReleasesTheCameraAndReopeningShowsTheLastSnapshot()
+{
+    snapshotOneFrame();
+    const QByteArray snapshot = state().photoImage;
+
+    closeCameraPanel(window(), *m_camera);
+    QVERIFY(!window().cameraPanel->isVisible());
+    QCOMPARE(m_camera->currentSource(), 0); // source 2 is missing: nothing connected
+    QVERIFY(!window().cameraView->hasFrame());
+    QVERIFY(!m_camera->deliverFrame());
+
+    openCameraPanel(window(), state(), *m_camera);
+    QVERIFY(window().cameraPanel->isVisible());
+    QCOMPARE(m_camera->currentSource(), 1);
+    QVERIFY(m_camera->deliverFrame()); // the live picture is back
+    QCOMPARE(state().photoImage, snapshot);
+    QCOMPARE(window().photoPreview->picture(), snapshot);
+}
+
+void TestCameraPanel::closingSelectsASecondCameraWhereThereIsOne()
+{
+    m_camera->deviceCount = 2;
+    openCameraPanel(window(), state(), *m_camera);
+    closeCameraPanel(window(), *m_camera);
+    QVERIFY(!window().cameraPanel->isVisible());
+    QCOMPARE(m_camera->currentSource(), 2);
+    QCOMPARE(m_camera->connectedIndexes, (std::vector<int>{0, 1}));
+}
+
+void TestCameraPanel::adjustOpensTheSettingsOfAConnectedCamera_data()
+{
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<bool>("hasSettings");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("camera with settings") << 1 << true << 1;
+    QTest::newRow("camera with nothing to adjust") << 1 << false << 0;
+    QTest::newRow("no camera") << 0 << true << 0;
+}
+
+void TestCameraPanel::adjustOpensTheSettingsOfAConnectedCamera()
+{
+    QFETCH(int, devices);
+    QFETCH(bool, hasSettings);
+    QFETCH(int, shown);
+
+    m_camera->deviceCount = devices;
+    m_camera->hasSettings = hasSettings;
+    openCameraPanel(window(), state(), *m_camera);
+    adjustCamera(window(), *m_camera);
+    QCOMPARE(m_camera->settingsShown, shown);
+    if (shown)
+        QCOMPARE(m_camera->settingsParent, &window());
+    QVERIFY(m_test->messages.shown.empty());
+}
+
+void TestCameraPanel::saveNamesThePhotoByTheTimeOfDay_data()
+{
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("file");
+
+    QTest::newRow("9:05:07, no leading zeros") << QTime(9, 5, 7) << QStringLiteral("9时5分7秒.jpg");
+    QTest::newRow("13:28:23, 24-hour clock") << QTime(13, 28, 23) << QStringLiteral("13时28分23秒.jpg");
+    QTest::newRow("0:00:09, midnight hour") << QTime(0, 0, 9) << QStringLiteral("0时0分9秒.jpg");
+}
+
+void TestCameraPanel::saveNamesThePhotoByTheTimeOfDay()
+{
+    QFETCH(QTime, time);
+    QFETCH(QString, file);
+
+    snapshotOneFrame();
+    m_time.time = time;
+    bool connectedWhileShown = false, openWhileShown = false;
+    m_test->messages.whileShown = [&] {
+        connectedWhileShown = m_camera->currentSource() == 1;
+        openWhileShown = window().cameraPanel->isVisible();
+    };
+    save();
+
+    QCOMPARE(archived(), QStringList{file}); // and no BMP left behind
+    QCOMPARE(m_test->messages.shown.size(), std::size_t(1));
+    const auto &box = m_test->messages.shown.front();
+    QCOMPARE(bytes(box.text), successText);
+    QCOMPARE(bytes(box.title), infoTitle);
+    QCOMPARE(box.icon, MessageBoxes::Icon::None);
+    QVERIFY(connectedWhileShown);
+    QVERIFY(openWhileShown);
+    // After the box: source 2, which with one camera releases it, and the panel hidden.
+    QCOMPARE(m_camera->currentSource(), 0);
+    QVERIFY(!window().cameraPanel->isVisible());
+}
+
+void TestCameraPanel::savedPhotoIsTheSnapshotAsBaselineJpegQuality75()
+{
+    snapshotOneFrame();
+    m_time.time = QTime(9, 5, 7);
+    save();
+
+    const QByteArray jpegFile = fileBytes(QDir(archive()).filePath(QStringLiteral("9时5分7秒.jpg")));
+    const JpegMarkers jpeg = JpegMarkers::read(jpegFile);
+    QVERIFY(jpeg.valid);
+    QCOMPARE(jpeg.jfifMajor, 1);
+    QCOMPARE(jpeg.jfifMinor, 1);
+    QCOMPARE(jpeg.frameMarkers, QList<int>{0xC0});
+    QCOMPARE(jpeg.componentIds.size(), 3);
+    QCOMPARE(jpeg.quantTables.at(0), scaledTable(standardLuminance, 75));
+    QCOMPARE(jpeg.quantTables.at(1), scaledTable(standardChrominance, 75));
+    QVERIFY(jpeg.huffmanCounts.at(0x10) != standardAcLuminanceCounts);
+
+    const QImage photo = QImage::fromData(jpegFile, "JPEG").convertToFormat(QImage::Format_RGB32);
+    const QImage snapshot = decodeBitmap(state().photoImage);
+    QCOMPARE(photo.size(), snapshot.size());
+    qint64 sum = 0;
+    int largest = 0;
+    for (int y = 0; y < 250; ++y) {
+        for (int x = 0; x < 250; ++x) {
+            const QRgb a = photo.pixel(x, y), b = snapshot.pixel(x, y);
+            for (int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                sum += std::abs(d);
+                largest = std::max(largest, std::abs(d));
+            }
+        }
+    }
+    QVERIFY2(sum < 3 * 250 * 250 * 3, qPrintable(QString::number(double(sum) / (3 * 250 * 250))));
+    QVERIFY2(largest < 40, qPrintable(QString::number(largest)));
+}
+
+void TestCameraPanel::saveNeverOverwritesAPhoto_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QString>("saved");
+
+    QTest::newRow("taken name gets (2)") << QStringList{QStringLiteral("9时5分7秒.jpg")}
+                                         << QStringLiteral("9时5分7秒(2).jpg");
+    QTest::newRow("first free number") << QStringList{QStringLiteral("9时5分7秒.jpg"), QStringLiteral("9时5分7秒(2).jpg"),
+                                                      QStringLiteral("9时5分7秒(3).jpg")}
+                                       << QStringLiteral("9时5分7秒(4).jpg");
+    QTest::newRow("a gap is used") << QStringList{QStringLiteral("9时5分7秒.jpg"), QStringLiteral("9时5分7秒(3).jpg")}
+                                   << QStringLiteral("9时5分7秒(2).jpg");
+    QTest::newRow("a stray BMP of that name is not overwritten either")
+        << QStringList{QStringLiteral("9时5分7秒.bmp")} << QStringLiteral("9时5分7秒(2).jpg");
+    QTest::newRow("another second's photo is no collision")
+        << QStringList{QStringLiteral("9时5分8秒.jpg")} << QStringLiteral("9时5分7秒.jpg");
+}
+
+void TestCameraPanel::saveNeverOverwritesAPhoto()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QString, saved);
+
+    QVERIFY(QDir().mkdir(QStringLiteral("okpic")));
+    for (const QString &name : existing)
+        QVERIFY(writeFile(QDir(archive()).filePath(name), name.toUtf8()));
+    snapshotOneFrame();
+    m_time.time = QTime(9, 5, 7);
+    save();
+
+    for (const QString &name : existing)
+        QCOMPARE(fileBytes(QDir(archive()).filePath(name)), name.toUtf8());
+    QStringList expected = existing;
+    expected.append(saved);
+    expected.sort();
+    QCOMPARE(archived(), expected);
+    QVERIFY(JpegMarkers::read(fileBytes(QDir(archive()).filePath(saved))).valid);
+    QCOMPARE(bytes(m_test->messages.shown.at(0).text), successText);
+}
+
+void TestCameraPanel::savingAgainWithoutASnapshotArchivesTheSamePicture()
+{
+    snapshotOneFrame();
+    m_time.time = QTime(9, 5, 7);
+    save();
+    openCameraPanel(window(), state(), *m_camera);
+    QVERIFY(m_camera->deliverFrame()); // a new live picture, but no new snapshot
+    save(); // within the same second
+
+    const QStringList files = archived();
+    QCOMPARE(files, (QStringList{QStringLiteral("9时5分7秒(2).jpg"), QStringLiteral("9时5分7秒.jpg")}));
+    QCOMPARE(fileBytes(QDir(archive()).filePath(files[0])), fileBytes(QDir(archive()).filePath(files[1])));
+    QCOMPARE(m_test->messages.shown.size(), std::size_t(2));
+}
+
+void TestCameraPanel::saveWithoutASnapshotAsksForOne()
+{
+    openCameraPanel(window(), state(), *m_camera);
+    QVERIFY(m_camera->deliverFrame());
+    save();
+
+    QVERIFY(!QFileInfo::exists(archive())); // nothing written, not even the folder
+    QCOMPARE(m_test->messages.shown.size(), std::size_t(1));
+    const auto &box = m_test->messages.shown.front();
+    QCOMPARE(bytes(box.title), infoTitle);
+    QVERIFY(bytes(box.text).contains(bytes("拍照"_gbk)));
+    QVERIFY(bytes(box.text) != successText);
+    QVERIFY(window().cameraPanel->isVisible());
+    QCOMPARE(m_camera->currentSource(), 1);
+}
+
+void TestCameraPanel::saveThatFailsLeavesNothingAndKeepsThePanelOpen_data()
+{
+    QTest::addColumn<bool>("fileInTheWay");   // a regular file named okpic: no folder, no BMP
+    QTest::addColumn<QByteArray>("snapshot"); // empty: a real snapshot
+
+    QTest::newRow("archive folder cannot be made") << true << QByteArray();
+    QTest::newRow("snapshot cannot be converted") << false << QByteArray("BM not really a bitmap");
+}
+
+void TestCameraPanel::saveThatFailsLeavesNothingAndKeepsThePanelOpen()
+{
+    QFETCH(bool, fileInTheWay);
+    QFETCH(QByteArray, snapshot);
+
+    if (fileInTheWay)
+        QVERIFY(writeFile(archive(), "in the way"));
+    snapshotOneFrame();
+    if (!snapshot.isEmpty())
+        state().photoImage = snapshot;
+    m_time.time = QTime(9, 5, 7);
+    save();
+
+    if (fileInTheWay)
+        QCOMPARE(fileBytes(archive()), QByteArray("in the way"));
+    else
+        QCOMPARE(archived(), QStringList()); // the BMP was removed again
+    QCOMPARE(m_test->messages.shown.size(), std::size_t(1));
+    const auto &box = m_test->messages.shown.front();
+    QCOMPARE(bytes(box.title), infoTitle);
+    QVERIFY(bytes(box.text).contains(bytes("未能保存"_gbk)));
+    QVERIFY(window().cameraPanel->isVisible());
+    QCOMPARE(m_camera->currentSource(), 1);
+    QVERIFY(m_camera->deliverFrame());
+}
+
+void TestCameraPanel::saveFollowsTheWorkingDirectory()
+{
+    QTemporaryDir elsewhere;
+    snapshotOneFrame();
+    // The picture chooser of the settings panel leaves the working directory where the
+    // operator last looked.
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+    m_time.time = QTime(13, 28, 23);
+    save();
+
+    QVERIFY(QFile::exists(elsewhere.filePath(QStringLiteral("okpic/13时28分23秒.jpg"))));
+    QVERIFY(!QFileInfo::exists(m_test->programFolder.filePath(QStringLiteral("okpic"))));
+}
+
+QTEST_MAIN(TestCameraPanel)
+#include "tst_camerapanel.moc"
