@@ -52,6 +52,8 @@ public:
 
     // One tick, as the timer runs it.
     void tick();
+    // True while an automatic rotation runs.
+    bool anythingRotates() const;
 
 signals:
     // An object's truncated place changed (or a quarter-turn step kept it; see the scene).
@@ -66,7 +68,6 @@ protected:
 private:
     void connectScene();
     void flushDirty();
-    bool anythingRotates() const;
 
     AnimationScene m_scene;
     QPixmap m_background;

@@ -97,6 +97,9 @@ void settleLanding(MainWindow &window, ProgramState &state, Services &services)
     services.clock.waitDispatching(static_cast<int>(announcementTime.count()));
     if (announcement)
         announcement->destroy();
+    // The kiosk screen takes the keyboard back: with no window manager nothing else would
+    // reactivate it, and the start button would never gain the focus again.
+    window.activateWindow();
     applyMusicSetting(window, state, services.player);
 
     state.bannerSuffix = "在您前面已经有"_gbk + std::to_string(state.winnerCount) + "个人中奖"_gbk;

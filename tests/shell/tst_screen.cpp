@@ -194,6 +194,10 @@ void TestScreen::transparentSpotsTakeDoubleClicks()
     QSignalSpy settings(window.settingsSpot, &TransparentLabel::doubleClicked);
     QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(1005, 41));
     QCOMPARE(settings.count(), 1);
+    // The second closes the panel it opened, which covers the release spot.
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(1005, 41));
+    QCOMPARE(settings.count(), 2);
+    QVERIFY(window.settingsPanel->isHidden());
 
     // The release spot takes them only while shown.
     QSignalSpy release(window.releaseSpot, &TransparentLabel::doubleClicked);

@@ -1,14 +1,20 @@
-// One whole draw through the routing table, in virtual time: the mouse on the start
-// button runs the power bar, the click launches the spin, the landing announces and
-// awards, the banner counts the winner.
+// Whole draws through the routing table, in virtual time: the operator's panel, the
+// mouse on the start button running the power bar, the click launching the spin, the
+// landing announcing and awarding, the banner counting the winners, the release spot or
+// the card check freeing the next spin, until the prizes run out.
 #include "support/testprogram.h"
 
+#include "controls/animationbox.h"
 #include "controls/editbox.h"
+#include "controls/memobox.h"
 #include "controls/opaquelabel.h"
+#include "controls/shapebox.h"
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
 #include "draw/prizetable.h"
+#include "participation/memberfiles.h"
+#include "support/files.h"
 #include "presentation/mp3fixtures.h"
 #include "shell/appearance.h"
 #include "shell/congratulationwindow.h"
@@ -19,6 +25,8 @@
 #include <QDir>
 #include <QThread>
 #include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace raffle;
@@ -28,7 +36,60 @@ class TestWholeDraw : public QObject {
 private slots:
     void initTestCase();
     void fromTheStartButtonToTheAnnouncement();
+    void everyoneModeUntilThePrizesRunOut();
+    void membersModeOneSpinPerCardUntilCleared();
 };
+
+namespace {
+
+constexpr QPoint onSettingsSpot{993 + 12, 29 + 12};
+constexpr QPoint onReleaseSpot{768 + 44, 568 + 44};
+constexpr QPoint onStartButton{597, 483};
+constexpr QPoint onBackground{700, 650};
+
+void doubleClickAt(MainWindow &window, QPoint at)
+{
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// The mouse comes over the start button, rests while the bar runs, and clicks; the spin
+// and its landing run to the end. False when the bar did not run or the click launched
+// nothing.
+bool spinOnce(testing::TestProgram &test, int restMs)
+{
+    MainWindow &window = test.window();
+    QTest::mouseMove(window.windowHandle(), onBackground);
+    QTest::mouseMove(window.windowHandle(), onStartButton);
+    // The bar runs while the start button holds the focus.
+    const bool barRuns = window.powerTimer->period() == 10;
+    test.clock.advance(restMs);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onStartButton);
+    if (!barRuns || !window.wheelBox->anythingRotates())
+        return false;
+    for (int second = 0; second < 120 && window.wheelBox->anythingRotates(); ++second)
+        test.clock.advance(1000);
+    test.clock.advance(100);
+    return !window.wheelBox->anythingRotates();
+}
+
+// A click through the window at the middle of `target`, as a real click arrives: the press
+// moves the focus as the target's focus policy says.
+void clickThroughWindow(MainWindow &window, QWidget *target)
+{
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, target->mapTo(&window, target->rect().center()));
+}
+
+// Types a card on the on-screen keypad and confirms it.
+void enterCard(MainWindow &window, const QString &digits)
+{
+    clickThroughWindow(window, window.cardBox);
+    QVERIFY(window.keypad->isVisible());
+    for (QChar digit : digits)
+        clickThroughWindow(window, window.digitKeys[digit.digitValue()]);
+    clickThroughWindow(window, window.cardConfirmButton);
+}
+
+} // namespace
 
 void TestWholeDraw::initTestCase()
 {
@@ -134,6 +195,125 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
     QTRY_VERIFY_WITH_TIMEOUT(test.audioOutputs.playedFormats().size() > std::size_t(firstJingle - formats.begin()) + 1,
                              20000);
     QCOMPARE(test.audioOutputs.playedFormats()[firstJingle - formats.begin() + 1], music);
+}
+
+void TestWholeDraw::everyoneModeUntilThePrizesRunOut()
+{
+    testing::TestProgram test;
+    QVERIFY(test.start());
+    test.random.seed(20261216);
+    MainWindow &window = test.window();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ProgramState &state = test.state();
+    QVERIFY(!window.startButton->isEnabled());
+
+    // The operator sets two prizes of one and leaves the other two at none.
+    doubleClickAt(window, onSettingsSpot);
+    QVERIFY(window.settingsPanel->isVisible());
+    const std::array<std::string, 4> quantities{"1", "0", "1", "0"};
+    for (int slot = 0; slot < 4; ++slot)
+        window.prizeQuantityBoxes[slot]->setGbkText(quantities[slot]);
+    window.sloganBox->setGbkText("Welcome! ");
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    QVERIFY(window.settingsPanel->isHidden());
+    QVERIFY(window.startButton->isEnabled());
+    QVERIFY(window.releaseSpot->isVisible());
+    QCOMPARE(state.prizeStock, (std::array<std::int32_t, 4>{1, 0, 1, 0}));
+
+    // Draw after draw, each released by the operator, until the end box.
+    int draws = 0;
+    int winners = 0;
+    while (test.messages.shown.empty() && draws < 200) {
+        const auto stockBefore = state.prizeStock;
+        QVERIFY(spinOnce(test, 20 * (draws % 9)));
+        ++draws;
+        QVERIFY(!window.startButton->isEnabled());
+        int awardedNow = 0;
+        for (int slot = 0; slot < 4; ++slot)
+            awardedNow += stockBefore[slot] - state.prizeStock[slot];
+        QVERIFY(awardedNow == 0 || awardedNow == 1);
+        winners += awardedNow;
+        QCOMPARE(state.winnerCount, winners);
+        QCOMPARE(window.bannerLabel->caption(),
+                 "Welcome! 在您前面已经有"_gbk + std::to_string(winners) + "个人中奖"_gbk);
+        if (!test.messages.shown.empty())
+            break;
+        // A second click before the release launches nothing.
+        QVERIFY(!spinOnce(test, 0));
+        doubleClickAt(window, onReleaseSpot);
+        QVERIFY(window.startButton->isEnabled());
+        QCOMPARE(window.powerCover->height(), 200);
+        // Slots at "0" read as no prize from the first release on.
+        QCOMPARE(window.prizeNameBoxes[1]->gbkText(), "谢谢参与"_gbk);
+    }
+    QVERIFY2(draws >= 2, "two prizes take at least two draws");
+    QCOMPARE(winners, 2);
+    QCOMPARE(state.prizeStock, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    QCOMPARE(test.messages.shown.size(), std::size_t(1));
+    QCOMPARE(test.messages.shown[0].text, "抽奖活动已结束.感谢使用!"_gbk);
+    // The end hides the release spot for good.
+    QVERIFY(window.releaseSpot->isHidden());
+}
+
+void TestWholeDraw::membersModeOneSpinPerCardUntilCleared()
+{
+    testing::TestProgram test;
+    QVERIFY(test.start());
+    test.random.seed(7);
+    MainWindow &window = test.window();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ProgramState &state = test.state();
+    const QString memberFile = gbk::decode(memberFilePath(state));
+    const QString dailyFile = gbk::decode(dailyFilePath(state));
+
+    // Members mode with two members typed into the panel, five of each prize.
+    doubleClickAt(window, onSettingsSpot);
+    QTest::mouseClick(window.membersRadio, Qt::LeftButton);
+    QVERIFY(window.cardBox->isVisible());
+    for (EditBox *quantity : window.prizeQuantityBoxes)
+        quantity->setGbkText("5");
+    window.memberBox->setFocus();
+    QTest::keyClicks(window.memberBox, QStringLiteral("1001"));
+    QTest::keyClick(window.memberBox, Qt::Key_Return);
+    QTest::keyClicks(window.memberBox, QStringLiteral("2002"));
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    QCOMPARE(testing::fileBytes(memberFile), QByteArray("1001\r\n2002"));
+    QVERIFY(!window.startButton->isEnabled());
+    QVERIFY(window.releaseSpot->isHidden());
+
+    // A member's card frees one spin and is recorded before it.
+    enterCard(window, QStringLiteral("2002"));
+    QVERIFY(test.messages.shown.empty());
+    QVERIFY(window.startButton->isEnabled());
+    QCOMPARE(testing::fileBytes(dailyFile), QByteArray("2002\r\n"));
+    QVERIFY(spinOnce(test, 300));
+    QVERIFY(!window.startButton->isEnabled());
+
+    // The same card again: turned away, the button stays grey.
+    enterCard(window, QStringLiteral("2002"));
+    QCOMPARE(test.messages.shown.size(), std::size_t(1));
+    QCOMPARE(test.messages.shown[0].text, "尊敬的会员,感谢您勇跃参加我们的活动,明天再来吧:)"_gbk);
+    QVERIFY(!window.startButton->isEnabled());
+    // A card not on the list is turned away too.
+    enterCard(window, QStringLiteral("3003"));
+    QCOMPARE(test.messages.shown.size(), std::size_t(2));
+    QCOMPARE(test.messages.shown[1].text, "对不起,您不是会员,现在可以办理会员参加抽奖哟:),快来吧!"_gbk);
+    QVERIFY(!window.startButton->isEnabled());
+
+    // The operator clears the day's record: the card plays again.
+    doubleClickAt(window, onSettingsSpot);
+    QCOMPARE(window.memberBox->gbkText(), std::string("1001\r\n2002"));
+    QTest::mouseClick(window.clearRecordButton, Qt::LeftButton);
+    QVERIFY(!QFile::exists(dailyFile));
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    enterCard(window, QStringLiteral("2002"));
+    QCOMPARE(test.messages.shown.size(), std::size_t(2));
+    QVERIFY(window.startButton->isEnabled());
+    QVERIFY(spinOnce(test, 100));
+    QCOMPARE(testing::fileBytes(dailyFile), QByteArray("2002\r\n"));
+    QCOMPARE(testing::fileBytes(memberFile), QByteArray("1001\r\n2002"));
 }
 
 QTEST_MAIN(TestWholeDraw)
