@@ -17,9 +17,9 @@ namespace raffle {
 namespace {
 
 constexpr QCamera::WhiteBalanceMode allWhiteBalanceModes[] = {
-    QCamera::WhiteBalanceAuto,     QCamera::WhiteBalanceManual,      QCamera::WhiteBalanceSunlight,
-    QCamera::WhiteBalanceCloudy,   QCamera::WhiteBalanceShade,       QCamera::WhiteBalanceTungsten,
-    QCamera::WhiteBalanceFluorescent, QCamera::WhiteBalanceFlash,    QCamera::WhiteBalanceSunset,
+    QCamera::WhiteBalanceAuto,        QCamera::WhiteBalanceManual, QCamera::WhiteBalanceSunlight,
+    QCamera::WhiteBalanceCloudy,      QCamera::WhiteBalanceShade,  QCamera::WhiteBalanceTungsten,
+    QCamera::WhiteBalanceFluorescent, QCamera::WhiteBalanceFlash,  QCamera::WhiteBalanceSunset,
 };
 
 QString whiteBalanceName(QCamera::WhiteBalanceMode mode)

@@ -13,13 +13,7 @@
 
 namespace raffle {
 
-QtCameraSource::QtCameraSource(Clock &clock)
-    : m_clock(clock), m_sink(std::make_unique<QVideoSink>()), m_session(std::make_unique<QMediaCaptureSession>())
-{
-    m_session->setVideoSink(m_sink.get());
-    QObject::connect(m_sink.get(), &QVideoSink::videoFrameChanged, m_sink.get(),
-                     [this](const QVideoFrame &frame) { showVideoFrame(frame); });
-}
+QtCameraSource::QtCameraSource(Clock &clock) : m_clock(clock) {}
 
 QtCameraSource::~QtCameraSource()
 {
@@ -40,6 +34,15 @@ bool QtCameraSource::connectDevice(int index)
     if (cameraFailed()) {
         m_camera.reset();
         return false;
+    }
+    // The capture session is made with the first real device, so a program whose camera
+    // panel is never opened loads no media back end at start.
+    if (!m_session) {
+        m_sink = std::make_unique<QVideoSink>();
+        m_session = std::make_unique<QMediaCaptureSession>();
+        m_session->setVideoSink(m_sink.get());
+        QObject::connect(m_sink.get(), &QVideoSink::videoFrameChanged, m_sink.get(),
+                         [this](const QVideoFrame &frame) { showVideoFrame(frame); });
     }
     m_session->setCamera(m_camera.get());
     // A device that fails later (unplugged, busy) leaves the view with no device. The

@@ -44,6 +44,7 @@ private:
 
     Clock &m_clock;
     FrameGate m_gate;
+    // Declared in this order so the camera goes first, then the session, then the sink.
     std::unique_ptr<QVideoSink> m_sink;
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QCamera> m_camera;

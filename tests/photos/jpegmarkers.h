@@ -13,12 +13,12 @@
 namespace raffle::testing {
 
 struct JpegMarkers {
-    bool valid = false;        // SOI first, a frame header and a scan were found
+    bool valid = false; // SOI first, a frame header and a scan were found
     int jfifMajor = -1, jfifMinor = -1;
-    QList<int> frameMarkers;   // 0xC0 baseline, 0xC1 extended, 0xC2 progressive, ...
+    QList<int> frameMarkers; // 0xC0 baseline, 0xC1 extended, 0xC2 progressive, ...
     int precision = 0, width = 0, height = 0;
     QList<int> componentIds;
-    QList<int> sampling;       // per component: horizontal * 16 + vertical
+    QList<int> sampling;        // per component: horizontal * 16 + vertical
     QList<int> componentTables; // per component: its quantisation table
     // Quantisation table id -> 64 values in the order stored (zigzag).
     std::map<int, std::array<int, 64>> quantTables;
@@ -87,9 +87,9 @@ struct JpegMarkers {
 // The example tables of the JPEG standard in natural (row by row) order, which libjpeg
 // scales for a quality setting.
 inline constexpr std::array<int, 64> standardLuminance{
-    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,  //
-    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,  //
-    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,  //
+    16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55, //
+    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62, //
+    18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92, //
     49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
 inline constexpr std::array<int, 64> standardChrominance{
     17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, //
@@ -97,10 +97,10 @@ inline constexpr std::array<int, 64> standardChrominance{
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, //
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 // Position in natural order of the k-th value stored in zigzag order.
-inline constexpr std::array<int, 64> zigzagToNatural{
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
-    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
-    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+inline constexpr std::array<int, 64> zigzagToNatural{0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                                     12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                                     35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                                     58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
 
 // A standard table scaled for `quality` 1..100 and limited to baseline's 8 bits, in the
 // order a DQT segment stores it.

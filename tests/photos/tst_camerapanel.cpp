@@ -410,7 +410,8 @@ void TestCameraPanel::saveNeverOverwritesAPhoto_data()
 
     QTest::newRow("taken name gets (2)") << QStringList{QStringLiteral("9时5分7秒.jpg")}
                                          << QStringLiteral("9时5分7秒(2).jpg");
-    QTest::newRow("first free number") << QStringList{QStringLiteral("9时5分7秒.jpg"), QStringLiteral("9时5分7秒(2).jpg"),
+    QTest::newRow("first free number") << QStringList{QStringLiteral("9时5分7秒.jpg"),
+                                                      QStringLiteral("9时5分7秒(2).jpg"),
                                                       QStringLiteral("9时5分7秒(3).jpg")}
                                        << QStringLiteral("9时5分7秒(4).jpg");
     QTest::newRow("a gap is used") << QStringList{QStringLiteral("9时5分7秒.jpg"), QStringLiteral("9时5分7秒(3).jpg")}
@@ -450,7 +451,7 @@ void TestCameraPanel::savingAgainWithoutASnapshotArchivesTheSamePicture()
     save();
     openCameraPanel(window(), state(), *m_camera);
     QVERIFY(m_camera->deliverFrame()); // a new live picture, but no new snapshot
-    save(); // within the same second
+    save();                            // within the same second
 
     const QStringList files = archived();
     QCOMPARE(files, (QStringList{QStringLiteral("9时5分7秒(2).jpg"), QStringLiteral("9时5分7秒.jpg")}));

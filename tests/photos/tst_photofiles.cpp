@@ -264,7 +264,8 @@ void TestPhotoFiles::conversionFailures()
     QVERIFY(!writePatternBitmap(QStringLiteral("good.bmp")).isEmpty());
     QVERIFY(writeFile(path(QStringLiteral("empty.bmp")), {}));
     QVERIFY(writeFile(path(QStringLiteral("text.bmp")), "not a picture at all"));
-    QVERIFY(writeFile(path(QStringLiteral("cut.bmp")), bitmapFile(FakeCameraSource::pattern({250, 250}, 0, 0)).left(60)));
+    QVERIFY(
+        writeFile(path(QStringLiteral("cut.bmp")), bitmapFile(FakeCameraSource::pattern({250, 250}, 0, 0)).left(60)));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.jpg")));
     QFile::remove(path(QStringLiteral("out.jpg")));
 
@@ -289,7 +290,8 @@ void TestPhotoFiles::timeOfDayText()
 {
     QFETCH(QTime, time);
     QFETCH(QString, text);
-    QCOMPARE(QByteArray::fromStdString(raffle::timeOfDayText(time)), QByteArray::fromStdString(gbk::encodeOrEmpty(text)));
+    QCOMPARE(QByteArray::fromStdString(raffle::timeOfDayText(time)),
+             QByteArray::fromStdString(gbk::encodeOrEmpty(text)));
 }
 
 QTEST_MAIN(TestPhotoFiles)

@@ -16,8 +16,8 @@
 #include <QCamera>
 #include <QComboBox>
 #include <QDialog>
-#include <QGroupBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QMediaDevices>
 #include <QSlider>
 #include <QSpinBox>
