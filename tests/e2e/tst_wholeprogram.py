@@ -6,6 +6,13 @@ usage: tst_wholeprogram.py RAFFLE_EXECUTABLE CASE
                start button's disabled picture, the black banner strip
   escape       Escape ends the program with exit status 0
   exit-button  a click on the exit button ends the program with exit status 0
+  everyone     the operator opens the settings panel, sets the prizes and applies them;
+               two draws from the start button to the announcement, released in between
+               from the hidden release spot
+  members      members mode with a member list typed into the panel; a card typed on the
+               on-screen keypad plays once and is turned away the second time, and is let
+               through again after the operator clears the daily record; the member and
+               daily files byte for byte afterwards
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 """
@@ -13,6 +20,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine)
 import math
 import os
 import sys
+import time
 
 from xsession import REQUIRED_TOOLS, SKIP_WITHOUT, SKIPPED, TestFailure, XSession, missing, near, poll
 
@@ -38,6 +46,32 @@ GREY_SPREAD = 10
 BANNER_STRIP = [(10, 760), (50, 735), (1015, 735), (1015, 766)]
 
 EXIT_BUTTON_CENTRE = (1005, 16)
+
+# The operator's hidden spots and the settings panel's controls, in screen pixels (the
+# main window covers the screen from (0, 0)).
+SETTINGS_SPOT = (1005, 41)
+RELEASE_SPOT = (812, 612)
+# Points inside the open settings panel that show its plain face.
+PANEL_FACE_POINTS = [(730, 230), (1012, 300), (726, 450)]
+PANEL_FACE = (236, 236, 236)
+QUANTITY_BOXES = [(973, 118), (973, 146), (973, 174), (973, 202)]
+MEMBERS_RADIO = (911, 265)
+MEMBER_BOX = (873, 443)
+APPLY_BUTTON = (869, 616)
+CLEAR_BUTTON = (955, 518)
+# The card entry and the keypad below it.
+CARD_BOX = (800, 213)
+CARD_CONFIRM = (942, 214)
+KEYPAD_KEYS = {"7": (747, 261), "8": (792, 261), "9": (836, 261), "4": (747, 296), "5": (791, 296),
+               "6": (836, 296), "1": (747, 330), "2": (791, 330), "3": (837, 330), "0": (768, 364)}
+KEYPAD_FACE_POINT = (722, 382)
+
+# The congratulation window: 450 x 281, centred by the integer formula.
+CONGRATULATION = (287, 243, 450, 281)
+# A spin lasts from about 5 to about 35 seconds; the announcement two more.
+SPIN_TIMEOUT_S = 60
+ANNOUNCEMENT_TIMEOUT_S = 10
+UI_TIMEOUT_S = 5
 
 
 def start_button_samples():
@@ -68,6 +102,92 @@ def screen_faults(screen):
           "grey (the disabled picture)")
     check("banner strip", BANNER_STRIP, lambda _, c: c == (0, 0, 0), "black")
     return faults
+
+
+def start_button_is_grey(screen):
+    return all(max(c) - min(c) <= GREY_SPREAD for c in (screen.pixel(*p) for p in start_button_samples()))
+
+
+def start_button_is_coloured(screen):
+    coloured = [p for p in start_button_samples() if max(screen.pixel(*p)) - min(screen.pixel(*p)) > GREY_SPREAD]
+    return len(coloured) > len(start_button_samples()) // 2
+
+
+def panel_is_open(screen):
+    return all(screen.pixel(*p) == PANEL_FACE for p in PANEL_FACE_POINTS)
+
+
+def expect_screen(session, what, condition, timeout=UI_TIMEOUT_S):
+    """Looks at the screen until `condition(screen)` holds; fails with a saved screenshot."""
+    if not poll(lambda: condition(session.screenshot()), timeout, 0.2):
+        shot = os.path.abspath(f"e2e-{what.replace(' ', '-')}.png")
+        session.save_screenshot(shot)
+        raise TestFailure(f"the screen does not show {what}; screenshot: {shot}")
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def open_panel(session):
+    session.click(*SETTINGS_SPOT, count=2)
+    expect_screen(session, "the settings panel open", panel_is_open)
+
+
+def apply_settings(session):
+    session.click(*APPLY_BUTTON)
+    expect_screen(session, "the settings panel closed", lambda s: not panel_is_open(s))
+
+
+def replace_text(session, at, text):
+    """Clicks into a box, selects everything in it and types `text` over it."""
+    session.click(*at)
+    session.run("xdotool", "key", "ctrl+a")
+    session.run("xdotool", "type", "--delay", "30", text)
+
+
+def draw(session, program):
+    """The mouse rests on the enabled start button while the power bar runs, then clicks; the
+    needle spins, the congratulation window comes and goes, the start button turns grey."""
+    expect_screen(session, "the start button enabled", start_button_is_coloured)
+    x, y = START_BUTTON_CENTRE
+    # Over the background first, so that arriving on the button gives it the focus.
+    session.run("xdotool", "mousemove", "300", "650")
+    time.sleep(0.1)
+    session.run("xdotool", "mousemove", str(x), str(y))
+    time.sleep(0.6)
+    session.run("xdotool", "click", "1")
+    # Off the button, so that its hover picture does not hide the disabled one.
+    session.run("xdotool", "mousemove", "300", "650")
+    expect_screen(session, "the start button disabled during the spin", start_button_is_grey)
+
+    def announced():
+        if program.process.poll() is not None:
+            raise TestFailure(f"the program ended during the spin:\n{program.output()}")
+        return CONGRATULATION in session.visible_windows(program.window_class)
+
+    if not poll(announced, SPIN_TIMEOUT_S, 0.2):
+        raise TestFailure(f"no congratulation window within {SPIN_TIMEOUT_S} s of the click")
+    shot = session.screenshot()
+    # The window's white message over its red picture.
+    if not any(shot.pixel(x, y) == (255, 255, 255) for x in range(300, 720, 3) for y in range(420, 490, 3)):
+        raise TestFailure("the congratulation window shows no message")
+    if not poll(lambda: not announced(), ANNOUNCEMENT_TIMEOUT_S, 0.2):
+        raise TestFailure("the congratulation window stayed up")
+    expect_screen(session, "the start button disabled after the draw", start_button_is_grey)
+
+
+def enter_card(session, digits):
+    session.click(*CARD_BOX)
+    expect_screen(session, "the keypad", lambda s: s.pixel(*KEYPAD_FACE_POINT) != (0, 0, 0)
+                  and not near(s.pixel(*KEYPAD_FACE_POINT), (250, 163, 48), 60))
+    for digit in digits:
+        session.click(*KEYPAD_KEYS[digit])
+    session.click(*CARD_CONFIRM)
 
 
 def start_and_wait_drawn(session, executable):
@@ -128,7 +248,82 @@ def case_exit_button(session, executable):
     expect_exit_zero(program, "a click on the exit button")
 
 
-CASES = {"screen": case_screen, "escape": case_escape, "exit-button": case_exit_button}
+def case_everyone(session, executable):
+    program = start_and_wait_drawn(session, session.install_program(executable))
+    open_panel(session)
+    # Two of the first prize; the other three keep one each.
+    replace_text(session, QUANTITY_BOXES[0], "2")
+    apply_settings(session)
+    draw(session, program)
+    session.click(*RELEASE_SPOT, count=2)
+    draw(session, program)
+    session.click(*RELEASE_SPOT, count=2)
+    expect_screen(session, "the start button released again", start_button_is_coloured)
+    if program.process.poll() is not None:
+        raise TestFailure("the program ended on its own")
+
+
+def case_members(session, executable):
+    installed = session.install_program(executable)
+    folder = os.path.dirname(installed)
+    # File names follow the system's own file-name encoding; the contents are GBK.
+    member_file = os.path.join(folder, "会员资料.txt")
+    daily_file = os.path.join(folder, "当天会员.txt")
+    program = start_and_wait_drawn(session, installed)
+
+    open_panel(session)
+    session.click(*MEMBERS_RADIO)
+    session.click(*MEMBER_BOX)
+    session.run("xdotool", "type", "--delay", "30", "1001")
+    session.run("xdotool", "key", "Return")
+    session.run("xdotool", "type", "--delay", "30", "2002")
+    apply_settings(session)
+    if read_bytes(member_file) != b"1001\r\n2002":
+        raise TestFailure(f"member file after apply: {read_bytes(member_file)!r}; beside the program: "
+                          f"{os.listdir(folder)}")
+    expect_screen(session, "the start button waiting for a card", start_button_is_grey)
+
+    enter_card(session, "2002")
+    draw(session, program)
+    if read_bytes(daily_file) != b"2002\r\n":
+        raise TestFailure(f"daily file after the first card: {read_bytes(daily_file)!r}")
+
+    # The same card again: a message turns it away and the start button stays grey.
+    before = set(session.window_ids(program.window_class))
+    enter_card(session, "2002")
+    message = poll(lambda: set(session.window_ids(program.window_class)) - before, UI_TIMEOUT_S, 0.2)
+    if not message:
+        raise TestFailure("no message box for a card that has already played")
+    box = next(iter(message))
+    title = session.run("xdotool", "getwindowname", box).strip()
+    if title != "友情提示":
+        raise TestFailure(f"the message box is titled {title!r}")
+    session.run("xdotool", "windowfocus", "--sync", box)
+    session.run("xdotool", "key", "Return")
+    if not poll(lambda: box not in session.window_ids(program.window_class), UI_TIMEOUT_S, 0.2):
+        raise TestFailure("the message box stayed open after Return")
+    expect_screen(session, "the start button still disabled", start_button_is_grey)
+
+    # The operator clears the day's record: the card is let through once more.
+    open_panel(session)
+    session.click(*CLEAR_BUTTON)
+    if not poll(lambda: read_bytes(daily_file) is None, UI_TIMEOUT_S, 0.1):
+        raise TestFailure("the clear button left the daily file")
+    time.sleep(1.2)
+    apply_settings(session)
+    enter_card(session, "2002")
+    expect_screen(session, "the start button enabled by the card after the clear", start_button_is_coloured)
+
+    if read_bytes(member_file) != b"1001\r\n2002":
+        raise TestFailure(f"member file at the end: {read_bytes(member_file)!r}")
+    if read_bytes(daily_file) != b"2002\r\n":
+        raise TestFailure(f"daily file at the end: {read_bytes(daily_file)!r}")
+    if program.process.poll() is not None:
+        raise TestFailure("the program ended on its own")
+
+
+CASES = {"screen": case_screen, "escape": case_escape, "exit-button": case_exit_button,
+         "everyone": case_everyone, "members": case_members}
 
 
 def main(argv):

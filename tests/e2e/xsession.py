@@ -94,6 +94,17 @@ class XSession:
             raise TestFailure(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace').strip()}")
         return result.stdout.decode(errors="replace")
 
+    def install_program(self, executable):
+        """Copies the executable, and the sound folder beside it, into a fresh folder of its
+        own, so that the files the program keeps beside itself land there; returns the copy."""
+        folder = tempfile.mkdtemp(prefix="program-", dir=self.workdir)
+        copy = os.path.join(folder, os.path.basename(executable))
+        shutil.copy2(executable, copy)
+        sounds = os.path.join(os.path.dirname(executable), "sound")
+        if os.path.isdir(sounds):
+            shutil.copytree(sounds, os.path.join(folder, "sound"))
+        return copy
+
     def start_program(self, executable):
         """Starts the program with an empty temporary directory as its working directory."""
         cwd = tempfile.mkdtemp(prefix="cwd-", dir=self.workdir)
@@ -107,16 +118,7 @@ class XSession:
 
     def visible_windows(self, window_class):
         """Geometry (x, y, width, height) of each viewable top-level window of the class."""
-        found = self.run("xdotool", "search", "--onlyvisible", "--class", window_class, check=False)
-        windows = []
-        for window_id in found.split():
-            info = self.run("xwininfo", "-id", window_id, check=False)
-            fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s*(\S+)", info, re.M))
-            if fields.get("Map State") != "IsViewable":
-                continue
-            windows.append(tuple(int(fields[key]) for key in
-                                 ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height")))
-        return windows
+        return list(self.window_ids(window_class).values())
 
     def screenshot(self):
         """The whole screen as a Screen of 8-bit RGB pixels."""
@@ -125,6 +127,25 @@ class XSession:
         if raw.returncode != 0 or len(raw.stdout) != SCREEN_WIDTH * SCREEN_HEIGHT * 3:
             raise TestFailure("screenshot failed: " + raw.stderr.decode(errors="replace"))
         return Screen(raw.stdout)
+
+    def window_ids(self, window_class):
+        """Ids of the viewable top-level windows of the class, with their geometry."""
+        found = self.run("xdotool", "search", "--onlyvisible", "--class", window_class, check=False)
+        windows = {}
+        for window_id in found.split():
+            info = self.run("xwininfo", "-id", window_id, check=False)
+            fields = dict(re.findall(r"^\s*([A-Za-z -]+):\s*(\S+)", info, re.M))
+            if fields.get("Map State") != "IsViewable":
+                continue
+            windows[window_id] = tuple(int(fields[key]) for key in
+                                       ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+        return windows
+
+    def click(self, x, y, count=1):
+        """Moves the mouse there and clicks the left button; two clicks make a double-click."""
+        self.run("xdotool", "mousemove", str(x), str(y))
+        time.sleep(0.05)
+        self.run("xdotool", "click", "--repeat", str(count), "--delay", "80", "1")
 
     def save_screenshot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env, timeout=20)
