@@ -2,6 +2,8 @@
 #include "controls/messageboxes.h"
 #include "core/clock.h"
 #include "core/randomgenerator.h"
+#include "photos/qtcamerasource.h"
+#include "photos/timeofday.h"
 #include "shell/appearance.h"
 #include "shell/browserview.h"
 #include "presentation/audiooutput.h"
@@ -31,7 +33,9 @@ int main(int argc, char *argv[])
     raffle::SystemWorkingSetTrimmer workingSet;
     raffle::QtAudioOutputFactory audioOutputs;
     raffle::Mp3Player player(audioOutputs);
-    raffle::Services services{clock, random, messages, pictureChooser, *startPage, workingSet, player};
+    raffle::QtCameraSource camera(clock);
+    raffle::SystemTimeOfDay timeOfDay;
+    raffle::Services services{clock, random, messages, pictureChooser, *startPage, workingSet, player, camera, timeOfDay};
     raffle::Program program(services);
     return raffle::runProgram(application, program);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "controls/videocaptureview.h"
+
 #include <QPointer>
 
 class QWidget;
 
 namespace raffle {
-
-class VideoCaptureView;
 
 // The camera behind the camera view 视频设备1: which capture device feeds it, whether its
 // live picture runs and at what rate, and the device's settings dialog. The rules every

@@ -12,6 +12,7 @@ class QApplication;
 
 namespace raffle {
 
+class CameraSource;
 class Clock;
 class FileDialog;
 class MainWindow;
@@ -19,6 +20,7 @@ class MessageBoxes;
 class Mp3Player;
 class RandomGenerator;
 class StartPageLoader;
+class TimeOfDay;
 class WorkingSetTrimmer;
 
 // The platform parts the program runs on; tests pass fakes.
@@ -30,6 +32,8 @@ struct Services {
     StartPageLoader &startPage;
     WorkingSetTrimmer &workingSet;
     Mp3Player &player;
+    CameraSource &camera;
+    TimeOfDay &timeOfDay;
 };
 
 using MainWindowFactory = std::function<std::unique_ptr<MainWindow>(Services &)>;

@@ -13,8 +13,10 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include "controls/shapedbutton.h"
 #include "controls/smallpicturebutton.h"
 #include "presentation/banner.h"
+#include "photos/camerapanel.h"
 #include "presentation/sounds.h"
 #include "settings/settingspanel.h"
 #include "shell/about.h"
@@ -76,6 +78,20 @@ void connectRoutes(Program &program)
                      [&window, &state, &services] { clearWinningRecord(window, state, services.clock); });
     QObject::connect(window.applyButton, &QAbstractButton::clicked, &window,
                      [&window, &state, &files] { applySettings(window, state, files); });
+
+    // 按钮15 opens the camera panel; in it 异形框1 takes a snapshot, 异形框2 adjusts the
+    // camera, 异形框3 saves the photo and 图形按钮1 closes the panel.
+    QObject::connect(window.cameraButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &services] { openCameraPanel(window, state, services.camera); });
+    QObject::connect(window.snapshotButton, &QAbstractButton::clicked, &window,
+                     [&window, &state] { takeSnapshot(window, state); });
+    QObject::connect(window.adjustButton, &QAbstractButton::clicked, &window,
+                     [&window, &services] { adjustCamera(window, services.camera); });
+    QObject::connect(window.saveButton, &QAbstractButton::clicked, &window, [&window, &state, &services] {
+        savePhoto(window, state, services.camera, services.timeOfDay, services.messages);
+    });
+    QObject::connect(window.cameraCloseButton, &QAbstractButton::clicked, &window,
+                     [&window, &services] { closeCameraPanel(window, services.camera); });
 
     // 时钟1 (banner timer) tick: one pixel to the left.
     QObject::connect(&window, &MainWindow::bannerTick, &window,

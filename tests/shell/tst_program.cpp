@@ -160,7 +160,9 @@ void TestProgram::failedMainWindowEndsWithMinusOne()
     testing::CountingWorkingSetTrimmer workingSet;
     testing::RecordingOutputFactory audioOutputs;
     Mp3Player player(audioOutputs);
-    Services services{clock, random, messages, chooser, startPage, workingSet, player};
+    testing::FakeCameraSource camera;
+    testing::FixedTimeOfDay timeOfDay;
+    Services services{clock, random, messages, chooser, startPage, workingSet, player, camera, timeOfDay};
     Program program(services, [throws](Services &) -> std::unique_ptr<MainWindow> {
         if (throws)
             throw std::bad_alloc();

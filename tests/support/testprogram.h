@@ -7,6 +7,7 @@
 #include "controls/messageboxes.h"
 #include "core/randomgenerator.h"
 #include "core/virtualclock.h"
+#include "photos/fakecamerasource.h"
 #include "presentation/mp3player.h"
 #include "presentation/recordingaudiooutput.h"
 #include "presentation/workingset.h"
@@ -57,7 +58,9 @@ struct TestProgram {
     CountingWorkingSetTrimmer workingSet;
     RecordingOutputFactory audioOutputs;
     Mp3Player player{audioOutputs};
-    Services services{clock, random, messages, pictureChooser, startPage, workingSet, player};
+    FakeCameraSource camera;
+    FixedTimeOfDay timeOfDay;
+    Services services{clock, random, messages, pictureChooser, startPage, workingSet, player, camera, timeOfDay};
     Program program{services};
     QTemporaryDir programFolder;
 
