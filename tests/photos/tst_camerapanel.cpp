@@ -7,6 +7,8 @@
 #include "support/testprogram.h"
 
 #include "controls/picturebox.h"
+#include "controls/shapedbutton.h"
+#include "controls/smallpicturebutton.h"
 #include "controls/videocaptureview.h"
 #include "core/gbk.h"
 #include "photos/camerapanel.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +76,7 @@ private slots:
     void saveThatFailsLeavesNothingAndKeepsThePanelOpen_data();
     void saveThatFailsLeavesNothingAndKeepsThePanelOpen();
     void saveFollowsTheWorkingDirectory();
+    void theOperatorsClicksRunTheWholePanel();
 
 private:
     MainWindow &window() { return m_test->window(); }
@@ -522,6 +526,42 @@ void TestCameraPanel::saveFollowsTheWorkingDirectory()
 
     QVERIFY(QFile::exists(elsewhere.filePath(QStringLiteral("okpic/13时28分23秒.jpg"))));
     QVERIFY(!QFileInfo::exists(m_test->programFolder.filePath(QStringLiteral("okpic"))));
+}
+
+void TestCameraPanel::theOperatorsClicksRunTheWholePanel()
+{
+    // The program's own camera and clock of day, reached through the routing table.
+    FakeCameraSource &camera = m_test->camera;
+    m_test->timeOfDay.time = QTime(21, 7, 30);
+    const auto clickThroughWindow = [this](QWidget *target) {
+        QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {},
+                          target->mapTo(&window(), target->rect().center()));
+    };
+    QTest::mouseDClick(window().windowHandle(), Qt::LeftButton, {}, QPoint(1005, 41));
+    QVERIFY(window().settingsPanel->isVisible());
+
+    clickThroughWindow(window().cameraButton);
+    QVERIFY(window().cameraPanel->isVisible());
+    QCOMPARE(camera.currentSource(), 1);
+    QVERIFY(camera.deliverFrame());
+    clickThroughWindow(window().snapshotButton);
+    QVERIFY(!state().photoImage.isEmpty());
+    QCOMPARE(window().photoPreview->picture(), state().photoImage);
+
+    clickThroughWindow(window().adjustButton);
+    QCOMPARE(camera.settingsShown, 1);
+
+    clickThroughWindow(window().saveButton);
+    QCOMPARE(archived(), QStringList{QStringLiteral("21时7分30秒.jpg")});
+    QCOMPARE(m_test->messages.shown.size(), std::size_t(1));
+    QCOMPARE(bytes(m_test->messages.shown[0].text), successText);
+    QVERIFY(window().cameraPanel->isHidden());
+
+    clickThroughWindow(window().cameraButton);
+    QCOMPARE(camera.currentSource(), 1);
+    clickThroughWindow(window().cameraCloseButton);
+    QVERIFY(window().cameraPanel->isHidden());
+    QCOMPARE(camera.currentSource(), 0);
 }
 
 QTEST_MAIN(TestCameraPanel)
