@@ -13,6 +13,8 @@ usage: tst_wholeprogram.py RAFFLE_EXECUTABLE CASE
                on-screen keypad plays once and is turned away the second time, and is let
                through again after the operator clears the daily record; the member and
                daily files byte for byte afterwards
+  camera       the camera panel on a machine without a camera: a black view (never a test
+               pattern), a snapshot and a save into okpic as a black 250 x 250 JPEG
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 """
@@ -65,6 +67,13 @@ CARD_CONFIRM = (942, 214)
 KEYPAD_KEYS = {"7": (747, 261), "8": (792, 261), "9": (836, 261), "4": (747, 296), "5": (791, 296),
                "6": (836, 296), "1": (747, 330), "2": (791, 330), "3": (837, 330), "0": (768, 364)}
 KEYPAD_FACE_POINT = (722, 382)
+
+# The camera panel: the button in the settings panel that opens it, its capsule buttons and
+# the camera view's area.
+CAMERA_BUTTON = (869, 563)
+SNAPSHOT_BUTTON = (978, 441)
+SAVE_BUTTON = (978, 547)
+CAMERA_VIEW = (746, 82, 250, 250)
 
 # The congratulation window: 450 x 281, centred by the integer formula.
 CONGRATULATION = (287, 243, 450, 281)
@@ -291,17 +300,7 @@ def case_members(session, executable):
     # The same card again: a message turns it away and the start button stays grey.
     before = set(session.window_ids(program.window_class))
     enter_card(session, "2002")
-    message = poll(lambda: set(session.window_ids(program.window_class)) - before, UI_TIMEOUT_S, 0.2)
-    if not message:
-        raise TestFailure("no message box for a card that has already played")
-    box = next(iter(message))
-    title = session.run("xdotool", "getwindowname", box).strip()
-    if title != "友情提示":
-        raise TestFailure(f"the message box is titled {title!r}")
-    session.run("xdotool", "windowfocus", "--sync", box)
-    session.run("xdotool", "key", "Return")
-    if not poll(lambda: box not in session.window_ids(program.window_class), UI_TIMEOUT_S, 0.2):
-        raise TestFailure("the message box stayed open after Return")
+    close_message_box(session, program, before, "友情提示")
     expect_screen(session, "the start button still disabled", start_button_is_grey)
 
     # The operator clears the day's record: the card is let through once more.
@@ -322,8 +321,55 @@ def case_members(session, executable):
         raise TestFailure("the program ended on its own")
 
 
+def camera_view_is_black(screen):
+    x0, y0, width, height = CAMERA_VIEW
+    return all(screen.pixel(x, y) == (0, 0, 0) for x in range(x0 + 2, x0 + width - 2, 8)
+               for y in range(y0 + 2, y0 + height - 2, 8))
+
+
+def close_message_box(session, program, before, title):
+    """Waits for a new window of the program, checks its title and presses Return in it."""
+    appeared = poll(lambda: set(session.window_ids(program.window_class)) - before, UI_TIMEOUT_S, 0.2)
+    if not appeared:
+        raise TestFailure(f"no message box titled {title!r}")
+    box = next(iter(appeared))
+    shown = session.run("xdotool", "getwindowname", box).strip()
+    if shown != title:
+        raise TestFailure(f"the message box is titled {shown!r}, not {title!r}")
+    session.run("xdotool", "windowfocus", "--sync", box)
+    session.run("xdotool", "key", "Return")
+    if not poll(lambda: box not in session.window_ids(program.window_class), UI_TIMEOUT_S, 0.2):
+        raise TestFailure("the message box stayed open after Return")
+
+
+def case_camera(session, executable):
+    installed = session.install_program(executable)
+    program = start_and_wait_drawn(session, installed)
+    open_panel(session)
+    session.click(*CAMERA_BUTTON)
+    # Give a camera back end time to show a picture, had it wrongly started one.
+    time.sleep(1.5)
+    expect_screen(session, "a black camera view", camera_view_is_black)
+    session.click(*SNAPSHOT_BUTTON)
+    before = set(session.window_ids(program.window_class))
+    session.click(*SAVE_BUTTON)
+    close_message_box(session, program, before, "信息：")
+
+    # The program made its own folder the working directory at start.
+    archive = os.path.join(os.path.dirname(installed), "okpic")
+    saved = sorted(os.listdir(archive)) if os.path.isdir(archive) else []
+    if len(saved) != 1 or not saved[0].endswith("秒.jpg"):
+        raise TestFailure(f"okpic holds {saved}, not one photo named by the time of day")
+    described = session.run("convert", os.path.join(archive, saved[0]), "-format", "%w %h %[fx:maxima]", "info:")
+    width, height, brightest = described.split()
+    if (width, height) != ("250", "250") or float(brightest) > 0.05:
+        raise TestFailure(f"the photo is {width}x{height} with brightest value {brightest}, not a black 250x250")
+    if program.process.poll() is not None:
+        raise TestFailure("the program ended on its own")
+
+
 CASES = {"screen": case_screen, "escape": case_escape, "exit-button": case_exit_button,
-         "everyone": case_everyone, "members": case_members}
+         "everyone": case_everyone, "members": case_members, "camera": case_camera}
 
 
 def main(argv):
