@@ -47,8 +47,12 @@ void connectRoutes(Program &program)
     // 动画框1 (wheel) 物体位置已改变: the spin slows down; 自动旋转停止: the landing.
     QObject::connect(window.wheelBox, &AnimationBox::objectMoved, &window,
                      [&window, &state, &services] { advanceSpin(window, state, services.random); });
-    QObject::connect(window.wheelBox, &AnimationBox::rotationStopped, &window,
-                     [&window, &state, &services] { settleLanding(window, state, services); });
+    // The landing runs once the wheel's tick has returned: its two-second announcement
+    // dispatches events, and a tick still on the stack would keep the wheel from turning
+    // a spin launched meanwhile (a timer is never re-entered).
+    QObject::connect(
+        window.wheelBox, &AnimationBox::rotationStopped, &window,
+        [&window, &state, &services] { settleLanding(window, state, services); }, Qt::QueuedConnection);
 
     // 编辑框9 (card box) focus: the keypad. 按钮3 .. 按钮12 (digits) and 按钮13 (clear): the
     // card number. 按钮2 (confirm): the card check.

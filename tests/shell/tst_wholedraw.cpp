@@ -38,6 +38,7 @@ private slots:
     void fromTheStartButtonToTheAnnouncement();
     void everyoneModeUntilThePrizesRunOut();
     void membersModeOneSpinPerCardUntilCleared();
+    void aSpinLaunchedDuringTheAnnouncementTurnsAtOnce();
 };
 
 namespace {
@@ -314,6 +315,64 @@ void TestWholeDraw::membersModeOneSpinPerCardUntilCleared()
     QVERIFY(spinOnce(test, 100));
     QCOMPARE(testing::fileBytes(dailyFile), QByteArray("2002\r\n"));
     QCOMPARE(testing::fileBytes(memberFile), QByteArray("1001\r\n2002"));
+}
+
+void TestWholeDraw::aSpinLaunchedDuringTheAnnouncementTurnsAtOnce()
+{
+    testing::TestProgram test;
+    QVERIFY(test.start());
+    test.random.seed(99);
+    MainWindow &window = test.window();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    doubleClickAt(window, onSettingsSpot);
+    for (EditBox *quantity : window.prizeQuantityBoxes)
+        quantity->setGbkText("5");
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+
+    // While the first announcement is up, the operator releases the button and the next
+    // participant launches at once; the wheel goes on ticking inside the announcement.
+    const AnimationObject &pointer = *window.wheelBox->scene().object(test.state().pointerId);
+    bool launched = false;
+    int angleAtLaunch = 0;
+    bool turnedDuringAnnouncement = false;
+    const auto announcing = [] {
+        const QWidgetList tops = QApplication::topLevelWidgets();
+        return std::any_of(tops.cbegin(), tops.cend(), [](QWidget *w) {
+            return qobject_cast<CongratulationWindow *>(w) && w->isVisible();
+        });
+    };
+    bool firstAnnouncementOver = false;
+    auto participant = test.clock.createTimer([&] {
+        if (!announcing()) {
+            firstAnnouncementOver = launched;
+            return;
+        }
+        if (firstAnnouncementOver)
+            return;
+        if (!launched) {
+            launched = true;
+            doubleClickAt(window, onReleaseSpot);
+            QTest::mouseMove(window.windowHandle(), onBackground);
+            QTest::mouseMove(window.windowHandle(), onStartButton);
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onStartButton);
+            angleAtLaunch = pointer.angle;
+        } else if (pointer.angle != angleAtLaunch) {
+            turnedDuringAnnouncement = true;
+        }
+    });
+    participant->setPeriod(100);
+
+    QVERIFY(spinOnce(test, 200));
+    QVERIFY(launched);
+    QVERIFY(turnedDuringAnnouncement);
+    participant->setPeriod(0);
+    // The second spin runs to its own landing.
+    for (int second = 0; second < 120 && window.wheelBox->anythingRotates(); ++second)
+        test.clock.advance(1000);
+    test.clock.advance(3000);
+    QVERIFY(!window.wheelBox->anythingRotates());
+    QCOMPARE(test.state().winnerCount, 2);
 }
 
 QTEST_MAIN(TestWholeDraw)
