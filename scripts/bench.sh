@@ -2,6 +2,7 @@
 # Builds the benchmarks (Release, in build-bench) and prints their report: the raffle's
 # start-up beside a minimal Qt Widgets program, then the in-process benchmarks.
 #   RUNS=15 scripts/bench.sh     more start-up runs per program (default 9)
+#   STARTS=400 scripts/bench.sh  more starts in the crash count (default 100)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,6 +18,9 @@ python=/usr/bin/python3
 
 echo "== Start-up to the first painted frame (Xvfb 1024x768x24) =="
 "$python" bench/startup.py build-bench/bench/raffle_firstframe build-bench/bench/minimal_firstframe "${RUNS:-9}"
+echo
+echo "== Many starts, a few at once (Xvfb) =="
+"$python" bench/start_stress.py build-bench/src/app/raffle "${STARTS:-100}" 4
 echo
 echo "== CPU while only the banner scrolls (Xvfb) =="
 "$python" bench/idle_cpu.py build-bench/src/app/raffle "${IDLE_SECONDS:-20}"
