@@ -48,6 +48,16 @@ constexpr QPoint onReleaseSpot{768 + 44, 568 + 44};
 constexpr QPoint onStartButton{597, 483};
 constexpr QPoint onBackground{700, 650};
 
+// Starts the program with a seeded generator and its window active, as on the kiosk.
+bool startActive(testing::TestProgram &test, std::uint64_t seed)
+{
+    if (!test.start())
+        return false;
+    test.random.seed(seed);
+    test.window().activateWindow();
+    return QTest::qWaitForWindowActive(&test.window());
+}
+
 void doubleClickAt(MainWindow &window, QPoint at)
 {
     QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
@@ -201,11 +211,8 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
 void TestWholeDraw::everyoneModeUntilThePrizesRunOut()
 {
     testing::TestProgram test;
-    QVERIFY(test.start());
-    test.random.seed(20261216);
+    QVERIFY(startActive(test, 20261216));
     MainWindow &window = test.window();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
     ProgramState &state = test.state();
     QVERIFY(!window.startButton->isEnabled());
 
@@ -260,11 +267,8 @@ void TestWholeDraw::everyoneModeUntilThePrizesRunOut()
 void TestWholeDraw::membersModeOneSpinPerCardUntilCleared()
 {
     testing::TestProgram test;
-    QVERIFY(test.start());
-    test.random.seed(7);
+    QVERIFY(startActive(test, 7));
     MainWindow &window = test.window();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
     ProgramState &state = test.state();
     const QString memberFile = gbk::decode(memberFilePath(state));
     const QString dailyFile = gbk::decode(dailyFilePath(state));
@@ -320,11 +324,8 @@ void TestWholeDraw::membersModeOneSpinPerCardUntilCleared()
 void TestWholeDraw::aSpinLaunchedDuringTheAnnouncementTurnsAtOnce()
 {
     testing::TestProgram test;
-    QVERIFY(test.start());
-    test.random.seed(99);
+    QVERIFY(startActive(test, 99));
     MainWindow &window = test.window();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
     doubleClickAt(window, onSettingsSpot);
     for (EditBox *quantity : window.prizeQuantityBoxes)
         quantity->setGbkText("5");
