@@ -46,7 +46,11 @@ void scrollBanner(MainWindow &window, WorkingSetTrimmer &workingSet)
     OpaqueLabel &label = *window.bannerLabel;
     if (label.x() + label.width() <= 0)
         setControlLeft(label, window.bannerStrip->width());
-    setControlLeft(label, label.x() - 1);
+    // The strip's only child is the label: scrolling the strip one pixel to the left moves
+    // the label exactly as setting its left would, but lets the window system shift the
+    // pixels already on screen, so that each tick draws and sends one new column instead of
+    // the whole text.
+    window.bannerStrip->scroll(-1, 0);
     workingSet.trim();
 }
 

@@ -3,11 +3,13 @@
 
 #include "controls/editbox.h"
 #include "controls/opaquelabel.h"
+#include "controls/shapebox.h"
 #include "core/gbk.h"
 #include "presentation/banner.h"
 #include "shell/appearance.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QtTest>
 
 using namespace raffle;
@@ -26,6 +28,7 @@ private slots:
     void captionChangeMidScrollKeepsLeft();
     void emptyTextRestartsAtZero();
     void everyTickTrimsTheWorkingSet();
+    void screenShowsTheScrolledTextWithoutTrails();
 
 private:
     OpaqueLabel &label() { return *m_test->window().bannerLabel; }
@@ -147,6 +150,33 @@ void TestBanner::everyTickTrimsTheWorkingSet()
     const int before = m_test->workingSet.trims;
     m_test->clock.advance(1000);
     QCOMPARE(m_test->workingSet.trims - before, 100);
+}
+
+void TestBanner::screenShowsTheScrolledTextWithoutTrails()
+{
+    // The strip shifts the pixels already on screen and draws only the new column: what
+    // shows must equal a fresh drawing of the strip, through a restart too.
+    MainWindow &window = m_test->window();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    ShapeBox &strip = *window.bannerStrip;
+    const auto shown = [&] {
+        QCoreApplication::processEvents();
+        const QPoint at = strip.mapTo(&window, QPoint());
+        return window.screen()->grabWindow(window.winId(), at.x(), at.y(), strip.width(), strip.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto drawnAfresh = [&] { return strip.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+
+    for (const int ticks : {1, 37, 400, 1000, 390}) {
+        m_test->clock.advance(10 * ticks);
+        const QImage screen = shown();
+        QVERIFY(!screen.isNull());
+        QCOMPARE(screen, drawnAfresh());
+    }
+    // The text has gone round and is coming in again from the right.
+    QVERIFY(label().x() > 0 && label().x() < 1024);
 }
 
 QTEST_MAIN(TestBanner)
