@@ -1,12 +1,12 @@
 // In-process costs behind the raffle's start-up, on the offscreen platform: building the
 // main window with every control and panel, and painting it whole.
 
+#include "widgetbenchmarkmain.h"
+
 #include "controls/filedialog.h"
 #include "core/clock.h"
-#include "shell/appearance.h"
 #include "shell/mainwindow.h"
 
-#include <QApplication>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
@@ -43,15 +43,5 @@ BENCHMARK(BM_PaintMainWindow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char *argv[])
 {
-    // No screen needed: the figures are the program's own work, not the X server's.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    raffle::applyAppearance(application);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return raffle::bench::runWidgetBenchmarks(argc, argv);
 }

@@ -2,14 +2,14 @@
 // view as a BMP, then the save (BMP written, converted by libjpeg, BMP deleted). Goal: at
 // most 30 ms for both. The fake camera's moving pattern stands in for a live picture; the
 // panel's closing is left out, the message box is answered at once.
+#include "widgetbenchmarkmain.h"
+
 #include "photos/fakecamerasource.h"
 #include "support/testprogram.h"
 
 #include "controls/videocaptureview.h"
 #include "photos/camerapanel.h"
-#include "shell/appearance.h"
 
-#include <QApplication>
 #include <QDir>
 
 #include <benchmark/benchmark.h>
@@ -53,15 +53,5 @@ BENCHMARK(BM_SnapshotAndSave)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char *argv[])
 {
-    // No screen needed: the figures are the program's own work, not the X server's.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    applyAppearance(application);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return raffle::bench::runWidgetBenchmarks(argc, argv);
 }

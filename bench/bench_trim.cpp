@@ -1,11 +1,11 @@
 // What releasing free heap memory would cost on every banner tick (100 times a second),
 // on the program's own heap after start-up and on a fragmented one.
+#include "widgetbenchmarkmain.h"
+
 #include "controls/filedialog.h"
 #include "core/virtualclock.h"
-#include "shell/appearance.h"
 #include "shell/mainwindow.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -89,13 +89,7 @@ BENCHMARK(BM_NoOpTrim);
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    raffle::applyAppearance(application);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return raffle::bench::runWidgetBenchmarks(argc, argv);
 }

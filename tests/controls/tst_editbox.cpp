@@ -1,5 +1,6 @@
 #include "controls/editbox.h"
 #include "core/gbk.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -12,19 +13,9 @@
 #include <memory>
 
 using raffle::EditBox;
+using raffle::testing::typeKeys;
 
 namespace {
-
-// Types each character as its own key press, the way the keyboard delivers text (CJK
-// included: keyClicks cannot carry it).
-void type(QWidget *widget, const QString &text)
-{
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, width), Qt::NoModifier);
-        i += width;
-    }
-}
 
 void commitInputMethod(QWidget *widget, const QString &text)
 {
@@ -132,7 +123,7 @@ void TestEditBox::typingIsHeldToTheByteLimit()
     QFETCH(QString, expected);
     m_box->setMaxBytes(limit);
 
-    type(m_box, typed);
+    typeKeys(m_box, typed);
 
     QCOMPARE(m_box->text(), expected);
     QCOMPARE(m_box->cursorPosition(), expected.size());
@@ -205,7 +196,7 @@ void TestEditBox::unencodableCharactersAreRefused()
     QSignalSpy changes(m_box, &QLineEdit::textChanged);
 
     if (way == "typed")
-        type(m_box, entered);
+        typeKeys(m_box, entered);
     else if (way == "pasted")
         paste(m_box, entered);
     else if (way == "input_method")
@@ -229,11 +220,11 @@ void TestEditBox::refusedKeystrokeKeepsTheSelection()
 {
     QFETCH(QString, typed);
     m_box->setMaxBytes(3);
-    type(m_box, u("一b"));
+    typeKeys(m_box, u("一b"));
     m_box->setSelection(1, 1);
     QSignalSpy changes(m_box, &QLineEdit::textChanged);
 
-    type(m_box, typed);
+    typeKeys(m_box, typed);
 
     QCOMPARE(m_box->text(), u("一b"));
     QCOMPARE(m_box->selectedText(), "b");
@@ -253,7 +244,7 @@ void TestEditBox::programTextIsKeptAsWritten()
     m_box->setGbkText(name);
 
     QCOMPARE(m_box->gbkText(), name);
-    type(m_box, "1");
+    typeKeys(m_box, "1");
     QCOMPARE(m_box->gbkText(), name);
 }
 
@@ -288,7 +279,7 @@ void TestEditBox::appendTextTypesAtTheEnd()
 
 void TestEditBox::gbkTextIsExactBytes()
 {
-    type(m_box, u("测a试"));
+    typeKeys(m_box, u("测a试"));
     QCOMPARE(m_box->gbkText(), std::string("\xb2\xe2" "a" "\xca\xd4"));
 }
 
@@ -311,7 +302,7 @@ void TestEditBox::integerModeTakesOnlyDigitsAndMinus()
     m_box->setIntegerMode(true);
 
     if (way == "typed")
-        type(m_box, entered);
+        typeKeys(m_box, entered);
     else
         paste(m_box, entered);
 
@@ -344,7 +335,7 @@ void TestEditBox::integerModeRewritesOnLeaving()
     QFETCH(QString, typed);
     QFETCH(QString, expected);
     m_box->setIntegerMode(true);
-    type(m_box, typed);
+    typeKeys(m_box, typed);
 
     m_other->setFocus();
 

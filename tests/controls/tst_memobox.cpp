@@ -1,5 +1,6 @@
 #include "controls/memobox.h"
 #include "core/gbk.h"
+#include "support/typing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -7,17 +8,9 @@
 #include <QTest>
 
 using raffle::MemoBox;
+using raffle::testing::typeKeys;
 
 namespace {
-
-void type(QWidget *widget, const QString &text)
-{
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype width = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, width), Qt::NoModifier);
-        i += width;
-    }
-}
 
 QString u(const char *utf8)
 {
@@ -67,9 +60,9 @@ void TestMemoBox::lineBreaksComeBackAsCrLf()
 void TestMemoBox::enterStartsANewLine()
 {
     MemoBox box;
-    type(&box, u("张三"));
+    typeKeys(&box, u("张三"));
     QTest::keyClick(&box, Qt::Key_Return);
-    type(&box, "b");
+    typeKeys(&box, "b");
 
     QCOMPARE(box.gbkText(), std::string("\xd5\xc5\xc8\xfd\r\nb"));
 }
@@ -95,7 +88,7 @@ void TestMemoBox::unencodableCharactersAreRefused()
     MemoBox box;
 
     if (way == "typed") {
-        type(&box, entered);
+        typeKeys(&box, entered);
     } else if (way == "pasted") {
         QApplication::clipboard()->setText(entered);
         box.paste();

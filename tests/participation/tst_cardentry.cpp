@@ -1,5 +1,6 @@
 // The member card entry: the keypad, the card check's paths and its two messages, and the
 // mended whole-record match.
+#include "support/files.h"
 #include "support/testprogram.h"
 
 #include "controls/editbox.h"
@@ -19,27 +20,14 @@
 #include <memory>
 
 using namespace raffle;
+using raffle::testing::fileBytesOrNull;
+using raffle::testing::writeFile;
 
 namespace {
 
 QByteArray bytes(const std::string &text)
 {
     return QByteArray::fromStdString(text);
-}
-
-// A file that does not exist reads as a null array, an empty one as an empty array.
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 } // namespace
@@ -166,7 +154,7 @@ void TestCardEntry::cardCheck()
     QVERIFY(!window().keypad->isVisible());
     QCOMPARE(window().cardBox->gbkText(), std::string());
     QCOMPARE(m_files->count(), 0);
-    QCOMPARE(fileBytes(dailyPath()), dailyAfter);
+    QCOMPARE(fileBytesOrNull(dailyPath()), dailyAfter);
     QCOMPARE(QFile::exists(dailyPath()), !dailyAfter.isNull());
     if (message.isEmpty()) {
         QVERIFY(m_test->messages.shown.empty());
@@ -226,7 +214,7 @@ void TestCardEntry::refusalKeepsAPendingTurn()
     QCOMPARE(bytes(m_test->messages.shown.front().text), message);
     // The first member has not spun yet; the refusal takes nothing away.
     QVERIFY(window().startButton->isEnabled());
-    QCOMPARE(fileBytes(dailyPath()), QByteArray("1001\r\n"));
+    QCOMPARE(fileBytesOrNull(dailyPath()), QByteArray("1001\r\n"));
 }
 
 void TestCardEntry::focusShowsTheKeypadAgainAfterACheck()

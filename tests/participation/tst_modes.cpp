@@ -1,5 +1,6 @@
 // The participation modes: the two radios, the operator's release spot and the mode
 // taking effect when the settings are applied.
+#include "support/files.h"
 #include "support/testprogram.h"
 
 #include "controls/editbox.h"
@@ -21,19 +22,12 @@
 #include <memory>
 
 using namespace raffle;
+using raffle::testing::fileBytesOrNull;
 
 namespace {
 
 // Window coordinates of the middle of the release spot.
 constexpr QPoint onReleaseSpot{768 + 44, 568 + 44};
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QList<QByteArray> toList(const std::vector<std::string> &texts)
 {
@@ -135,7 +129,7 @@ void TestModes::membersRadioShowsTheEntryAndLoadsTheList()
     QVERIFY(window().membersRadio->isChecked());
     QVERIFY(cardEntryVisible());
     QCOMPARE(toList(state().memberList), list);
-    QCOMPARE(fileBytes(path), fileAfter);
+    QCOMPARE(fileBytesOrNull(path), fileAfter);
     QVERIFY(QFile::exists(path));
     QVERIFY(exhaustedSlotMarked());
     // Only applying the settings changes these.

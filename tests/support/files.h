@@ -37,4 +37,11 @@ inline QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// The same, but a file that does not exist reads as a null array, so that "no file" and
+// "an empty file" compare apart.
+inline QByteArray fileBytesOrNull(const QString &path)
+{
+    return QFile::exists(path) ? fileBytes(path) : QByteArray();
+}
+
 } // namespace raffle::testing
