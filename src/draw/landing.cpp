@@ -6,6 +6,7 @@
 #include "controls/transparentlabel.h"
 #include "core/clock.h"
 #include "core/gbk.h"
+#include "draw/prizetable.h"
 #include "draw/wheelsetup.h"
 #include "presentation/banner.h"
 #include "presentation/sounds.h"
@@ -24,12 +25,6 @@ namespace {
 
 // How long the announcement stays up while events go on being dispatched.
 constexpr std::chrono::milliseconds announcementTime{2000};
-
-const std::string &noPrizeText()
-{
-    static const std::string text = "谢谢参与"_gbk;
-    return text;
-}
 
 // The counts are 32-bit and wrap rather than overflow: a quantity read as -2147483648
 // counts on to 2147483647.

@@ -17,7 +17,7 @@ namespace raffle {
 namespace {
 
 constexpr int barPeriodMs = 10;
-constexpr int coverFull = 200; // the scale is hidden
+constexpr int coverFull = emptyBarCoverHeight; // the scale is hidden
 constexpr int coverEmpty = 0;  // the whole scale shows
 constexpr int coverStep = 2;
 constexpr int shrinking = 1;

@@ -2,6 +2,9 @@
 
 namespace raffle {
 
+// The power cover's height that hides the whole scale: an empty bar.
+inline constexpr int emptyBarCoverHeight = 200;
+
 class MainWindow;
 class RandomGenerator;
 struct ProgramState;

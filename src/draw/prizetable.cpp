@@ -25,9 +25,15 @@ void refreshLegendPictures(MainWindow &window)
         window.legendPictures[slot]->setVisible(window.settingsPictures[slot]->hasPicture());
 }
 
+const std::string &noPrizeText()
+{
+    static const std::string text = "谢谢参与"_gbk;
+    return text;
+}
+
 void markExhaustedPrizes(MainWindow &window)
 {
-    static const std::string noPrize = "谢谢参与"_gbk;
+    const std::string &noPrize = noPrizeText();
     // Slots 1, 4, 3, 2. Only the exact text an award writes on reaching zero counts: an
     // operator's 0 becomes an empty box, and a negative count never gets here.
     for (const std::size_t slot : {0u, 3u, 2u, 1u}) {

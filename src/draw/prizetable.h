@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace raffle {
 
 class MainWindow;
@@ -15,6 +17,9 @@ void loadPrizeTable(MainWindow &window, ProgramState &state);
 
 // Shows each legend picture exactly when the slot's settings picture holds picture data.
 void refreshLegendPictures(MainWindow &window);
+
+// "谢谢参与", the name of a slot with no prize left, and of a landing that awards nothing.
+const std::string &noPrizeText();
 
 // Gives every slot whose quantity text is exactly "0" the no-prize text as its name,
 // in the legend and in the name box. Works on the texts alone, never on prizeStock.

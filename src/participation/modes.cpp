@@ -5,6 +5,7 @@
 #include "controls/placement.h"
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
+#include "draw/powerbar.h"
 #include "draw/prizetable.h"
 #include "participation/memberfiles.h"
 #include "shell/mainwindow.h"
@@ -15,9 +16,6 @@
 namespace raffle {
 
 namespace {
-
-// The power cover's height that hides the whole scale: an empty bar.
-constexpr int emptyBarCoverHeight = 200;
 
 void setCardEntryVisible(MainWindow &window, bool visible)
 {

@@ -1,7 +1,7 @@
 // The landing in virtual time: which slot a resting pointer awards, the two-second
 // announcement, the banner's winner count and the end of the raffle. The pointer is put
 // at its angle by a real one-step rotation of the wheel, whose end raises the
-// rotation-stopped notification that runs the landing, nested in the wheel's tick.
+// rotation-stopped notification; the routing table runs the landing once the tick returns.
 #include "support/testprogram.h"
 
 #include "controls/animationbox.h"
@@ -112,13 +112,10 @@ void TestLanding::init()
     m_test = std::make_unique<testing::TestProgram>();
     QVERIFY(m_test->start());
     m_landings = 0;
-    // The wheel is wired here exactly as the routing table wires the landing; the spin's
-    // own handler stays out so that a rotation is one plain step.
+    // The routing table's landing stays; the spin's own handler is taken out so that a
+    // rotation is one plain step.
     MainWindow &w = window();
     QObject::disconnect(w.wheelBox, &AnimationBox::objectMoved, nullptr, nullptr);
-    QObject::disconnect(w.wheelBox, &AnimationBox::rotationStopped, nullptr, nullptr);
-    QObject::connect(w.wheelBox, &AnimationBox::rotationStopped, &w,
-                     [&w, &state = state(), &services = m_test->services] { settleLanding(w, state, services); });
     QObject::connect(w.wheelBox, &AnimationBox::rotationStopped, this, [this] { ++m_landings; });
     for (std::size_t slot = 0; slot < 4; ++slot)
         w.prizeNameBoxes[slot]->setGbkText(gbk::encodeOrEmpty(QString::fromUtf8(prizeNames[slot])));

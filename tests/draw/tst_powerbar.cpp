@@ -26,15 +26,6 @@ constexpr QPoint onStartButton{597, 483};
 constexpr QPoint onBackground{520, 600};
 constexpr QPoint onCover{595, 300};
 
-// The routing table gives each of these events exactly one handler. The test makes the
-// same connections itself, replacing the table's where it already has them.
-template <typename Sender, typename Signal, typename Handler>
-void route(Sender *sender, Signal signal, QObject *context, Handler handler)
-{
-    QObject::disconnect(sender, QMetaMethod::fromSignal(signal), nullptr, QMetaMethod());
-    QObject::connect(sender, signal, context, handler);
-}
-
 } // namespace
 
 class TestPowerBar : public QObject {
@@ -74,19 +65,12 @@ void TestPowerBar::init()
     m_test = std::make_unique<testing::TestProgram>();
     QVERIFY(m_test->start());
     MainWindow &w = window();
-    ProgramState &s = state();
-    RandomGenerator &random = m_test->random;
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     // Qt drops a move to where the cursor already is; the previous test may have left it
     // on the start button.
     moveMouse(onBackground);
 
-    route(w.startButton, &StatePictureButton::mouseMoved, &w, [&w] { focusStartButton(w); });
-    route(w.startButton, &StatePictureButton::focusGained, &w, [&w, &s] { startPowerBar(w, s); });
-    route(&w, &MainWindow::powerTick, &w, [&w, &s] { stepPowerBar(w, s); });
-    route(&w, &MainWindow::surfaceMouseMoved, &w, [&w] { resetPowerBar(w); });
-    route(w.startButton, &QAbstractButton::clicked, &w, [&w, &s, &random] { startSpin(w, s, random); });
     QVERIFY(!w.childAt(onBackground));
     QCOMPARE(w.childAt(onStartButton), w.startButton);
     QVERIFY(w.childAt(onCover) != w.startButton && w.childAt(onCover));

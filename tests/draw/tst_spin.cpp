@@ -19,8 +19,8 @@ namespace {
 constexpr int launchInterval = 10; // ms, as the launch sets it
 constexpr int tickMs = 5;          // the wheel box's nominal tick
 
-// The routing table gives each of these events exactly one handler. The test makes the
-// same connections itself, replacing the table's where it already has them.
+// The routing table gives each event exactly one handler; the test replaces the table's
+// handler of `signal` with its own.
 template <typename Sender, typename Signal, typename Handler>
 void route(Sender *sender, Signal signal, QObject *context, Handler handler)
 {
@@ -95,9 +95,6 @@ void TestSpin::init()
     m_answers.clear();
     m_stops.clear();
     MainWindow &w = window();
-    ProgramState &s = state();
-    RandomGenerator &random = m_test->random;
-    route(w.wheelBox, &AnimationBox::objectMoved, &w, [&w, &s, &random] { advanceSpin(w, s, random); });
     route(w.wheelBox, &AnimationBox::rotationStopped, &w, [this](int id) {
         QCOMPARE(id, state().pointerId);
         m_stops.push_back(m_test->clock.now());

@@ -23,6 +23,7 @@
 
 using namespace raffle;
 using raffle::testing::fileBytesOrNull;
+using raffle::testing::writeFile;
 
 namespace {
 
@@ -74,7 +75,6 @@ private:
     bool exhaustedSlotMarked() { return window().prizeNameBoxes[0]->gbkText() == "谢谢参与"_gbk; }
 
     std::unique_ptr<testing::TestProgram> m_test;
-    OpenFiles *m_files = nullptr; // the program's own table
 };
 
 void TestModes::initTestCase()
@@ -86,7 +86,6 @@ void TestModes::init()
 {
     m_test = std::make_unique<testing::TestProgram>();
     QVERIFY(m_test->start());
-    m_files = &m_test->program.openFiles();
     MainWindow &w = window();
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -95,7 +94,6 @@ void TestModes::init()
 void TestModes::cleanup()
 {
     m_test.reset();
-    m_files = nullptr;
 }
 
 void TestModes::membersRadioShowsTheEntryAndLoadsTheList_data()
@@ -116,11 +114,8 @@ void TestModes::membersRadioShowsTheEntryAndLoadsTheList()
     QFETCH(QList<QByteArray>, list);
     QFETCH(QByteArray, fileAfter);
     const QString path = gbk::decode(memberFilePath(state()));
-    if (!fileBefore.isNull()) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(fileBefore);
-    }
+    if (!fileBefore.isNull())
+        QVERIFY(writeFile(path, fileBefore));
     state().memberList = {"stale"};
     prepareExhaustedSlot();
 

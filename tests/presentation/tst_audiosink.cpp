@@ -106,8 +106,7 @@ private:
     }
     QByteArray readLog() const
     {
-        QFile file(QString::fromLocal8Bit(m_folder + "/server.log"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        return readFile(QString::fromLocal8Bit(m_folder + "/server.log")).trimmed();
     }
 
     QByteArray m_folder;
