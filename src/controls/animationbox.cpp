@@ -90,14 +90,6 @@ int AnimationBox::addObject(const AnimationTemplate &design, double left, double
     return id;
 }
 
-void AnimationBox::updateObject(int id)
-{
-    if (const AnimationObject *object = m_scene.object(id)) {
-        update(object->area());
-        m_pending += object->area();
-    }
-}
-
 bool AnimationBox::startAutoRotate(int id, int stepAngle, int interval, int totalAngle, int durationMs)
 {
     if (!m_clock)

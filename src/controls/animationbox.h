@@ -43,9 +43,6 @@ public:
 
     int addObject(const AnimationTemplate &design, double left, double top);
 
-    // Repaints the area an object covers now (after the scene changed it).
-    void updateObject(int id);
-
     // The scene's operations at the clock's current time. Without a clock nothing starts.
     bool startAutoRotate(int id, int stepAngle, int interval, int totalAngle = 0, int durationMs = 0);
     bool objectHitsRect(int id, const QRect &rect) const;

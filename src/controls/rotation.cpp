@@ -16,31 +16,29 @@ namespace {
 
 constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
 
-using SinCos = TurnRatios;
-
 // sin and cos of every whole degree, each derived from one angle of 0..45 so that
 // mirrored angles (theta and 180 - theta, theta and 90 - theta) get bit-identical
 // values: the turned picture of mirrored angles then has exactly the same size, which
 // the move rule's "place unchanged" case relies on.
-const std::array<SinCos, 360> &sinCosTable()
+const std::array<TurnRatios, 360> &sinCosTable()
 {
-    static const std::array<SinCos, 360> table = [] {
-        std::array<SinCos, 360> t{};
+    static const std::array<TurnRatios, 360> table = [] {
+        std::array<TurnRatios, 360> t{};
         auto firstOctant = [](int degrees) {
             // Values that are exact in binary are given exactly.
             if (degrees == 0)
-                return SinCos{0.0, 1.0};
+                return TurnRatios{0.0, 1.0};
             if (degrees == 30)
-                return SinCos{0.5, std::cos(30.0 * std::numbers::pi / 180.0)};
+                return TurnRatios{0.5, std::cos(30.0 * std::numbers::pi / 180.0)};
             if (degrees == 45)
-                return SinCos{std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2};
+                return TurnRatios{std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2};
             const double radians = degrees * std::numbers::pi / 180.0;
-            return SinCos{std::sin(radians), std::cos(radians)};
+            return TurnRatios{std::sin(radians), std::cos(radians)};
         };
         for (int a = 0; a < 360; ++a) {
             const int quadrant = a / 90;
             const int r = a % 90;
-            SinCos q = r <= 45 ? firstOctant(r) : SinCos{firstOctant(90 - r).cos, firstOctant(90 - r).sin};
+            TurnRatios q = r <= 45 ? firstOctant(r) : TurnRatios{firstOctant(90 - r).cos, firstOctant(90 - r).sin};
             switch (quadrant) {
             case 0:
                 t[a] = q;
@@ -149,7 +147,7 @@ struct Frame {
 
 Frame frameFor(QSize source, int angle)
 {
-    const SinCos sc = sinCosTable()[angle];
+    const TurnRatios sc = sinCosTable()[angle];
     const double w = source.width();
     const double h = source.height();
     const std::array<double, 4> xs{0.0, w * sc.cos, -h * sc.sin, w * sc.cos - h * sc.sin};

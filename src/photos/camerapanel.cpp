@@ -33,8 +33,7 @@ void bindView(MainWindow &window, CameraSource &camera)
         camera.attachView(window.cameraView);
 }
 
-} // namespace
-
+// What a snapshot copies: the view's picture at the view's size as a BMP file image.
 QByteArray captureViewImage(const VideoCaptureView &view)
 {
     QImage picture = view.currentFrame();
@@ -45,6 +44,8 @@ QByteArray captureViewImage(const VideoCaptureView &view)
     }
     return bitmapFile(picture);
 }
+
+} // namespace
 
 std::uintptr_t viewHandle(const VideoCaptureView &view)
 {

@@ -43,9 +43,6 @@ void closeCameraPanel(MainWindow &window, CameraSource &camera);
 void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, TimeOfDay &timeOfDay,
                MessageBoxes &messages);
 
-// What a snapshot copies: the view's picture at the view's size as a BMP file image.
-QByteArray captureViewImage(const VideoCaptureView &view);
-
 // The value cameraWindow holds for the view: the widget's identity. No native window is
 // made for it, which would take the view out of the window's own painting.
 std::uintptr_t viewHandle(const VideoCaptureView &view);

@@ -20,8 +20,8 @@ bool exists(const std::string &gbkPath)
     return QFile::exists(gbk::decode(gbkPath));
 }
 
-} // namespace
-
+// The first stem of `name`, `name(2)`, `name(3)`, ... for which neither `stem.jpg` nor
+// `stem.bmp` exists in `folder`. Empty when even the last candidate is taken.
 std::string freePhotoStem(const std::string &folder, const std::string &name)
 {
     for (int candidate = 1; candidate <= lastCandidate; ++candidate) {
@@ -32,6 +32,8 @@ std::string freePhotoStem(const std::string &folder, const std::string &name)
     return {};
 }
 
+// Creates the file, which must not exist yet, and writes every byte; false for an empty
+// path, an existing file or a failed write (a partial file is removed).
 bool writeNewFile(const std::string &gbkPath, const QByteArray &bytes)
 {
     if (gbkPath.empty())
@@ -46,8 +48,9 @@ bool writeNewFile(const std::string &gbkPath, const QByteArray &bytes)
     return false;
 }
 
-ArchiveResult archivePhoto(const QByteArray &bitmap, const std::string &folder, const std::string &name,
-                           std::string *savedPath)
+} // namespace
+
+ArchiveResult archivePhoto(const QByteArray &bitmap, const std::string &folder, const std::string &name)
 {
     const std::string stem = freePhotoStem(folder, name);
     if (stem.empty())
@@ -60,8 +63,6 @@ ArchiveResult archivePhoto(const QByteArray &bitmap, const std::string &folder, 
     QFile::remove(gbk::decode(bmpPath));
     if (!converted)
         return ArchiveResult::NotConverted;
-    if (savedPath)
-        *savedPath = jpegPath;
     return ArchiveResult::Saved;
 }
 

@@ -20,11 +20,6 @@ QtCameraSource::~QtCameraSource()
     disconnectDevice();
 }
 
-bool QtCameraSource::isStreaming() const
-{
-    return m_camera && m_camera->isActive();
-}
-
 bool QtCameraSource::connectDevice(int index)
 {
     const QList<QCameraDevice> devices = QMediaDevices::videoInputs();

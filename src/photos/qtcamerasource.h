@@ -27,8 +27,6 @@ public:
 
     // True while a QCamera exists (a device is connected).
     bool hasCamera() const { return m_camera != nullptr; }
-    // True while that camera is streaming.
-    bool isStreaming() const;
 
 protected:
     bool connectDevice(int index) override;

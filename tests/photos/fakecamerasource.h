@@ -58,7 +58,6 @@ public:
     }
     // The step the next delivered frame will have.
     int nextStep() const { return m_step; }
-    bool streaming() const { return currentSource() != 0 && previewOn(); }
 
 protected:
     bool connectDevice(int index) override

@@ -163,7 +163,7 @@ void drawFirecrackers(QPainter &p, QPointF top, int count, double width, double 
         const double tilt = (i % 2 == 0 ? -swing : swing);
         p.save();
         // Alternate crackers lean out to either side, like a braided string.
-        p.translate(top.x() + std::sin(tilt * kPi / 180) * height * 0.3, y + height / 2);
+        p.translate(top.x() + std::sin(rad(tilt)) * height * 0.3, y + height / 2);
         p.rotate(tilt);
         const QRectF body(-width / 2, -height / 2 + height * 0.12, width, height * 0.76);
         QLinearGradient g(body.topLeft(), body.topRight());
