@@ -138,10 +138,13 @@ void AnimationBox::paintEvent(QPaintEvent *event)
     const QRegion &dirty = event->region();
     m_pending -= dirty;
     QPainter painter(this);
-    painter.fillRect(event->rect(),
-                     m_backgroundColor.isValid() ? m_backgroundColor : palette().color(QPalette::Window));
+    const QRect area = event->rect();
+    // An opaque picture tiled over the area covers the colour, so the colour is only
+    // painted where it could show. The tiling keeps the widget's origin.
+    if (m_background.isNull() || m_background.hasAlphaChannel())
+        painter.fillRect(area, m_backgroundColor.isValid() ? m_backgroundColor : palette().color(QPalette::Window));
     if (!m_background.isNull())
-        painter.drawTiledPixmap(rect(), m_background);
+        painter.drawTiledPixmap(area, m_background, area.topLeft());
     for (const AnimationObject &object : m_scene.objects()) {
         if (!object.visible || object.drawn.isNull() || !dirty.intersects(object.area()))
             continue;

@@ -135,6 +135,7 @@ class TestAnimationBox : public QObject {
 private slots:
     void objectsTakeIdentifiersInOrderOfAdding();
     void paintsObjectsOverTheBackground();
+    void partRepaintShowsWhatAWholeOneShows();
 
     void quarterTurnsRearrangePixels_data();
     void quarterTurnsRearrangePixels();
@@ -206,6 +207,27 @@ void TestAnimationBox::paintsObjectsOverTheBackground()
     QCOMPARE(shot.pixelColor(5, 6), QColor(Qt::red));
     QCOMPARE(shot.pixelColor(6, 6), QColor(Qt::blue));   // transparent pixel shows the wheel
     QCOMPARE(shot.pixelColor(15, 15), QColor(Qt::blue)); // tiled background
+}
+
+void TestAnimationBox::partRepaintShowsWhatAWholeOneShows()
+{
+    // A tile of four colours smaller than the box: a repaint of a part that starts inside
+    // a tile must keep the tiling anchored at the box's corner.
+    AnimationBox box;
+    box.resize(20, 20);
+    QImage tile(6, 6, QImage::Format_RGB32);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            tile.setPixelColor(x, y, QColor(x < 3 ? 200 : 40, y < 3 ? 200 : 40, 90));
+    box.setBackgroundPicture(QPixmap::fromImage(tile));
+
+    const QImage whole = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect part(7, 4, 9, 11);
+    QImage repainted(part.size(), QImage::Format_RGB32);
+    repainted.fill(Qt::black);
+    // The part's top-left lands at the target's origin.
+    box.render(&repainted, QPoint(), QRegion(part));
+    QCOMPARE(repainted, whole.copy(part));
 }
 
 void TestAnimationBox::quarterTurnsRearrangePixels_data()
