@@ -19,7 +19,7 @@ public:
 
     // GBK bytes, kept unchanged.
     void setCaption(const std::string &gbk);
-    std::string caption() const { return m_caption; }
+    const std::string &caption() const { return m_caption; }
 
     void setTextColor(const QColor &color);
     QColor textColor() const { return m_textColor; }

@@ -38,23 +38,36 @@ void OpaqueLabel::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+void OpaqueLabel::paintBackground(QPainter &painter, const QRect &area) const
+{
+    // The colour also shows through any transparent parts of the picture, which is tiled
+    // from the label's corner.
+    painter.fillRect(area, m_backgroundColor);
+    if (!m_backgroundPicture.isNull())
+        painter.drawTiledPixmap(area, m_backgroundPicture, area.topLeft());
+}
+
 void OpaqueLabel::paintEvent(QPaintEvent *event)
 {
     if (width() <= 0 || height() <= 0)
         return;
+    const QRect dirty = event->rect();
+    if (caption().empty()) {
+        // Without text there is no layout to keep: the power cover changes its height
+        // every 10 ms, and a cache would be thrown away each time.
+        QPainter painter(this);
+        paintBackground(painter, dirty);
+        return;
+    }
     if (m_rendered.isNull()) {
         const qreal ratio = devicePixelRatioF();
         m_rendered = QPixmap(size() * ratio);
         m_rendered.setDevicePixelRatio(ratio);
         QPainter canvas(&m_rendered);
-        // The colour also shows through any transparent parts of the picture.
-        canvas.fillRect(rect(), m_backgroundColor);
-        if (!m_backgroundPicture.isNull())
-            canvas.drawTiledPixmap(rect(), m_backgroundPicture, QPoint(0, 0));
+        paintBackground(canvas, rect());
         paintCaption(canvas);
     }
     QPainter painter(this);
-    const QRect dirty = event->rect();
     painter.drawPixmap(dirty, m_rendered, QRectF(dirty.topLeft() * devicePixelRatioF(), dirty.size() * devicePixelRatioF()));
 }
 

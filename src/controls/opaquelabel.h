@@ -28,6 +28,8 @@ protected:
     void captionLookChanged() override;
 
 private:
+    void paintBackground(QPainter &painter, const QRect &area) const;
+
     QColor m_backgroundColor;
     QPixmap m_backgroundPicture;
     // The label as last drawn. The banner moves a pixel every 10 ms; laying its text out

@@ -99,6 +99,7 @@ private slots:
     void opaqueLabelTilesPictureFromTopLeft_data();
     void opaqueLabelTilesPictureFromTopLeft();
     void opaqueLabelClipsCaption();
+    void opaqueLabelPartRepaintKeepsTheTiling();
 
     void shapeBoxPaints_data();
     void shapeBoxPaints();
@@ -293,6 +294,24 @@ void TestLabelsAndShapes::opaqueLabelTilesPictureFromTopLeft()
     QCOMPARE(shown.height(), height);
     for (const Probe &probe : probes)
         QVERIFY2(shown.pixelColor(probe.at) == probe.colour, qPrintable(describe(shown, probe)));
+}
+
+void TestLabelsAndShapes::opaqueLabelPartRepaintKeepsTheTiling()
+{
+    // The power cover: a picture and no caption, repainted in parts as it changes height.
+    QPixmap stripes(20, 20);
+    stripes.fill(blue);
+    QPainter(&stripes).fillRect(0, 0, 20, 10, red);
+    OpaqueLabel label;
+    label.setBackgroundPicture(stripes);
+    label.resize(18, 64);
+
+    const QImage whole = label.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect part(3, 17, 11, 30);
+    QImage repainted(part.size(), QImage::Format_RGB32);
+    repainted.fill(green);
+    label.render(&repainted, QPoint(), QRegion(part)); // the part lands at the origin
+    QCOMPARE(repainted, whole.copy(part));
 }
 
 void TestLabelsAndShapes::opaqueLabelClipsCaption()
