@@ -21,8 +21,9 @@ namespace raffle::art {
 
 namespace {
 
-// Pictures decoded ahead of time by the start-up preloader, and the names it has yet to
-// finish; a reader of one of those waits for it instead of decoding it twice.
+// Pictures decoded ahead of time by the start-up preloader, each handed to its first
+// reader, and the names it has yet to finish; a reader of one of those waits for it
+// instead of decoding it twice.
 struct Cache {
     std::mutex mutex;
     std::condition_variable done;
@@ -63,8 +64,10 @@ QImage image(const char *name)
     {
         std::unique_lock lock(store.mutex);
         store.done.wait(lock, [&] { return !store.pending.contains(name); });
-        if (auto it = store.images.find(name); it != store.images.end())
-            return it->second;
+        // Taken out, not copied: the cache would otherwise hold the background and the
+        // wheel for the whole run beside the windows' own copies.
+        if (auto node = store.images.extract(name))
+            return std::move(node.mapped());
     }
     return decode(name);
 }
