@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from xsession import cpu_seconds, start_xvfb
+from xsession import VirtualScreen, cpu_seconds
 
 GOAL_SHARE = 0.02
 
@@ -25,29 +25,22 @@ def main():
         raise SystemExit(__doc__)
     raffle = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20.0
-    xvfb, display = start_xvfb("idle_cpu")
-    runtime = tempfile.mkdtemp(prefix="idle-cpu-")
-    os.chmod(runtime, 0o700)
-    env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime)
-    env.pop("QT_QPA_PLATFORM", None)
-    with tempfile.TemporaryDirectory() as folder:
-        program = subprocess.Popen([raffle], cwd=folder, env=env,
+    with VirtualScreen() as screen:
+        program = subprocess.Popen([raffle], cwd=tempfile.mkdtemp(dir=screen.workdir), env=screen.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             time.sleep(3.0)
             if program.poll() is not None:
                 raise SystemExit("idle_cpu: the raffle ended early")
-            raffle_before, x_before = cpu_seconds(program.pid), cpu_seconds(xvfb.pid)
+            raffle_before, x_before = cpu_seconds(program.pid), cpu_seconds(screen.xvfb.pid)
             started = time.monotonic()
             time.sleep(seconds)
             elapsed = time.monotonic() - started
             raffle_share = (cpu_seconds(program.pid) - raffle_before) / elapsed
-            x_share = (cpu_seconds(xvfb.pid) - x_before) / elapsed
+            x_share = (cpu_seconds(screen.xvfb.pid) - x_before) / elapsed
         finally:
             program.terminate()
             program.wait(timeout=10)
-            xvfb.terminate()
-            xvfb.wait(timeout=10)
     verdict = "met" if raffle_share <= GOAL_SHARE else "MISSED"
     print(f"banner only, {elapsed:.0f} s: raffle {raffle_share * 100:.2f}% of one core, "
           f"X server {x_share * 100:.2f}% (goal raffle <= {GOAL_SHARE * 100:.0f}%: {verdict})")

@@ -14,25 +14,17 @@ import subprocess
 import sys
 import tempfile
 
-from xsession import cpu_seconds, start_xvfb
+from xsession import VirtualScreen, cpu_seconds
 
 GOAL_SHARE = 0.10
 
 
 def one_spin(probe):
-    xvfb, display = start_xvfb("spin_cpu")
-    runtime = tempfile.mkdtemp(prefix="spin-cpu-")
-    os.chmod(runtime, 0o700)
-    env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime)
-    env.pop("QT_QPA_PLATFORM", None)
-    try:
-        x_before = cpu_seconds(xvfb.pid)
-        with tempfile.TemporaryDirectory() as folder:
-            result = subprocess.run([probe], cwd=folder, env=env, capture_output=True, timeout=120)
-        x_used = cpu_seconds(xvfb.pid) - x_before
-    finally:
-        xvfb.terminate()
-        xvfb.wait(timeout=10)
+    with VirtualScreen() as screen:
+        x_before = cpu_seconds(screen.xvfb.pid)
+        result = subprocess.run([probe], cwd=tempfile.mkdtemp(dir=screen.workdir), env=screen.env,
+                                capture_output=True, timeout=120)
+        x_used = cpu_seconds(screen.xvfb.pid) - x_before
     fields = result.stdout.decode().split()
     if "cpu-ms" not in fields:
         raise SystemExit(f"spin_cpu: no report ({result.stdout!r})")

@@ -17,7 +17,7 @@ import sys
 import tempfile
 import time
 
-from xsession import start_xvfb
+from xsession import VirtualScreen
 
 RUN_SECONDS = 1.5
 WRONG_THREAD = b"was not created in the main() thread"
@@ -29,20 +29,15 @@ def main():
     raffle = os.path.abspath(sys.argv[1])
     starts = int(sys.argv[2]) if len(sys.argv) > 2 else 100
     at_once = int(sys.argv[3]) if len(sys.argv) > 3 else 4
-    xvfb, display = start_xvfb("start_stress")
-    runtime = tempfile.mkdtemp(prefix="start-stress-")
-    os.chmod(runtime, 0o700)
-    env = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime)
-    env.pop("QT_QPA_PLATFORM", None)
     failures = []
-    try:
+    with VirtualScreen() as screen:
         done = 0
         while done < starts:
             batch = []
             for _ in range(min(at_once, starts - done)):
-                folder = tempfile.mkdtemp(prefix="run-", dir=runtime)
+                folder = tempfile.mkdtemp(prefix="run-", dir=screen.workdir)
                 log = open(os.path.join(folder, "log"), "w+b")
-                batch.append((subprocess.Popen([raffle], cwd=folder, env=env, stdout=log, stderr=log), log))
+                batch.append((subprocess.Popen([raffle], cwd=folder, env=screen.env, stdout=log, stderr=log), log))
             time.sleep(RUN_SECONDS)
             for program, log in batch:
                 ended_early = program.poll() is not None
@@ -55,9 +50,6 @@ def main():
                 if ended_early or WRONG_THREAD in output:
                     failures.append(f"status {status}: {output[:200].decode(errors='replace').strip()}")
             done += len(batch)
-    finally:
-        xvfb.terminate()
-        xvfb.wait(timeout=10)
     for failure in failures[:5]:
         print("  " + failure)
     print(f"start-up: {len(failures)} of {starts} starts failed ({at_once} at once)")

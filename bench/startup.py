@@ -14,15 +14,12 @@ caches); the report gives medians and the ratio of the medians.
 
 import os
 import select
-import shutil
-import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
-from xsession import start_xvfb
+from xsession import VirtualScreen
 
 START_GOAL_RATIO = 1.5
 RUN_TIMEOUT_S = 30
@@ -61,25 +58,13 @@ def main(argv):
     programs = {"raffle": os.path.abspath(argv[1]), "minimal": os.path.abspath(argv[2])}
     runs = int(argv[3]) if len(argv) == 4 else 9
 
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
-    xvfb, display = start_xvfb("startup")
-    workdir = tempfile.mkdtemp(prefix="raffle-startup-")
-    try:
-        runtime_dir = os.path.join(workdir, "runtime")
-        os.mkdir(runtime_dir, 0o700)
-        env = {k: v for k, v in os.environ.items() if k not in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY")}
-        env.update(DISPLAY=display, XDG_RUNTIME_DIR=runtime_dir)
-
+    with VirtualScreen() as screen:
         samples = {name: [] for name in programs}
         for name, executable in programs.items():
-            measure(executable, env, workdir)
+            measure(executable, screen.env, screen.workdir)
         for _ in range(runs):
             for name, executable in programs.items():
-                samples[name].append(measure(executable, env, workdir))
-    finally:
-        xvfb.kill()
-        xvfb.wait()
-        shutil.rmtree(workdir, ignore_errors=True)
+                samples[name].append(measure(executable, screen.env, screen.workdir))
 
     def median(name, key):
         return statistics.median(sample[key] for sample in samples[name])

@@ -1,21 +1,19 @@
 """What the Xvfb benchmarks share: a virtual screen of their own and a process's CPU time."""
 
+import importlib.util
 import os
-import subprocess
 
+# The whole-program tests' session, loaded under its own name (this module has the same
+# one): its Xvfb on a display it picks itself, bound to this process's life; an
+# environment without another display (Wayland) or the offscreen platform and with a
+# private runtime folder; a work folder removed at the end.
+_spec = importlib.util.spec_from_file_location(
+    "e2e_xsession", os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e", "xsession.py"))
+_e2e = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(_e2e)
 
-def start_xvfb(purpose):
-    """Starts Xvfb 1024x768x24 on a display it picks itself; returns (process, ":N")."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp", "-noreset"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end, "rb") as announced:
-        number = announced.readline().strip()
-    if not number:
-        raise SystemExit(f"{purpose}: Xvfb did not start")
-    return xvfb, ":" + number.decode()
+# with VirtualScreen() as screen: screen.env, screen.xvfb (its process), screen.workdir
+VirtualScreen = _e2e.XSession
 
 
 def cpu_seconds(pid):
