@@ -2,12 +2,12 @@
 // source plus the move rule), the turned drawing alone, and the landing's eight hit
 // tests. A spin steps up to every 5 ms tick; a step should stay within about 20 us.
 
+#include "widgetbenchmarkmain.h"
+
 #include "controls/animationscene.h"
 #include "controls/rotation.h"
 #include "draw/wheelsetup.h"
 #include "shell/art.h"
-
-#include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -73,13 +73,5 @@ BENCHMARK(BM_LandingHitTests)->Arg(10)->Arg(45)->Arg(180)->Arg(263)->Unit(benchm
 int main(int argc, char *argv[])
 {
     // The art is decoded by Qt's image readers, which need an application object.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return raffle::bench::runWidgetBenchmarks(argc, argv);
 }

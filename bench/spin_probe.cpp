@@ -7,7 +7,6 @@
 // The program itself is unchanged; the probe hooks in when its QApplication is built.
 
 #include "controls/statepicturebutton.h"
-#include "draw/prizetable.h"
 #include "shell/congratulationwindow.h"
 #include "shell/mainwindow.h"
 

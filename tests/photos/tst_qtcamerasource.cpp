@@ -30,6 +30,8 @@ class TestQtCameraSource : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
+    // Every program start makes its own folder the working directory.
+    void cleanup() { QDir::setCurrent(m_startDirectory); }
 
     void noCameraShowsNoPictureAndSavesBlack();
     void noCameraOffersNoSettings();
@@ -87,7 +89,6 @@ void TestQtCameraSource::noCameraShowsNoPictureAndSavesBlack()
     }
     closeCameraPanel(window, camera);
     QVERIFY(!window.cameraPanel->isVisible());
-    QDir::setCurrent(m_startDirectory);
 }
 
 void TestQtCameraSource::noCameraOffersNoSettings()
@@ -110,7 +111,6 @@ void TestQtCameraSource::noCameraOffersNoSettings()
     QCoreApplication::processEvents();
     QVERIFY(!dialogShown);
     QVERIFY(test.messages.shown.empty());
-    QDir::setCurrent(m_startDirectory);
 }
 
 void TestQtCameraSource::everySourceNumberFailsWithoutACamera()
