@@ -25,11 +25,9 @@ void BM_SnapshotAndSave(benchmark::State &bench)
         bench.SkipWithError("the program did not start");
         return;
     }
-    testing::FakeCameraSource camera;
-    testing::FixedTimeOfDay time;
+    testing::FakeCameraSource &camera = test.camera;
+    testing::FixedTimeOfDay &time = test.timeOfDay;
     MainWindow &window = test.window();
-    openCameraPanel(window, test.state(), camera);
-    // Every save is of the same second: each takes the next free name, as a real burst would.
     time.time = QTime(9, 5, 7);
     QDir archive(QDir::current().filePath(QStringLiteral("okpic")));
 
