@@ -1,5 +1,8 @@
 #pragma once
 
+#include "controls/colours.h"
+#include "controls/shapebox.h"
+
 #include <QFont>
 #include <QString>
 #include <QWidget>
@@ -38,6 +41,16 @@ Widget *make(QWidget *parent, const char *name, int left, int top, int width, in
     widget->setObjectName(ui(name));
     widget->setGeometry(left, top, width, height);
     return widget;
+}
+
+// A prize slot's colour block: a rounded rectangle outlined in black.
+inline ShapeBox *colourBlock(QWidget *parent, const char *name, QRect place, const QColor &colour)
+{
+    auto *block = make<ShapeBox>(parent, name, place.x(), place.y(), place.width(), place.height());
+    block->setShape(ShapeBox::Shape::RoundedRectangle);
+    block->setFillColor(colour);
+    block->setOutlineColor(colours::black);
+    return block;
 }
 
 } // namespace raffle::build

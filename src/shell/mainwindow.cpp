@@ -58,7 +58,7 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildScreen()
 {
     wheelBox = make<AnimationBox>(this, "动画框1", 0, 0, 500, 500);
-    wheelBox->setBackgroundColor(QColor(236, 233, 216));
+    wheelBox->setBackgroundColor(colours::face);
     wheelBox->setBackgroundPicture(art::pixmap(art::wheel));
     wheelBox->setFocusPolicy(Qt::StrongFocus);
 
@@ -107,16 +107,15 @@ void MainWindow::buildLegend()
         QPoint picturePlace;
         const char *block;
         QPoint blockPlace;
-        QColor colour;
         const char *name;
         QPoint namePlace;
     };
     // Slot 1 top left, slot 2 bottom left, slot 3 top right, slot 4 bottom right.
     const Entry entries[4] = {
-        {"图片框6", {592, 64}, "外形框5", {648, 60}, {236, 134, 125}, "透明标签3", {652, 95}},
-        {"图片框9", {592, 136}, "外形框6", {648, 132}, {252, 228, 133}, "透明标签4", {652, 164}},
-        {"图片框7", {800, 64}, "外形框7", {859, 60}, {91, 190, 198}, "透明标签5", {865, 95}},
-        {"图片框8", {800, 136}, "外形框8", {858, 132}, {187, 128, 176}, "透明标签6", {864, 164}},
+        {"图片框6", {592, 64}, "外形框5", {648, 60}, "透明标签3", {652, 95}},
+        {"图片框9", {592, 136}, "外形框6", {648, 132}, "透明标签4", {652, 164}},
+        {"图片框7", {800, 64}, "外形框7", {859, 60}, "透明标签5", {865, 95}},
+        {"图片框8", {800, 136}, "外形框8", {858, 132}, "透明标签6", {864, 164}},
     };
     for (int slot = 0; slot < 4; ++slot) {
         const Entry &entry = entries[slot];
@@ -125,11 +124,7 @@ void MainWindow::buildLegend()
         picture->hide();
         legendPictures[slot] = picture;
 
-        auto *block = make<ShapeBox>(this, entry.block, entry.blockPlace.x(), entry.blockPlace.y(), 32, 25);
-        block->setShape(ShapeBox::Shape::RoundedRectangle);
-        block->setFillColor(entry.colour);
-        block->setOutlineColor(colours::black);
-        legendBlocks[slot] = block;
+        legendBlocks[slot] = colourBlock(this, entry.block, QRect(entry.blockPlace, QSize(32, 25)), colours::slot[slot]);
 
         auto *name = make<TransparentLabel>(this, entry.name, entry.namePlace.x(), entry.namePlace.y(), 135, 24);
         name->setFont(build::font(Face::YaHei, 24));

@@ -78,15 +78,6 @@ EditBox *editBox(QWidget *parent, const char *name, QRect place, const char *tex
     return box;
 }
 
-ShapeBox *colourBlock(QWidget *parent, const char *name, QRect place, const QColor &colour)
-{
-    auto *block = make<ShapeBox>(parent, name, place.x(), place.y(), place.width(), place.height());
-    block->setShape(ShapeBox::Shape::RoundedRectangle);
-    block->setFillColor(colour);
-    block->setOutlineColor(colours::black);
-    return block;
-}
-
 } // namespace
 
 void MainWindow::buildCardEntry()
@@ -211,10 +202,10 @@ void MainWindow::buildSettingsPanel()
     columnHeader->setTextColor(colours::black);
     columnHeader->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
-    settingsBlocks[0] = colourBlock(panel, "外形框1", {23, 65, 32, 16}, {236, 134, 125});
-    settingsBlocks[1] = colourBlock(panel, "外形框4", {23, 93, 32, 16}, {252, 228, 133});
-    settingsBlocks[2] = colourBlock(panel, "外形框3", {23, 121, 32, 16}, {91, 190, 198});
-    settingsBlocks[3] = colourBlock(panel, "外形框2", {23, 149, 32, 16}, {187, 128, 176});
+    settingsBlocks[0] = colourBlock(panel, "外形框1", {23, 65, 32, 16}, colours::slot[0]);
+    settingsBlocks[1] = colourBlock(panel, "外形框4", {23, 93, 32, 16}, colours::slot[1]);
+    settingsBlocks[2] = colourBlock(panel, "外形框3", {23, 121, 32, 16}, colours::slot[2]);
+    settingsBlocks[3] = colourBlock(panel, "外形框2", {23, 149, 32, 16}, colours::slot[3]);
     for (ShapeBox *block : settingsBlocks)
         block->setBackgroundColor(colours::panel);
 }
