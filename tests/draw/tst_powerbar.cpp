@@ -63,10 +63,8 @@ void TestPowerBar::initTestCase()
 void TestPowerBar::init()
 {
     m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->start());
+    QVERIFY(m_test->startActive());
     MainWindow &w = window();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
     // Qt drops a move to where the cursor already is; the previous test may have left it
     // on the start button.
     moveMouse(onBackground);

@@ -71,11 +71,9 @@ void TestCardEntry::initTestCase()
 void TestCardEntry::init()
 {
     m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->start());
+    QVERIFY(m_test->startActive());
     m_files = &m_test->program.openFiles();
     MainWindow &w = window();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
 
     // Members mode chosen: the card entry is on screen.
     w.cardPrompt->show();

@@ -85,10 +85,7 @@ void TestModes::initTestCase()
 void TestModes::init()
 {
     m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->start());
-    MainWindow &w = window();
-    w.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(m_test->startActive());
 }
 
 void TestModes::cleanup()

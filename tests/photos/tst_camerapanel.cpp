@@ -85,11 +85,13 @@ private:
     QStringList archived() const { return QDir(archive()).entryList(QDir::Files, QDir::Name); }
     // Opens the panel, lets one frame arrive and takes it as the snapshot.
     void snapshotOneFrame();
-    void save() { savePhoto(window(), state(), *m_camera, m_time, m_test->messages); }
+    void save() { savePhoto(window(), state(), camera(), timeOfDay(), m_test->messages); }
+
+    // The program's own fakes, which the routing table hands to the handlers too.
+    FakeCameraSource &camera() { return m_test->camera; }
+    FixedTimeOfDay &timeOfDay() { return m_test->timeOfDay; }
 
     std::unique_ptr<TestProgram> m_test;
-    std::unique_ptr<FakeCameraSource> m_camera;
-    FixedTimeOfDay m_time;
     QString m_startDirectory;
 };
 
@@ -101,25 +103,20 @@ void TestCameraPanel::initTestCase()
 
 void TestCameraPanel::init()
 {
-    m_camera = std::make_unique<FakeCameraSource>();
-    m_time = FixedTimeOfDay();
     m_test = std::make_unique<TestProgram>();
-    QVERIFY(m_test->start()); // the working directory is now the program's fresh folder
-    window().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window()));
+    QVERIFY(m_test->startActive()); // the working directory is now the program's fresh folder
 }
 
 void TestCameraPanel::cleanup()
 {
     m_test.reset();
-    m_camera.reset();
     QDir::setCurrent(m_startDirectory);
 }
 
 void TestCameraPanel::snapshotOneFrame()
 {
-    openCameraPanel(window(), state(), *m_camera);
-    QVERIFY(m_camera->deliverFrame());
+    openCameraPanel(window(), state(), camera());
+    QVERIFY(camera().deliverFrame());
     takeSnapshot(window(), state());
 }
 
@@ -150,76 +147,76 @@ void TestCameraPanel::sourceRules()
 
     VideoCaptureView view;
     view.resize(250, 250);
-    m_camera->deviceCount = std::max(devices, 1);
-    m_camera->attachView(&view);
-    QVERIFY(m_camera->setPreview(true, 40));
-    QVERIFY(m_camera->selectVideoSource(1));
-    QVERIFY(m_camera->deliverFrame());
-    m_camera->deviceCount = devices;
+    camera().deviceCount = std::max(devices, 1);
+    camera().attachView(&view);
+    QVERIFY(camera().setPreview(true, 40));
+    QVERIFY(camera().selectVideoSource(1));
+    QVERIFY(camera().deliverFrame());
+    camera().deviceCount = devices;
 
-    QCOMPARE(m_camera->selectVideoSource(n), result);
-    QCOMPARE(m_camera->currentSource(), sourceAfter);
+    QCOMPARE(camera().selectVideoSource(n), result);
+    QCOMPARE(camera().currentSource(), sourceAfter);
     QCOMPARE(view.hasFrame(), pictureKept);
     if (sourceAfter != 0)
-        QCOMPARE(m_camera->connectedIndexes.back(), sourceAfter - 1);
-    QCOMPARE(m_camera->deliverFrame(), sourceAfter != 0);
+        QCOMPARE(camera().connectedIndexes.back(), sourceAfter - 1);
+    QCOMPARE(camera().deliverFrame(), sourceAfter != 0);
 }
 
 void TestCameraPanel::previewRateSurvivesDeviceChanges()
 {
     VideoCaptureView view;
-    m_camera->deviceCount = 2;
-    m_camera->attachView(&view);
-    QVERIFY(m_camera->setPreview(true, 40));
-    QVERIFY(m_camera->setPreview(false, -1)); // -1 keeps the rate
-    QCOMPARE(m_camera->previewRate(), 40);
-    QVERIFY(!m_camera->previewOn());
-    QVERIFY(m_camera->selectVideoSource(2));
-    QVERIFY(!m_camera->deliverFrame()); // connected, but the preview is off
-    QVERIFY(m_camera->setPreview(true, -1));
-    QVERIFY(m_camera->deliverFrame());
-    QCOMPARE(m_camera->previewRate(), 40);
+    camera().deviceCount = 2;
+    camera().attachView(&view);
+    QVERIFY(camera().setPreview(true, 40));
+    QVERIFY(camera().setPreview(false, -1)); // -1 keeps the rate
+    QCOMPARE(camera().previewRate(), 40);
+    QVERIFY(!camera().previewOn());
+    QVERIFY(camera().selectVideoSource(2));
+    QVERIFY(!camera().deliverFrame()); // connected, but the preview is off
+    QVERIFY(camera().setPreview(true, -1));
+    QVERIFY(camera().deliverFrame());
+    QCOMPARE(camera().previewRate(), 40);
 }
 
 void TestCameraPanel::operationsFailWithoutAView()
 {
-    QVERIFY(!m_camera->selectVideoSource(1));
-    QVERIFY(!m_camera->setPreview(true, 40));
-    QVERIFY(!m_camera->showVideoSourceDialog(nullptr));
-    QVERIFY(m_camera->connectedIndexes.empty());
+    QVERIFY(!camera().selectVideoSource(1));
+    QVERIFY(!camera().setPreview(true, 40));
+    QVERIFY(!camera().showVideoSourceDialog(nullptr));
+    QVERIFY(camera().connectedIndexes.empty());
 
     // A view destroyed under the source counts as no view.
     {
         VideoCaptureView view;
-        m_camera->attachView(&view);
-        QVERIFY(m_camera->selectVideoSource(1));
+        camera().attachView(&view);
+        QVERIFY(camera().selectVideoSource(1));
     }
-    QVERIFY(!m_camera->selectVideoSource(1));
-    QVERIFY(!m_camera->deliverFrame());
+    QVERIFY(!camera().selectVideoSource(1));
+    QVERIFY(!camera().deliverFrame());
 }
 
 void TestCameraPanel::openingConnectsTheFirstCameraOverTheSettingsPanel()
 {
     window().settingsPanel->show();
-    openCameraPanel(window(), state(), *m_camera);
+    openCameraPanel(window(), state(), camera());
 
     QVERIFY(window().cameraPanel->isVisible());
     QVERIFY(window().settingsPanel->isVisible());
-    QCOMPARE(m_camera->currentSource(), 1);
-    QVERIFY(m_camera->previewOn());
-    QCOMPARE(m_camera->previewRate(), 40);
+    QCOMPARE(camera().currentSource(), 1);
+    QVERIFY(camera().previewOn());
+    QCOMPARE(camera().previewRate(), 40);
     QCOMPARE(state().cameraWindow, viewHandle(*window().cameraView));
     QVERIFY(state().cameraWindow != 0);
-    QVERIFY(m_camera->deliverFrame());
+    QVERIFY(camera().deliverFrame());
     QVERIFY(window().cameraView->hasFrame());
 }
 
 void TestCameraPanel::snapshotIsTheViewsPictureAsABitmap()
 {
-    openCameraPanel(window(), state(), *m_camera);
-    QVERIFY(m_camera->deliverFrame());
-    QVERIFY(m_camera->deliverFrame());
-    const int step = m_camera->nextStep() - 1; // the frame on show
+    openCameraPanel(window(), state(), camera());
+    QVERIFY(camera().deliverFrame());
+    QVERIFY(camera().deliverFrame());
+    const int step = camera().nextStep() - 1; // the frame on show
     takeSnapshot(window(), state());
 
     const QByteArray bmp = state().photoImage;
@@ -238,7 +235,7 @@ void TestCameraPanel::snapshotIsTheViewsPictureAsABitmap()
     QCOMPARE(window().photoPreview->picture(), bmp);
 
     // The snapshot is frozen: later frames do not touch it.
-    QVERIFY(m_camera->deliverFrame());
+    QVERIFY(camera().deliverFrame());
     QCOMPARE(state().photoImage, bmp);
 }
 
@@ -251,7 +248,7 @@ void TestCameraPanel::snapshotStretchesAFrameToTheView()
         for (int x = 0; x < 640; ++x)
             frame.setPixel(x, y, quarters[(y >= 240) * 2 + (x >= 320)]);
     }
-    openCameraPanel(window(), state(), *m_camera);
+    openCameraPanel(window(), state(), camera());
     window().cameraView->showFrame(frame);
     takeSnapshot(window(), state());
 
@@ -267,8 +264,8 @@ void TestCameraPanel::snapshotStretchesAFrameToTheView()
 
 void TestCameraPanel::snapshotWithNoPictureIsBlack()
 {
-    m_camera->deviceCount = 0;
-    openCameraPanel(window(), state(), *m_camera);
+    camera().deviceCount = 0;
+    openCameraPanel(window(), state(), camera());
     takeSnapshot(window(), state());
 
     QCOMPARE(state().photoImage.size(), 54 + 752 * 250);
@@ -284,28 +281,28 @@ void TestCameraPanel::closingReleasesTheCameraAndReopeningShowsTheLastSnapshot()
     snapshotOneFrame();
     const QByteArray snapshot = state().photoImage;
 
-    closeCameraPanel(window(), *m_camera);
+    closeCameraPanel(window(), camera());
     QVERIFY(!window().cameraPanel->isVisible());
-    QCOMPARE(m_camera->currentSource(), 0); // source 2 is missing: nothing connected
+    QCOMPARE(camera().currentSource(), 0); // source 2 is missing: nothing connected
     QVERIFY(!window().cameraView->hasFrame());
-    QVERIFY(!m_camera->deliverFrame());
+    QVERIFY(!camera().deliverFrame());
 
-    openCameraPanel(window(), state(), *m_camera);
+    openCameraPanel(window(), state(), camera());
     QVERIFY(window().cameraPanel->isVisible());
-    QCOMPARE(m_camera->currentSource(), 1);
-    QVERIFY(m_camera->deliverFrame()); // the live picture is back
+    QCOMPARE(camera().currentSource(), 1);
+    QVERIFY(camera().deliverFrame()); // the live picture is back
     QCOMPARE(state().photoImage, snapshot);
     QCOMPARE(window().photoPreview->picture(), snapshot);
 }
 
 void TestCameraPanel::closingSelectsASecondCameraWhereThereIsOne()
 {
-    m_camera->deviceCount = 2;
-    openCameraPanel(window(), state(), *m_camera);
-    closeCameraPanel(window(), *m_camera);
+    camera().deviceCount = 2;
+    openCameraPanel(window(), state(), camera());
+    closeCameraPanel(window(), camera());
     QVERIFY(!window().cameraPanel->isVisible());
-    QCOMPARE(m_camera->currentSource(), 2);
-    QCOMPARE(m_camera->connectedIndexes, (std::vector<int>{0, 1}));
+    QCOMPARE(camera().currentSource(), 2);
+    QCOMPARE(camera().connectedIndexes, (std::vector<int>{0, 1}));
 }
 
 void TestCameraPanel::adjustOpensTheSettingsOfAConnectedCamera_data()
@@ -325,13 +322,13 @@ void TestCameraPanel::adjustOpensTheSettingsOfAConnectedCamera()
     QFETCH(bool, hasSettings);
     QFETCH(int, shown);
 
-    m_camera->deviceCount = devices;
-    m_camera->hasSettings = hasSettings;
-    openCameraPanel(window(), state(), *m_camera);
-    adjustCamera(window(), *m_camera);
-    QCOMPARE(m_camera->settingsShown, shown);
+    camera().deviceCount = devices;
+    camera().hasSettings = hasSettings;
+    openCameraPanel(window(), state(), camera());
+    adjustCamera(window(), camera());
+    QCOMPARE(camera().settingsShown, shown);
     if (shown)
-        QCOMPARE(m_camera->settingsParent, &window());
+        QCOMPARE(camera().settingsParent, &window());
     QVERIFY(m_test->messages.shown.empty());
 }
 
@@ -351,10 +348,10 @@ void TestCameraPanel::saveNamesThePhotoByTheTimeOfDay()
     QFETCH(QString, file);
 
     snapshotOneFrame();
-    m_time.time = time;
+    timeOfDay().time = time;
     bool connectedWhileShown = false, openWhileShown = false;
     m_test->messages.whileShown = [&] {
-        connectedWhileShown = m_camera->currentSource() == 1;
+        connectedWhileShown = camera().currentSource() == 1;
         openWhileShown = window().cameraPanel->isVisible();
     };
     save();
@@ -368,14 +365,14 @@ void TestCameraPanel::saveNamesThePhotoByTheTimeOfDay()
     QVERIFY(connectedWhileShown);
     QVERIFY(openWhileShown);
     // After the box: source 2, which with one camera releases it, and the panel hidden.
-    QCOMPARE(m_camera->currentSource(), 0);
+    QCOMPARE(camera().currentSource(), 0);
     QVERIFY(!window().cameraPanel->isVisible());
 }
 
 void TestCameraPanel::savedPhotoIsTheSnapshotAsBaselineJpegQuality75()
 {
     snapshotOneFrame();
-    m_time.time = QTime(9, 5, 7);
+    timeOfDay().time = QTime(9, 5, 7);
     save();
 
     const QByteArray jpegFile = fileBytes(QDir(archive()).filePath(QStringLiteral("9时5分7秒.jpg")));
@@ -435,7 +432,7 @@ void TestCameraPanel::saveNeverOverwritesAPhoto()
     for (const QString &name : existing)
         QVERIFY(writeFile(QDir(archive()).filePath(name), name.toUtf8()));
     snapshotOneFrame();
-    m_time.time = QTime(9, 5, 7);
+    timeOfDay().time = QTime(9, 5, 7);
     save();
 
     for (const QString &name : existing)
@@ -451,10 +448,10 @@ void TestCameraPanel::saveNeverOverwritesAPhoto()
 void TestCameraPanel::savingAgainWithoutASnapshotArchivesTheSamePicture()
 {
     snapshotOneFrame();
-    m_time.time = QTime(9, 5, 7);
+    timeOfDay().time = QTime(9, 5, 7);
     save();
-    openCameraPanel(window(), state(), *m_camera);
-    QVERIFY(m_camera->deliverFrame()); // a new live picture, but no new snapshot
+    openCameraPanel(window(), state(), camera());
+    QVERIFY(camera().deliverFrame()); // a new live picture, but no new snapshot
     save();                            // within the same second
 
     const QStringList files = archived();
@@ -465,8 +462,8 @@ void TestCameraPanel::savingAgainWithoutASnapshotArchivesTheSamePicture()
 
 void TestCameraPanel::saveWithoutASnapshotAsksForOne()
 {
-    openCameraPanel(window(), state(), *m_camera);
-    QVERIFY(m_camera->deliverFrame());
+    openCameraPanel(window(), state(), camera());
+    QVERIFY(camera().deliverFrame());
     save();
 
     QVERIFY(!QFileInfo::exists(archive())); // nothing written, not even the folder
@@ -476,7 +473,7 @@ void TestCameraPanel::saveWithoutASnapshotAsksForOne()
     QVERIFY(bytes(box.text).contains(bytes("拍照"_gbk)));
     QVERIFY(bytes(box.text) != successText);
     QVERIFY(window().cameraPanel->isVisible());
-    QCOMPARE(m_camera->currentSource(), 1);
+    QCOMPARE(camera().currentSource(), 1);
 }
 
 void TestCameraPanel::saveThatFailsLeavesNothingAndKeepsThePanelOpen_data()
@@ -498,7 +495,7 @@ void TestCameraPanel::saveThatFailsLeavesNothingAndKeepsThePanelOpen()
     snapshotOneFrame();
     if (!snapshot.isEmpty())
         state().photoImage = snapshot;
-    m_time.time = QTime(9, 5, 7);
+    timeOfDay().time = QTime(9, 5, 7);
     save();
 
     if (fileInTheWay)
@@ -510,8 +507,8 @@ void TestCameraPanel::saveThatFailsLeavesNothingAndKeepsThePanelOpen()
     QCOMPARE(bytes(box.title), infoTitle);
     QVERIFY(bytes(box.text).contains(bytes("未能保存"_gbk)));
     QVERIFY(window().cameraPanel->isVisible());
-    QCOMPARE(m_camera->currentSource(), 1);
-    QVERIFY(m_camera->deliverFrame());
+    QCOMPARE(camera().currentSource(), 1);
+    QVERIFY(camera().deliverFrame());
 }
 
 void TestCameraPanel::saveFollowsTheWorkingDirectory()
@@ -521,7 +518,7 @@ void TestCameraPanel::saveFollowsTheWorkingDirectory()
     // The picture chooser of the settings panel leaves the working directory where the
     // operator last looked.
     QVERIFY(QDir::setCurrent(elsewhere.path()));
-    m_time.time = QTime(13, 28, 23);
+    timeOfDay().time = QTime(13, 28, 23);
     save();
 
     QVERIFY(QFile::exists(elsewhere.filePath(QStringLiteral("okpic/13时28分23秒.jpg"))));
@@ -530,9 +527,8 @@ void TestCameraPanel::saveFollowsTheWorkingDirectory()
 
 void TestCameraPanel::theOperatorsClicksRunTheWholePanel()
 {
-    // The program's own camera and clock of day, reached through the routing table.
-    FakeCameraSource &camera = m_test->camera;
-    m_test->timeOfDay.time = QTime(21, 7, 30);
+    // The same camera and clock of day, reached through the routing table.
+    timeOfDay().time = QTime(21, 7, 30);
     const auto clickThroughWindow = [this](QWidget *target) {
         QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {},
                           target->mapTo(&window(), target->rect().center()));
@@ -542,14 +538,14 @@ void TestCameraPanel::theOperatorsClicksRunTheWholePanel()
 
     clickThroughWindow(window().cameraButton);
     QVERIFY(window().cameraPanel->isVisible());
-    QCOMPARE(camera.currentSource(), 1);
-    QVERIFY(camera.deliverFrame());
+    QCOMPARE(camera().currentSource(), 1);
+    QVERIFY(camera().deliverFrame());
     clickThroughWindow(window().snapshotButton);
     QVERIFY(!state().photoImage.isEmpty());
     QCOMPARE(window().photoPreview->picture(), state().photoImage);
 
     clickThroughWindow(window().adjustButton);
-    QCOMPARE(camera.settingsShown, 1);
+    QCOMPARE(camera().settingsShown, 1);
 
     clickThroughWindow(window().saveButton);
     QCOMPARE(archived(), QStringList{QStringLiteral("21时7分30秒.jpg")});
@@ -558,10 +554,10 @@ void TestCameraPanel::theOperatorsClicksRunTheWholePanel()
     QVERIFY(window().cameraPanel->isHidden());
 
     clickThroughWindow(window().cameraButton);
-    QCOMPARE(camera.currentSource(), 1);
+    QCOMPARE(camera().currentSource(), 1);
     clickThroughWindow(window().cameraCloseButton);
     QVERIFY(window().cameraPanel->isHidden());
-    QCOMPARE(camera.currentSource(), 0);
+    QCOMPARE(camera().currentSource(), 0);
 }
 
 QTEST_MAIN(TestCameraPanel)

@@ -128,9 +128,7 @@ void TestSettingsPanel::initTestCase()
 void TestSettingsPanel::init()
 {
     m_test = std::make_unique<TestProgram>();
-    QVERIFY(m_test->start());
-    window().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window()));
+    QVERIFY(m_test->startActive());
 }
 
 void TestSettingsPanel::cleanup()

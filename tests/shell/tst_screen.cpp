@@ -49,9 +49,7 @@ void TestScreen::initTestCase()
 void TestScreen::init()
 {
     m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->start());
-    m_test->window().activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m_test->window()));
+    QVERIFY(m_test->startActive());
 }
 
 void TestScreen::cleanup()

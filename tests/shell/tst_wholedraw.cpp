@@ -51,11 +51,10 @@ constexpr QPoint onBackground{700, 650};
 // Starts the program with a seeded generator and its window active, as on the kiosk.
 bool startActive(testing::TestProgram &test, std::uint64_t seed)
 {
-    if (!test.start())
+    if (!test.startActive())
         return false;
     test.random.seed(seed);
-    test.window().activateWindow();
-    return QTest::qWaitForWindowActive(&test.window());
+    return true;
 }
 
 void doubleClickAt(MainWindow &window, QPoint at)
@@ -110,7 +109,7 @@ void TestWholeDraw::initTestCase()
 void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
 {
     testing::TestProgram test;
-    QVERIFY(test.start());
+    QVERIFY(test.startActive());
     const QString sounds = test.programFolder.filePath(QStringLiteral("sound"));
     QVERIFY(QDir().mkpath(sounds));
     const PcmFormat music{22050, 1};
@@ -119,8 +118,6 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
     QVERIFY(testing::makeToneMp3(sounds + QStringLiteral("/中奖.mp3"), 0.2, jingle.sampleRate, jingle.channels));
 
     MainWindow &window = test.window();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
     ProgramState &state = test.state();
 
     // What applying the settings does: the design prizes, one of each, music on.

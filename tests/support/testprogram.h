@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <vector>
@@ -66,6 +67,15 @@ struct TestProgram {
 
     // Starts the program as if its executable lay in a fresh, empty folder.
     bool start() { return program.start(programFolder.filePath(QStringLiteral("raffle"))); }
+    // The same, with the window made active, as the kiosk screen makes itself (focus
+    // events only arrive in an active window).
+    bool startActive()
+    {
+        if (!start())
+            return false;
+        window().activateWindow();
+        return QTest::qWaitForWindowActive(&window());
+    }
     MainWindow &window() { return *program.mainWindow(); }
     ProgramState &state() { return program.state(); }
 };
