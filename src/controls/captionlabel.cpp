@@ -14,9 +14,7 @@ void CaptionLabel::setCaption(const std::string &gbk)
     if (gbk == m_caption)
         return;
     m_caption = gbk;
-    m_text = gbk::decode(gbk);
-    m_text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    m_text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_text = gbk::decodeLines(gbk);
     captionLookChanged();
 }
 

@@ -55,9 +55,7 @@ std::string EditBox::gbkText() const
 {
     // Only a text the program wrote with bytes that are not valid GBK shows characters GBK
     // cannot take back (U+FFFD); those bytes are lost, the rest is kept.
-    if (auto bytes = gbk::encode(text()))
-        return *bytes;
-    return gbk::encodeOrEmpty(gbk::encodableOnly(text()));
+    return gbk::encodeEncodable(text());
 }
 
 void EditBox::setGbkText(const std::string &gbk)
@@ -125,7 +123,7 @@ QValidator::State EditBox::admit(QString &text, int &cursor) const
         kept.removeIf([](QChar c) { return !isIntegerCharacter(c); });
     if (m_maxBytes > 0) {
         const QString rest = text.left(prefix) + text.right(suffix);
-        const int used = static_cast<int>(gbk::encodeOrEmpty(gbk::encodableOnly(rest)).size());
+        const int used = static_cast<int>(gbk::encodeEncodable(rest).size());
         kept = gbk::truncateToBytes(kept, m_maxBytes - used);
     }
     if (kept == inserted)

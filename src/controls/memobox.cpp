@@ -19,17 +19,12 @@ std::string MemoBox::gbkText() const
     // not valid GBK shows U+FFFD for them, which cannot be written back and is left out.
     QString text = toPlainText();
     text.replace(u'\n', QStringLiteral("\r\n"));
-    if (auto bytes = gbk::encode(text))
-        return *bytes;
-    return gbk::encodeOrEmpty(gbk::encodableOnly(text));
+    return gbk::encodeEncodable(text);
 }
 
 void MemoBox::setGbkText(const std::string &gbk)
 {
-    QString text = gbk::decode(gbk);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    setPlainText(text);
+    setPlainText(gbk::decodeLines(gbk));
 }
 
 void MemoBox::keyPressEvent(QKeyEvent *event)

@@ -90,6 +90,21 @@ std::string encodeOrEmpty(const QString &text)
     return encode(text).value_or(std::string());
 }
 
+std::string encodeEncodable(const QString &text)
+{
+    if (auto bytes = encode(text))
+        return *bytes;
+    return encodeOrEmpty(encodableOnly(text));
+}
+
+QString decodeLines(std::string_view bytes)
+{
+    QString text = decode(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 QString decode(std::string_view bytes)
 {
     if (bytes.empty())

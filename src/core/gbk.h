@@ -18,9 +18,16 @@ std::optional<std::string> encode(const QString &text);
 // encodable (the program's own literals and texts already checked by an edit box).
 std::string encodeOrEmpty(const QString &text);
 
+// Encodes what GBK can take and leaves the rest out: for a text shown in a control that
+// may hold U+FFFD for bytes that were not valid GBK.
+std::string encodeEncodable(const QString &text);
+
 // Decodes GBK bytes for display. A byte sequence that is not valid GBK shows as U+FFFD
 // per offending byte; the bytes themselves stay untouched wherever they are kept.
 QString decode(std::string_view bytes);
+
+// Decodes a multi-line text for a control: CR LF and a lone CR each become '\n'.
+QString decodeLines(std::string_view bytes);
 
 bool canEncode(const QString &text);
 
