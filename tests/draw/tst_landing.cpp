@@ -3,6 +3,7 @@
 // at its angle by a real one-step rotation of the wheel, whose end raises the
 // rotation-stopped notification; the routing table runs the landing once the tick returns.
 #include "support/testprogram.h"
+#include "support/texts.h"
 
 #include "controls/animationbox.h"
 #include "controls/editbox.h"
@@ -25,6 +26,7 @@
 #include <thread>
 
 using namespace raffle;
+using raffle::testing::bytes;
 
 namespace {
 
@@ -34,11 +36,6 @@ const PcmFormat musicFormat{22050, 1};
 const PcmFormat jingleFormat{48000, 2};
 
 const std::array<const char *, 4> prizeNames{"钻石会员", "上网费30元", "上网费5元", "香浓咖啡"};
-
-QByteArray bytes(const std::string &gbk)
-{
-    return QByteArray::fromStdString(gbk);
-}
 
 CongratulationWindow *shownAnnouncement()
 {

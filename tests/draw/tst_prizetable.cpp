@@ -1,6 +1,7 @@
 // The prize table: loading the legend and the stock from the settings panel, the legend
 // pictures and the exhaustion rule.
 #include "support/testprogram.h"
+#include "support/texts.h"
 
 #include "controls/editbox.h"
 #include "controls/picturebox.h"
@@ -15,13 +16,9 @@
 #include <memory>
 
 using namespace raffle;
+using raffle::testing::bytes;
 
 namespace {
-
-QByteArray bytes(const std::string &gbk)
-{
-    return QByteArray::fromStdString(gbk);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // mended whole-record match.
 #include "support/files.h"
 #include "support/testprogram.h"
+#include "support/texts.h"
 
 #include "controls/editbox.h"
 #include "controls/shapebox.h"
@@ -20,15 +21,11 @@
 #include <memory>
 
 using namespace raffle;
+using raffle::testing::bytes;
 using raffle::testing::fileBytesOrNull;
 using raffle::testing::writeFile;
 
 namespace {
-
-QByteArray bytes(const std::string &text)
-{
-    return QByteArray::fromStdString(text);
-}
 
 } // namespace
 

@@ -5,12 +5,14 @@
 
 #include "core/gbk.h"
 #include "support/files.h"
+#include "support/texts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace raffle;
+using raffle::testing::toList;
 using raffle::testing::fileBytes;
 using raffle::testing::raw;
 using raffle::testing::writeFile;
@@ -22,14 +24,6 @@ namespace {
 std::string gbkPath(const QString &path)
 {
     return gbk::encodeOrEmpty(path);
-}
-
-QList<QByteArray> toList(const std::vector<std::string> &parts)
-{
-    QList<QByteArray> list;
-    for (const auto &part : parts)
-        list.append(QByteArray::fromStdString(part));
-    return list;
 }
 
 } // namespace

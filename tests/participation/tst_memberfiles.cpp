@@ -4,6 +4,7 @@
 
 #include "core/gbk.h"
 #include "support/files.h"
+#include "support/texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,19 +19,12 @@
 #include <cstring>
 
 using namespace raffle;
+using raffle::testing::toList;
 using raffle::testing::fileBytes;
 using raffle::testing::raw;
 using raffle::testing::writeFile;
 
 namespace {
-
-QList<QByteArray> toList(const std::vector<std::string> &parts)
-{
-    QList<QByteArray> list;
-    for (const auto &part : parts)
-        list.append(QByteArray::fromStdString(part));
-    return list;
-}
 
 // The two texts the save helper alternates between: large enough that a kill lands
 // inside a write, each line telling which text it belongs to.

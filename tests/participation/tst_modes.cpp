@@ -2,6 +2,7 @@
 // taking effect when the settings are applied.
 #include "support/files.h"
 #include "support/testprogram.h"
+#include "support/texts.h"
 
 #include "controls/editbox.h"
 #include "controls/opaquelabel.h"
@@ -22,6 +23,7 @@
 #include <memory>
 
 using namespace raffle;
+using raffle::testing::toList;
 using raffle::testing::fileBytesOrNull;
 using raffle::testing::writeFile;
 
@@ -29,14 +31,6 @@ namespace {
 
 // Window coordinates of the middle of the release spot.
 constexpr QPoint onReleaseSpot{768 + 44, 568 + 44};
-
-QList<QByteArray> toList(const std::vector<std::string> &texts)
-{
-    QList<QByteArray> list;
-    for (const auto &text : texts)
-        list.append(QByteArray::fromStdString(text));
-    return list;
-}
 
 } // namespace
 

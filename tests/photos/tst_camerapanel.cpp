@@ -5,6 +5,7 @@
 #include "jpegmarkers.h"
 #include "support/files.h"
 #include "support/testprogram.h"
+#include "support/texts.h"
 
 #include "controls/picturebox.h"
 #include "controls/shapedbutton.h"
@@ -28,11 +29,6 @@ using namespace raffle;
 using namespace raffle::testing;
 
 namespace {
-
-QByteArray bytes(const std::string &text)
-{
-    return QByteArray::fromStdString(text);
-}
 
 // The picture inside a BMP file image, as the picture readers decode it.
 QImage decodeBitmap(const QByteArray &bmp)
