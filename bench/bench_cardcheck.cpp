@@ -1,7 +1,7 @@
 // The card check against large files: 100,000 members and 100,000 daily records. Goal:
 // at most 20 ms per check (read the daily file, look for the card, look it up as member),
 // and an append to a daily file of that size.
-#include "core/gbk.h"
+#include "core/filepath.h"
 #include "participation/memberfiles.h"
 
 #include <QFile>
@@ -21,7 +21,7 @@ struct Fixture {
 
     Fixture()
     {
-        state.programDirectory = gbk::encodeOrEmpty(dir.path());
+        state.programDirectory = pathFromQt(dir.path());
         QByteArray members;
         QByteArray daily;
         for (int i = 0; i < cardCount; ++i) {

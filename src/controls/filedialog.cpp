@@ -1,5 +1,6 @@
 #include "controls/filedialog.h"
 
+#include "core/filepath.h"
 #include "core/gbk.h"
 
 #include <QDir>
@@ -12,14 +13,14 @@ namespace raffle {
 
 FileDialog::~FileDialog() = default;
 
-std::string FileDialog::fileName() const
+std::filesystem::path FileDialog::fileName() const
 {
     return m_fileName;
 }
 
-void FileDialog::setFileName(const std::string &gbkPath)
+void FileDialog::setFileName(const std::filesystem::path &path)
 {
-    m_fileName = gbkPath;
+    m_fileName = path;
 }
 
 QtFileDialog::QtFileDialog(std::string filter) : m_filter(std::move(filter)) {}
@@ -70,11 +71,7 @@ bool QtFileDialog::open(QWidget *parent)
     if (chosen.isEmpty())
         return false;
     const QFileInfo file(chosen.first());
-    // A path GBK cannot spell could never be opened by the program: as if cancelled.
-    const auto path = gbk::encode(QDir::toNativeSeparators(file.absoluteFilePath()));
-    if (!path)
-        return false;
-    m_fileName = *path;
+    m_fileName = pathFromQt(QDir::toNativeSeparators(file.absoluteFilePath()));
     QDir::setCurrent(file.absolutePath());
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <filesystem>
 #include <string>
 
 class QWidget;
@@ -16,12 +17,12 @@ public:
     // Modal. True when a file was confirmed; fileName() then holds its full path.
     virtual bool open(QWidget *parent) = 0;
 
-    // GBK path; unchanged by a cancelled dialog.
-    std::string fileName() const;
-    void setFileName(const std::string &gbkPath);
+    // Unchanged by a cancelled dialog.
+    std::filesystem::path fileName() const;
+    void setFileName(const std::filesystem::path &path);
 
 protected:
-    std::string m_fileName;
+    std::filesystem::path m_fileName;
 };
 
 // The real dialog: Qt's own (never the desktop's), opening in the process's current

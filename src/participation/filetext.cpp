@@ -1,5 +1,6 @@
 #include "participation/filetext.h"
 
+#include "core/filepath.h"
 #include "core/gbk.h"
 
 #include <QFile>
@@ -56,11 +57,11 @@ std::unique_ptr<QFile> openOverwrite(const QString &path)
 
 } // namespace
 
-int openFile(OpenFiles &files, const std::string &gbkPath, FileMode mode)
+int openFile(OpenFiles &files, const std::filesystem::path &filePath, FileMode mode)
 {
-    if (gbkPath.empty())
+    if (filePath.empty())
         return 0;
-    const QString path = gbk::decode(gbkPath);
+    const QString path = qtPath(filePath);
     std::unique_ptr<QFile> file;
     if (mode == FileMode::Overwrite) {
         file = openOverwrite(path);
@@ -118,9 +119,9 @@ void closeAllFiles(OpenFiles &files)
     files.closeAll();
 }
 
-bool deleteFile(const std::string &gbkPath)
+bool deleteFile(const std::filesystem::path &path)
 {
-    return !gbkPath.empty() && QFile::remove(gbk::decode(gbkPath));
+    return !path.empty() && QFile::remove(qtPath(path));
 }
 
 std::vector<std::string> splitText(const std::string &text, const std::string &separator)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,8 +40,9 @@ private:
     int m_lastHandle = 0;
 };
 
-// Paths are GBK texts. Returns a handle, or 0 when nothing could be opened (never reported).
-int openFile(OpenFiles &files, const std::string &gbkPath, FileMode mode);
+// Returns a handle, or 0 when nothing could be opened (never reported). The empty path
+// opens nothing.
+int openFile(OpenFiles &files, const std::filesystem::path &path, FileMode mode);
 
 // From the current position to the end, cut before the first NUL or 0x1A byte. The empty
 // text for handle 0, a write-only handle or a failed read.
@@ -56,7 +58,7 @@ void writeText(OpenFiles &files, int handle, const std::string &text);
 void closeAllFiles(OpenFiles &files);
 
 // Callers ignore the result: a missing file is no error.
-bool deleteFile(const std::string &gbkPath);
+bool deleteFile(const std::filesystem::path &path);
 
 // Cuts at every occurrence of the separator that begins on a character boundary. The
 // elements between two separators may be empty; the bytes after the last one form an

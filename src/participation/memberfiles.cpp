@@ -1,5 +1,6 @@
 #include "participation/memberfiles.h"
 
+#include "core/filepath.h"
 #include "core/gbk.h"
 
 #include <QSaveFile>
@@ -15,15 +16,16 @@ const std::string lineEnd = "\r\n";
 
 } // namespace
 
-std::string memberFilePath(const ProgramState &state)
+std::filesystem::path memberFilePath(const ProgramState &state)
 {
-    // The separator belongs to the name: a directory at a drive root still gives "X:/...".
-    return state.programDirectory + "/会员资料.txt"_gbk;
+    static const std::filesystem::path name = pathFromGbk("会员资料.txt"_gbk);
+    return state.programDirectory / name;
 }
 
-std::string dailyFilePath(const ProgramState &state)
+std::filesystem::path dailyFilePath(const ProgramState &state)
 {
-    return state.programDirectory + "/当天会员.txt"_gbk;
+    static const std::filesystem::path name = pathFromGbk("当天会员.txt"_gbk);
+    return state.programDirectory / name;
 }
 
 void loadMemberList(ProgramState &state, OpenFiles &files)
@@ -43,7 +45,7 @@ void saveMemberText(ProgramState &state, OpenFiles &files, const std::string &te
     // interrupted write destroyed the member list. The text now goes to a temporary file
     // in the same folder that replaces the old file by a rename only once fully written;
     // a folder where no temporary file can be made leaves the old file as it was.
-    QSaveFile file(gbk::decode(memberFilePath(state)));
+    QSaveFile file(qtPath(memberFilePath(state)));
     if (file.open(QIODevice::WriteOnly)) {
         if (file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
             file.commit();

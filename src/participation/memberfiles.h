@@ -3,6 +3,7 @@
 #include "participation/filetext.h"
 #include "shell/programstate.h"
 
+#include <filesystem>
 #include <string>
 
 // The member file and the daily participation file, both in the program directory and
@@ -10,8 +11,8 @@
 // be opened reads as the empty text and takes no write.
 namespace raffle {
 
-std::string memberFilePath(const ProgramState &state);
-std::string dailyFilePath(const ProgramState &state);
+std::filesystem::path memberFilePath(const ProgramState &state);
+std::filesystem::path dailyFilePath(const ProgramState &state);
 
 // Member file: one card per line, lines separated by CR LF. The readers create a missing
 // file empty.

@@ -3,6 +3,7 @@
 #include "controls/messageboxes.h"
 #include "controls/picturebox.h"
 #include "controls/videocaptureview.h"
+#include "core/filepath.h"
 #include "core/gbk.h"
 #include "photos/bitmapfile.h"
 #include "photos/camerasource.h"
@@ -92,9 +93,9 @@ void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, Ti
         return;
     }
 
-    QDir().mkdir(QStringLiteral("okpic")); // relative to the working directory; may exist
+    const std::filesystem::path folder = state.currentDirectory() / "okpic";
+    QDir().mkdir(qtPath(folder)); // may exist
     const std::string name = timeOfDayText(timeOfDay.now());
-    const std::string folder = state.currentDirectory() + "/okpic/"_gbk;
     if (archivePhoto(state.photoImage, folder, name) != ArchiveResult::Saved) {
         // The panel stays open with the camera connected, so the operator can try again.
         messages.show(nullptr, title, "照片未能保存,请检查 okpic 文件夹后再试。"_gbk, MessageBoxes::Icon::Critical);

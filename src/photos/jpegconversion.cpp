@@ -1,6 +1,6 @@
 #include "photos/jpegconversion.h"
 
-#include "core/gbk.h"
+#include "core/filepath.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -91,13 +91,13 @@ bool compress(const QImage &image, std::FILE *target, bool grayscale, int qualit
 
 } // namespace
 
-bool convertToJpeg(const std::string &sourcePath, const std::string &targetPath, bool grayscale, int quality,
-                   bool optimise, int smoothing)
+bool convertToJpeg(const std::filesystem::path &sourcePath, const std::filesystem::path &targetPath, bool grayscale,
+                   int quality, bool optimise, int smoothing)
 {
     if (sourcePath.empty() || targetPath.empty() || quality < 1 || quality > 100 || smoothing < 0 || smoothing > 100)
         return false;
 
-    QFile sourceFile(gbk::decode(sourcePath));
+    QFile sourceFile(qtPath(sourcePath));
     if (!sourceFile.open(QIODevice::ReadOnly))
         return false;
     const QByteArray source = sourceFile.readAll();
@@ -113,7 +113,7 @@ bool convertToJpeg(const std::string &sourcePath, const std::string &targetPath,
     // Rows of exactly the samples libjpeg expects: R, G, B bytes, or one gray byte.
     const QImage samples = decoded.convertToFormat(grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
 
-    const QByteArray nativeTarget = QFile::encodeName(gbk::decode(targetPath));
+    const QByteArray nativeTarget = QFile::encodeName(qtPath(targetPath));
     std::FILE *target = std::fopen(nativeTarget.constData(), "wb");
     if (!target)
         return false;

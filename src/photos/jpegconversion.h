@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <filesystem>
 
 namespace raffle {
 
@@ -12,8 +12,8 @@ namespace raffle {
 // Grayscale writes one component in the grayscale colour space instead.
 // False for an empty path, quality outside 1..100, smoothing outside 0..100, a missing or
 // undecodable source, or a target that cannot be written; a target left half-written by
-// a failure is removed. Paths are GBK.
-bool convertToJpeg(const std::string &sourcePath, const std::string &targetPath, bool grayscale, int quality,
-                   bool optimise, int smoothing);
+// a failure is removed.
+bool convertToJpeg(const std::filesystem::path &sourcePath, const std::filesystem::path &targetPath, bool grayscale,
+                   int quality, bool optimise, int smoothing);
 
 } // namespace raffle

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <filesystem>
 #include <string>
 
 namespace raffle {
@@ -15,11 +16,10 @@ enum class ArchiveResult {
     NotConverted, // the BMP could not be turned into a JPEG: the BMP was removed again
 };
 
-// Writes `bitmap` (a BMP file image) to `folder` + stem + ".bmp", converts it to
-// `folder` + stem + ".jpg" (RGB, quality 75, optimised Huffman tables, no smoothing)
-// and deletes the BMP. The stem is the first of `name`, `name(2)`, `name(3)`, ... for
-// which neither file exists, so no photo is ever replaced. The folder (GBK, ending in its
-// separator) must already exist.
-ArchiveResult archivePhoto(const QByteArray &bitmap, const std::string &folder, const std::string &name);
+// Writes `bitmap` (a BMP file image) to stem + ".bmp" in `folder`, converts it to
+// stem + ".jpg" (RGB, quality 75, optimised Huffman tables, no smoothing) and deletes the
+// BMP. The stem is the first of `name`, `name(2)`, `name(3)`, ... (GBK) for which neither
+// file exists, so no photo is ever replaced. The folder must already exist.
+ArchiveResult archivePhoto(const QByteArray &bitmap, const std::filesystem::path &folder, const std::string &name);
 
 } // namespace raffle

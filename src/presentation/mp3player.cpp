@@ -1,6 +1,6 @@
 #include "presentation/mp3player.h"
 
-#include "core/gbk.h"
+#include "core/filepath.h"
 #include "presentation/mp3decoder.h"
 
 namespace raffle {
@@ -33,13 +33,13 @@ Mp3Player::~Mp3Player()
     m_thread->wait();
 }
 
-void Mp3Player::play(int count, const std::vector<std::string> &gbkFileNames)
+void Mp3Player::play(int count, const std::vector<std::filesystem::path> &fileNames)
 {
     std::vector<QString> paths;
     if (count != 0) {
-        for (const std::string &name : gbkFileNames) {
+        for (const std::filesystem::path &name : fileNames) {
             if (!name.empty())
-                paths.push_back(gbk::decode(name));
+                paths.push_back(qtPath(name));
         }
     }
 

@@ -8,10 +8,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <vector>
 
 namespace raffle {
@@ -36,10 +36,10 @@ public:
 
     // Stops and discards the playback in progress (its output is closed when this
     // returns), then plays `count` passes over the list: 0 plays nothing, a negative count
-    // plays until stopped. Names are GBK file paths; empty ones are skipped, and a list
-    // with none left plays nothing. Returns at once.
-    void play(int count, const std::vector<std::string> &gbkFileNames);
-    void play(const std::vector<std::string> &gbkFileNames) { play(1, gbkFileNames); }
+    // plays until stopped. Empty file names are skipped, and a list with none left plays
+    // nothing. Returns at once.
+    void play(int count, const std::vector<std::filesystem::path> &fileNames);
+    void play(const std::vector<std::filesystem::path> &fileNames) { play(1, fileNames); }
 
     // Nothing sounds after this returns.
     void stop();

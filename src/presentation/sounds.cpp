@@ -1,5 +1,6 @@
 #include "presentation/sounds.h"
 
+#include "core/filepath.h"
 #include "core/gbk.h"
 #include "presentation/mp3player.h"
 #include "shell/mainwindow.h"
@@ -9,22 +10,24 @@
 
 namespace raffle {
 
-std::string backgroundMusicPath(const ProgramState &state)
+std::filesystem::path backgroundMusicPath(const ProgramState &state)
 {
-    return state.programDirectory + "/sound/恭喜发财.mp3"_gbk;
+    static const std::filesystem::path name = pathFromGbk("sound/恭喜发财.mp3"_gbk);
+    return state.programDirectory / name;
 }
 
-std::string winJinglePath(const ProgramState &state)
+std::filesystem::path winJinglePath(const ProgramState &state)
 {
-    return state.currentDirectory() + "/sound/中奖.mp3"_gbk;
+    static const std::filesystem::path name = pathFromGbk("sound/中奖.mp3"_gbk);
+    return state.currentDirectory() / name;
 }
 
-void playMp3(Mp3Player &player, int count, const std::vector<std::string> &fileNames)
+void playMp3(Mp3Player &player, int count, const std::vector<std::filesystem::path> &fileNames)
 {
     player.play(count, fileNames);
 }
 
-void playMp3(Mp3Player &player, const std::vector<std::string> &fileNames)
+void playMp3(Mp3Player &player, const std::vector<std::filesystem::path> &fileNames)
 {
     playMp3(player, 1, fileNames);
 }

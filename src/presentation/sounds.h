@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <filesystem>
 #include <vector>
 
 namespace raffle {
@@ -10,14 +10,14 @@ class Mp3Player;
 struct ProgramState;
 
 // The background tune under the program's folder and the win jingle under the current
-// directory; each literal carries its own leading separator.
-std::string backgroundMusicPath(const ProgramState &state);
-std::string winJinglePath(const ProgramState &state);
+// directory.
+std::filesystem::path backgroundMusicPath(const ProgramState &state);
+std::filesystem::path winJinglePath(const ProgramState &state);
 
 // Stops what plays, then plays the files: count omitted is one pass, 0 plays nothing,
 // a negative count plays without end.
-void playMp3(Mp3Player &player, int count, const std::vector<std::string> &fileNames);
-void playMp3(Mp3Player &player, const std::vector<std::string> &fileNames);
+void playMp3(Mp3Player &player, int count, const std::vector<std::filesystem::path> &fileNames);
+void playMp3(Mp3Player &player, const std::vector<std::filesystem::path> &fileNames);
 void stopAllSound(Mp3Player &player);
 
 // The music check box decides: ticked plays the tune without end, unticked stops all.

@@ -5,6 +5,7 @@
 #include "controls/picturebox.h"
 #include "controls/transparentlabel.h"
 #include "core/clock.h"
+#include "core/filepath.h"
 #include "core/gbk.h"
 #include "draw/prizetable.h"
 #include "participation/memberfiles.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 
 namespace raffle {
 
@@ -26,11 +28,11 @@ namespace {
 constexpr std::chrono::milliseconds clearedCaptionTime{1000};
 
 // The whole file, or nothing when the name is empty or the file cannot be read.
-QByteArray readWholeFile(const std::string &gbkPath)
+QByteArray readWholeFile(const std::filesystem::path &path)
 {
-    if (gbkPath.empty())
+    if (path.empty())
         return {};
-    QFile file(gbk::decode(gbkPath));
+    QFile file(qtPath(path));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QByteArray bytes = file.readAll();

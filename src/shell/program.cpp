@@ -39,7 +39,7 @@ bool Program::start(const QString &programPath)
     //    directory equals it until the picture chooser moves it.
     const QString folder = QDir::toNativeSeparators(QFileInfo(programPath).absolutePath());
     QDir::setCurrent(folder);
-    m_state.programDirectory = gbk::encode(folder).value_or(".");
+    m_state.programDirectory = pathFromQt(folder);
     // 2. The member list starts empty.
     m_state.memberList.clear();
     // 3. The clean-up is registered by the caller's orderly end (runProgram, exitNow).

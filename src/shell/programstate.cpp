@@ -1,17 +1,16 @@
 #include "shell/programstate.h"
 
-#include "core/gbk.h"
-
-#include <QDir>
+#include <system_error>
 
 namespace raffle {
 
-std::string ProgramState::currentDirectory() const
+std::filesystem::path ProgramState::currentDirectory() const
 {
-    // The working directory is whatever the picture chooser last left it at.
-    // A folder whose name GBK cannot spell is named relatively, as "." (which is what
-    // the working directory is), never as the empty text, which would lead to the root.
-    return gbk::encode(QDir::toNativeSeparators(QDir::currentPath())).value_or(".");
+    // The working directory is whatever the picture chooser last left it at. When it can
+    // no longer be named (removed meanwhile), "." still refers to it.
+    std::error_code error;
+    std::filesystem::path directory = std::filesystem::current_path(error);
+    return error ? std::filesystem::path(".") : directory;
 }
 
 } // namespace raffle

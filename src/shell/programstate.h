@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/filepath.h"
+
 #include <QByteArray>
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,9 +30,10 @@ struct ProgramState {
     QByteArray photoImage;       // the last snapshot, a 24-bit bitmap file
     std::uintptr_t cameraWindow = 0;
 
-    // The two directory texts, GBK, without a trailing separator.
-    std::string programDirectory;
-    std::string currentDirectory() const;
+    // The two folders files are looked for in. Paths, not texts: a folder whose name GBK
+    // cannot spell is still the folder it is (see core/filepath.h).
+    std::filesystem::path programDirectory; // absolute: the executable's folder
+    std::filesystem::path currentDirectory() const;
 };
 
 } // namespace raffle

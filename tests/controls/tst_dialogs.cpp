@@ -1,5 +1,6 @@
 #include "controls/filedialog.h"
 #include "controls/messageboxes.h"
+#include "core/filepath.h"
 #include "core/gbk.h"
 
 #include <QApplication>
@@ -107,7 +108,7 @@ void TestDialogs::fileDialogOpens_data()
 
     QTest::newRow("accepted") << QStringLiteral("photos") << true << true;
     QTest::newRow("accepted in a Chinese folder") << QStringLiteral("照片") << true << true;
-    QTest::newRow("path GBK cannot spell: as if cancelled") << QStringLiteral("照片😀") << true << false;
+    QTest::newRow("accepted in a folder GBK cannot spell") << QStringLiteral("照片😀") << true << true;
     QTest::newRow("cancelled") << QStringLiteral("photos") << false << false;
 }
 
@@ -169,10 +170,10 @@ void TestDialogs::fileDialogOpens()
 
     QCOMPARE(result, confirmed);
     if (confirmed) {
-        QCOMPARE(dialog.fileName(), *raffle::gbk::encode(QFileInfo(chosen).absoluteFilePath()));
+        QCOMPARE(raffle::qtPath(dialog.fileName()), QFileInfo(chosen).absoluteFilePath());
         QCOMPARE(QDir::currentPath(), QFileInfo(chosen).absolutePath());
     } else {
-        QCOMPARE(dialog.fileName(), std::string("earlier.jpg"));
+        QCOMPARE(raffle::qtPath(dialog.fileName()), QStringLiteral("earlier.jpg"));
         QCOMPARE(QDir::currentPath(), QDir(start).absolutePath());
     }
 }

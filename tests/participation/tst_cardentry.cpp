@@ -50,7 +50,7 @@ private slots:
 private:
     MainWindow &window() { return m_test->window(); }
     ProgramState &state() { return m_test->state(); }
-    QString dailyPath() const { return gbk::decode(dailyFilePath(m_test->state())); }
+    QString dailyPath() const { return qtPath(dailyFilePath(m_test->state())); }
     void enterAndConfirm(const QByteArray &card);
     // A slot whose quantity reads "0" gets the no-prize name when markExhaustedPrizes runs.
     void prepareExhaustedSlot();

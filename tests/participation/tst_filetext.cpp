@@ -3,6 +3,7 @@
 // GBK character boundaries.
 #include "participation/filetext.h"
 
+#include "core/filepath.h"
 #include "core/gbk.h"
 #include "support/files.h"
 #include "support/texts.h"
@@ -18,15 +19,6 @@ using raffle::testing::raw;
 using raffle::testing::writeFile;
 
 Q_DECLARE_METATYPE(raffle::FileMode)
-
-namespace {
-
-std::string gbkPath(const QString &path)
-{
-    return gbk::encodeOrEmpty(path);
-}
-
-} // namespace
 
 class TestFileText : public QObject {
     Q_OBJECT
@@ -54,11 +46,12 @@ private:
 
 void TestFileText::init()
 {
-    // A non-ASCII folder checks that GBK paths reach the file system as their characters.
+    // A folder named partly in characters GBK has no code for: paths reach the file system
+    // as their characters, whatever GBK can spell.
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("抽奖")));
-    m_path = m_dir->path() + QStringLiteral("/抽奖/会员资料.txt");
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("抽奖한국어")));
+    m_path = m_dir->path() + QStringLiteral("/抽奖한국어/会员资料.txt");
 }
 
 void TestFileText::modeEffectOnFile_data()
@@ -91,7 +84,7 @@ void TestFileText::modeEffectOnFile()
         QVERIFY(writeFile(m_path, "ABCDEF"));
 
     OpenFiles files;
-    const int handle = openFile(files, gbkPath(m_path), mode);
+    const int handle = openFile(files, pathFromQt(m_path), mode);
     QVERIFY(handle != 0);
     QVERIFY(QFile::exists(m_path));
     QCOMPARE(QByteArray::fromStdString(readText(files, handle)), expectedRead);
@@ -129,7 +122,7 @@ void TestFileText::openFailsWithHandleZero()
     }
 
     OpenFiles files;
-    const int handle = openFile(files, gbkPath(path), FileMode(mode));
+    const int handle = openFile(files, pathFromQt(path), FileMode(mode));
     QCOMPARE(handle, 0);
     QCOMPARE(files.count(), 0);
     QVERIFY(readText(files, handle).empty());
@@ -160,7 +153,7 @@ void TestFileText::readTextStopsBeforeNulOr1A()
     QVERIFY(writeFile(m_path, content));
 
     OpenFiles files;
-    const int handle = openFile(files, gbkPath(m_path), FileMode::Update);
+    const int handle = openFile(files, pathFromQt(m_path), FileMode::Update);
     QCOMPARE(QByteArray::fromStdString(readText(files, handle)), text);
     QCOMPARE(fileBytes(m_path), content);
 }
@@ -169,8 +162,8 @@ void TestFileText::handlesShareAFileUntilCloseAll()
 {
     QVERIFY(writeFile(m_path, "AAAA"));
     OpenFiles files;
-    const int reader = openFile(files, gbkPath(m_path), FileMode::Update);
-    const int writer = openFile(files, gbkPath(m_path), FileMode::Overwrite);
+    const int reader = openFile(files, pathFromQt(m_path), FileMode::Update);
+    const int writer = openFile(files, pathFromQt(m_path), FileMode::Overwrite);
     QVERIFY(reader > 0 && writer > 0 && reader != writer);
     QCOMPARE(files.count(), 2);
 
@@ -180,7 +173,7 @@ void TestFileText::handlesShareAFileUntilCloseAll()
     closeAllFiles(files);
     QCOMPARE(files.count(), 0);
     // A handle from before closeAllFiles reaches nothing, not even a newer file.
-    const int fresh = openFile(files, gbkPath(m_path), FileMode::Update);
+    const int fresh = openFile(files, pathFromQt(m_path), FileMode::Update);
     QVERIFY(fresh != reader && fresh != writer);
     writeText(files, writer, "CC");
     QVERIFY(readText(files, reader).empty());
@@ -190,9 +183,9 @@ void TestFileText::handlesShareAFileUntilCloseAll()
 void TestFileText::deleteFileIgnoresMissingFile()
 {
     QVERIFY(writeFile(m_path, "x"));
-    QVERIFY(deleteFile(gbkPath(m_path)));
+    QVERIFY(deleteFile(pathFromQt(m_path)));
     QVERIFY(!QFile::exists(m_path));
-    QVERIFY(!deleteFile(gbkPath(m_path)));
+    QVERIFY(!deleteFile(pathFromQt(m_path)));
 }
 
 void TestFileText::splitText_data()

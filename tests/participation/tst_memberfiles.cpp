@@ -2,6 +2,7 @@
 // mended whole-record match, append and atomic save, bad files, and a save killed midway.
 #include "participation/memberfiles.h"
 
+#include "core/filepath.h"
 #include "core/gbk.h"
 #include "support/files.h"
 #include "support/texts.h"
@@ -101,7 +102,7 @@ void TestMemberFiles::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_state = ProgramState{};
-    m_state.programDirectory = gbk::encodeOrEmpty(m_dir->path());
+    m_state.programDirectory = pathFromQt(m_dir->path());
     m_memberPath = m_dir->path() + QStringLiteral("/会员资料.txt");
     m_dailyPath = m_dir->path() + QStringLiteral("/当天会员.txt");
 }
@@ -127,7 +128,10 @@ void TestMemberFiles::filePathsAppendTheirNames_data()
     QTest::newRow("the slash belongs to the name")
         << "D:\\Raffle" << "D:\\Raffle/会员资料.txt" << "D:\\Raffle/当天会员.txt";
     QTest::newRow("a drive root gives letter, colon, name") << "D:" << "D:/会员资料.txt" << "D:/当天会员.txt";
-    QTest::newRow("a GBK directory stays GBK") << "/srv/抽奖" << "/srv/抽奖/会员资料.txt" << "/srv/抽奖/当天会员.txt";
+    QTest::newRow("a directory named in Chinese")
+        << "/srv/抽奖" << "/srv/抽奖/会员资料.txt" << "/srv/抽奖/当天会员.txt";
+    QTest::newRow("a directory GBK cannot spell is kept as it is")
+        << "/srv/한국어" << "/srv/한국어/会员资料.txt" << "/srv/한국어/当天会员.txt";
 }
 
 void TestMemberFiles::filePathsAppendTheirNames()
@@ -135,9 +139,9 @@ void TestMemberFiles::filePathsAppendTheirNames()
     QFETCH(QString, directory);
     QFETCH(QString, memberPath);
     QFETCH(QString, dailyPath);
-    m_state.programDirectory = gbk::encodeOrEmpty(directory);
-    QCOMPARE(memberFilePath(m_state), gbk::encodeOrEmpty(memberPath));
-    QCOMPARE(dailyFilePath(m_state), gbk::encodeOrEmpty(dailyPath));
+    m_state.programDirectory = pathFromQt(directory);
+    QCOMPARE(qtPath(memberFilePath(m_state)), memberPath);
+    QCOMPARE(qtPath(dailyFilePath(m_state)), dailyPath);
 }
 
 void TestMemberFiles::loadMemberListReadsTheFile_data()
@@ -392,7 +396,7 @@ void TestMemberFiles::acceptedCardIsRefusedAtTheNextCheck()
 
     // The record survives a restart: a fresh state reads it again.
     m_state = ProgramState{};
-    m_state.programDirectory = gbk::encodeOrEmpty(m_dir->path());
+    m_state.programDirectory = pathFromQt(m_dir->path());
     check("45", true);
 }
 

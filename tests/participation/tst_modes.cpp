@@ -104,7 +104,7 @@ void TestModes::membersRadioShowsTheEntryAndLoadsTheList()
     QFETCH(QByteArray, fileBefore);
     QFETCH(QList<QByteArray>, list);
     QFETCH(QByteArray, fileAfter);
-    const QString path = gbk::decode(memberFilePath(state()));
+    const QString path = qtPath(memberFilePath(state()));
     if (!fileBefore.isNull())
         QVERIFY(writeFile(path, fileBefore));
     state().memberList = {"stale"};

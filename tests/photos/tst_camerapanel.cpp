@@ -509,7 +509,10 @@ void TestCameraPanel::saveThatFailsLeavesNothingAndKeepsThePanelOpen()
 
 void TestCameraPanel::saveFollowsTheWorkingDirectory()
 {
-    QTemporaryDir elsewhere;
+    QTemporaryDir temp;
+    // Named in characters GBK has no code for: photos still go where the folder is.
+    const QDir elsewhere(temp.filePath(QStringLiteral("한국어")));
+    QVERIFY(elsewhere.mkpath(QStringLiteral(".")));
     snapshotOneFrame();
     // The picture chooser of the settings panel leaves the working directory where the
     // operator last looked.

@@ -4,6 +4,7 @@
 #include "jpegmarkers.h"
 #include "support/files.h"
 
+#include "core/filepath.h"
 #include "core/gbk.h"
 #include "photos/bitmapfile.h"
 #include "photos/jpegconversion.h"
@@ -30,11 +31,6 @@ quint32 le32(const QByteArray &bytes, int at)
 quint16 le16(const QByteArray &bytes, int at)
 {
     return quint16(quint8(bytes[at]) | quint8(bytes[at + 1]) << 8);
-}
-
-std::string gbkPath(const QString &path)
-{
-    return gbk::encodeOrEmpty(path);
 }
 
 // Largest and mean difference over every channel of two pictures of one size.
@@ -168,7 +164,7 @@ void TestPhotoFiles::jpegEncoderSettings()
 {
     const QString source = writePatternBitmap(QStringLiteral("settings.bmp"));
     const QString target = path(QStringLiteral("settings.jpg"));
-    QVERIFY(convertToJpeg(gbkPath(source), gbkPath(target), false, 75, true, 0));
+    QVERIFY(convertToJpeg(pathFromQt(source), pathFromQt(target), false, 75, true, 0));
 
     const JpegMarkers jpeg = JpegMarkers::read(readFile(target));
     QVERIFY(jpeg.valid);
@@ -198,7 +194,7 @@ void TestPhotoFiles::jpegDecodesToTheSourceWithinJpegError()
     const QSize size(250, 250);
     const QString source = writePatternBitmap(QStringLiteral("roundtrip.bmp"), size);
     const QString target = path(QStringLiteral("roundtrip.jpg"));
-    QVERIFY(convertToJpeg(gbkPath(source), gbkPath(target), false, 75, true, 0));
+    QVERIFY(convertToJpeg(pathFromQt(source), pathFromQt(target), false, 75, true, 0));
 
     const QImage decoded(target);
     QCOMPARE(decoded.size(), size);
@@ -213,7 +209,7 @@ void TestPhotoFiles::grayscaleWritesOneComponent()
 {
     const QString source = writePatternBitmap(QStringLiteral("gray.bmp"));
     const QString target = path(QStringLiteral("gray.jpg"));
-    QVERIFY(convertToJpeg(gbkPath(source), gbkPath(target), true, 75, true, 0));
+    QVERIFY(convertToJpeg(pathFromQt(source), pathFromQt(target), true, 75, true, 0));
     const JpegMarkers jpeg = JpegMarkers::read(readFile(target));
     QVERIFY(jpeg.valid);
     QCOMPARE(jpeg.componentIds.size(), 1);
@@ -225,7 +221,7 @@ void TestPhotoFiles::existingTargetIsReplaced()
     const QString source = writePatternBitmap(QStringLiteral("replace.bmp"));
     const QString target = path(QStringLiteral("replace.jpg"));
     QVERIFY(writeFile(target, QByteArray(100000, 'x')));
-    QVERIFY(convertToJpeg(gbkPath(source), gbkPath(target), false, 75, true, 0));
+    QVERIFY(convertToJpeg(pathFromQt(source), pathFromQt(target), false, 75, true, 0));
     const QByteArray written = readFile(target);
     QVERIFY(JpegMarkers::read(written).valid);
     QVERIFY(!written.contains("xxxx"));
@@ -269,8 +265,8 @@ void TestPhotoFiles::conversionFailures()
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.jpg")));
     QFile::remove(path(QStringLiteral("out.jpg")));
 
-    const std::string sourcePath = source.isEmpty() ? std::string() : gbkPath(path(source));
-    const std::string targetPath = target.isEmpty() ? std::string() : gbkPath(path(target));
+    const std::filesystem::path sourcePath = source.isEmpty() ? std::filesystem::path() : pathFromQt(path(source));
+    const std::filesystem::path targetPath = target.isEmpty() ? std::filesystem::path() : pathFromQt(path(target));
     QVERIFY(!convertToJpeg(sourcePath, targetPath, false, quality, true, smoothing));
     QVERIFY(!QFile::exists(path(QStringLiteral("out.jpg"))));
 }

@@ -11,7 +11,7 @@
 #include "presentation/mp3fixtures.h"
 #include "presentation/mp3player.h"
 
-#include "core/gbk.h"
+#include "core/filepath.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -193,7 +193,7 @@ private slots:
     void silentWithoutServer();
 
 private:
-    std::string gbkPath(const QString &name) const { return gbk::encodeOrEmpty(m_dir.filePath(name)); }
+    std::filesystem::path filePath(const QString &name) const { return pathFromQt(m_dir.filePath(name)); }
     QTemporaryDir m_dir;
 };
 
@@ -233,7 +233,7 @@ void TestAudioSink::toneIsHeardWholeAtRealTimePace()
 
     QElapsedTimer elapsed;
     elapsed.start();
-    player.play(1, {gbkPath(file)});
+    player.play(1, {filePath(file)});
     bool streamSeen = false;
     bool runningSeen = false;
     const auto observe = [&] {
@@ -274,7 +274,7 @@ void TestAudioSink::nothingSoundsOnceStopped()
 
     QtAudioOutputFactory outputs;
     auto player = std::make_unique<Mp3Player>(outputs);
-    player->play(-1, {gbkPath("stereo.mp3")});
+    player->play(-1, {filePath("stereo.mp3")});
     QTRY_VERIFY_WITH_TIMEOUT(sinkState() == "RUNNING", settleTimeout);
 
     QElapsedTimer elapsed;
@@ -282,7 +282,7 @@ void TestAudioSink::nothingSoundsOnceStopped()
     if (action == "stop")
         player->stop();
     else if (action == "play")
-        player->play(1, {gbkPath("mono.mp3")});
+        player->play(1, {filePath("mono.mp3")});
     else
         player.reset();
     QVERIFY2(elapsed.elapsed() < 3000, qPrintable(QString::number(elapsed.elapsed())));
@@ -336,10 +336,10 @@ private slots:
         QVERIFY2(makeToneMp3(dir.filePath("tone.mp3"), 0.5, 44100, 2, {}, &log), qPrintable(log));
         QtAudioOutputFactory outputs;
         Mp3Player player(outputs);
-        player.play(-1, {gbk::encodeOrEmpty(dir.filePath("tone.mp3"))});
+        player.play(-1, {pathFromQt(dir.filePath("tone.mp3"))});
         QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), settleTimeout);
         // And it still obeys: a new play and a stop return.
-        player.play(1, {gbk::encodeOrEmpty(dir.filePath("tone.mp3"))});
+        player.play(1, {pathFromQt(dir.filePath("tone.mp3"))});
         player.stop();
         QVERIFY(!player.isPlaying());
     }

@@ -2,7 +2,7 @@
 // recording output in place of the sound device.
 #include "presentation/mp3player.h"
 
-#include "core/gbk.h"
+#include "core/filepath.h"
 #include "presentation/mp3decoder.h"
 #include "presentation/mp3fixtures.h"
 #include "presentation/recordingaudiooutput.h"
@@ -50,16 +50,16 @@ private slots:
     void endlessPlaybackWithNothingAudibleGoesIdle();
 
 private:
-    // GBK name of a file in the fixture folder; "" stays empty.
-    std::string gbkName(const QString &name) const
+    // Path of a file in the fixture folder; "" stays empty.
+    std::filesystem::path filePath(const QString &name) const
     {
-        return name.isEmpty() ? std::string() : gbk::encodeOrEmpty(m_dir.filePath(name));
+        return name.isEmpty() ? std::filesystem::path() : pathFromQt(m_dir.filePath(name));
     }
-    std::vector<std::string> gbkNames(const QStringList &names) const
+    std::vector<std::filesystem::path> filePaths(const QStringList &names) const
     {
-        std::vector<std::string> result;
+        std::vector<std::filesystem::path> result;
         for (const QString &name : names)
-            result.push_back(gbkName(name));
+            result.push_back(filePath(name));
         return result;
     }
     bool playedWhole(const PlayedFile &file, const QString &name) const
@@ -137,9 +137,9 @@ void TestMp3Player::playsPassesOverTheList()
     RecordingOutputFactory outputs;
     Mp3Player player(outputs);
     if (countGiven)
-        player.play(count, gbkNames(names));
+        player.play(count, filePaths(names));
     else
-        player.play(gbkNames(names));
+        player.play(filePaths(names));
     if (heard.isEmpty())
         QVERIFY(!player.isPlaying()); // nothing was started, not even briefly
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), settleTimeout);
@@ -167,7 +167,7 @@ void TestMp3Player::negativeCountPlaysUntilStopped()
     QFETCH(int, count);
     RecordingOutputFactory outputs;
     Mp3Player player(outputs);
-    player.play(count, gbkNames({toneA, toneB}));
+    player.play(count, filePaths({toneA, toneB}));
     // Several passes: far more than any positive count in this file would give.
     QTRY_VERIFY_WITH_TIMEOUT(outputs.playedFiles().size() >= 12, settleTimeout);
     QVERIFY(player.isPlaying());
@@ -208,7 +208,7 @@ void TestMp3Player::heldDeviceIsInterruptedAndClosedFirst()
     RecordingOutputFactory outputs;
     outputs.holdAt = holdAt;
     auto player = std::make_unique<Mp3Player>(outputs);
-    player->play(-1, gbkNames({toneA}));
+    player->play(-1, filePaths({toneA}));
     QTRY_VERIFY_WITH_TIMEOUT(outputs.isHolding(), settleTimeout);
 
     QElapsedTimer elapsed;
@@ -218,7 +218,7 @@ void TestMp3Player::heldDeviceIsInterruptedAndClosedFirst()
         QVERIFY(!player->isPlaying());
     } else if (action == "play") {
         outputs.holdAt = HoldAt::Nothing;
-        player->play(1, gbkNames({toneB}));
+        player->play(1, filePaths({toneB}));
     } else {
         player.reset();
     }
@@ -277,7 +277,7 @@ void TestMp3Player::badFilesAreSilentAndPlaybackMovesOn()
 
     RecordingOutputFactory outputs;
     Mp3Player player(outputs);
-    player.play(1, gbkNames({file, toneA}));
+    player.play(1, filePaths({file, toneA}));
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), settleTimeout);
 
     std::vector<PlayedFile> played = outputs.playedFiles();
@@ -287,7 +287,7 @@ void TestMp3Player::badFilesAreSilentAndPlaybackMovesOn()
     QVERIFY(playedWhole(played.back(), toneA));
 
     // A later playback is unaffected.
-    player.play(1, gbkNames({toneB}));
+    player.play(1, filePaths({toneB}));
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), settleTimeout);
     played = outputs.playedFiles();
     QVERIFY(playedWhole(played.back(), toneB));
@@ -314,7 +314,7 @@ void TestMp3Player::endlessPlaybackWithNothingAudibleGoesIdle()
     RecordingOutputFactory outputs;
     outputs.deviceAvailable = deviceAvailable;
     Mp3Player player(outputs);
-    player.play(-1, gbkNames(names));
+    player.play(-1, filePaths(names));
     QTRY_VERIFY_WITH_TIMEOUT(!player.isPlaying(), settleTimeout);
     QCOMPARE(outputs.openAttempts(), openAttempts);
     QVERIFY(outputs.playedFiles().empty());

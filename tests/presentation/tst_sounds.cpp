@@ -1,7 +1,7 @@
 // The music check box, the jingle and the two folders their files come from.
 #include "support/testprogram.h"
 
-#include "core/gbk.h"
+#include "core/filepath.h"
 #include "presentation/mp3fixtures.h"
 #include "presentation/sounds.h"
 #include "shell/appearance.h"
@@ -28,6 +28,7 @@ private slots:
     void cleanup();
     void pathsFollowTheirTwoFolders();
     void musicCheckBoxPlaysEndlesslyAndStops();
+    void musicComesFromAProgramFolderGbkCannotSpell();
     void jingleComesFromTheCurrentFolder();
     void missingFilesAreSilent();
 
@@ -64,15 +65,31 @@ bool TestSounds::makeSound(const QString &folder, const char *name, PcmFormat fo
 void TestSounds::pathsFollowTheirTwoFolders()
 {
     ProgramState &state = m_test->state();
-    const std::string programFolder = gbk::encodeOrEmpty(QDir::toNativeSeparators(m_test->programFolder.path()));
-    QCOMPARE(backgroundMusicPath(state), programFolder + "/sound/恭喜发财.mp3"_gbk);
-    QCOMPARE(winJinglePath(state), programFolder + "/sound/中奖.mp3"_gbk);
+    const QString programFolder = QDir::toNativeSeparators(m_test->programFolder.path());
+    QCOMPARE(qtPath(backgroundMusicPath(state)), programFolder + u"/sound/恭喜发财.mp3"_qs);
+    QCOMPARE(qtPath(winJinglePath(state)), programFolder + u"/sound/中奖.mp3"_qs);
 
     // A confirmed picture leaves the working directory elsewhere: only the jingle follows.
     QDir::setCurrent(m_otherFolder.path());
-    const std::string other = gbk::encodeOrEmpty(QDir::toNativeSeparators(m_otherFolder.path()));
-    QCOMPARE(backgroundMusicPath(state), programFolder + "/sound/恭喜发财.mp3"_gbk);
-    QCOMPARE(winJinglePath(state), other + "/sound/中奖.mp3"_gbk);
+    const QString other = QDir::toNativeSeparators(m_otherFolder.path());
+    QCOMPARE(qtPath(backgroundMusicPath(state)), programFolder + u"/sound/恭喜发财.mp3"_qs);
+    QCOMPARE(qtPath(winJinglePath(state)), other + u"/sound/中奖.mp3"_qs);
+}
+
+void TestSounds::musicComesFromAProgramFolderGbkCannotSpell()
+{
+    m_test = std::make_unique<testing::TestProgram>();
+    QVERIFY(m_test->startIn(u"한국어"_qs));
+    QVERIFY(makeSound(m_test->programFolder.filePath(u"한국어"_qs), "恭喜发财.mp3", musicFormat));
+    // The working directory, where a picture was chosen, holds a tune of its own.
+    QVERIFY(makeSound(m_otherFolder.path(), "恭喜发财.mp3", jingleFormat));
+    QDir::setCurrent(m_otherFolder.path());
+
+    MainWindow &window = m_test->window();
+    window.settingsPanel->show();
+    QTest::mouseClick(window.musicCheckBox, Qt::LeftButton, {}, QPoint(8, 12));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_test->audioOutputs.playedFormats().empty(), 20000);
+    QCOMPARE(m_test->audioOutputs.playedFormats().front(), musicFormat);
 }
 
 void TestSounds::musicCheckBoxPlaysEndlesslyAndStops()

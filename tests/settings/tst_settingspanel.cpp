@@ -10,6 +10,7 @@
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/clock.h"
+#include "core/filepath.h"
 #include "core/gbk.h"
 #include "participation/memberfiles.h"
 #include "shell/appearance.h"
@@ -84,8 +85,8 @@ private slots:
 private:
     MainWindow &window() { return m_test->window(); }
     ProgramState &state() { return m_test->state(); }
-    QString memberFile() { return gbk::decode(memberFilePath(state())); }
-    QString dailyFile() { return gbk::decode(dailyFilePath(state())); }
+    QString memberFile() { return qtPath(memberFilePath(state())); }
+    QString dailyFile() { return qtPath(dailyFilePath(state())); }
     QString folderFile(const QString &name) { return m_test->programFolder.filePath(name); }
     void doubleClickAt(QPoint windowPos)
     {
@@ -103,7 +104,7 @@ private:
         m_test->pictureChooser.answer = [path](FakeFileDialog &dialog) {
             if (path.isEmpty())
                 return false;
-            dialog.setFileName(gbk::encode(path).value_or(std::string()));
+            dialog.setFileName(pathFromQt(path));
             return true;
         };
     }
@@ -214,6 +215,7 @@ void TestSettingsPanel::choosingAPicture_data()
     QTest::newRow("missing file clears both boxes") << "missing.jpg" << QByteArray();
     QTest::newRow("a folder cannot be read and clears both") << "folder" << QByteArray();
     QTest::newRow("chinese file name") << "奖品.jpg" << jpeg;
+    QTest::newRow("a file name GBK cannot spell") << "사진.jpg" << jpeg;
 }
 
 void TestSettingsPanel::choosingAPicture()
@@ -222,6 +224,7 @@ void TestSettingsPanel::choosingAPicture()
     QFETCH(QByteArray, expected);
     QVERIFY(writeFile(folderFile(QStringLiteral("prize.jpg")), encodedImage("jpeg")));
     QVERIFY(writeFile(folderFile(QStringLiteral("奖品.jpg")), encodedImage("jpeg")));
+    QVERIFY(writeFile(folderFile(QStringLiteral("사진.jpg")), encodedImage("jpeg")));
     QVERIFY(QDir(m_test->programFolder.path()).mkdir(QStringLiteral("folder")));
     toggleWithTheSpot();
     // An earlier picture in the slot, so that clearing shows.
@@ -235,7 +238,7 @@ void TestSettingsPanel::choosingAPicture()
     QCOMPARE(window().settingsPictures[0]->picture(), expected);
     QCOMPARE(window().legendPictures[0]->picture(), expected);
     // The next chooser starts without a name, so a later cancel reads nothing.
-    QCOMPARE(m_test->pictureChooser.fileName(), std::string());
+    QVERIFY(m_test->pictureChooser.fileName().empty());
     // The legend's visibility waits for apply settings.
     QVERIFY(window().legendPictures[0]->isHidden());
 }

@@ -1,4 +1,5 @@
 // The program's start, its creation sequence and every way it ends.
+#include "support/files.h"
 #include "support/testprogram.h"
 
 #include "controls/animationbox.h"
@@ -6,10 +7,12 @@
 #include "controls/silverstyle.h"
 #include "controls/smallpicturebutton.h"
 #include "core/gbk.h"
+#include "participation/memberfiles.h"
 #include "shell/appearance.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace raffle;
@@ -19,6 +22,7 @@ class TestProgram : public QObject {
 private slots:
     void initTestCase();
     void startsInAnEmptyFolder();
+    void memberFilesStayInAProgramFolderGbkCannotSpell();
     void creationSequenceSkinsSeedsAndSetsUpTheWheel();
     void browserLoadsOnlyAValidAddress_data();
     void browserLoadsOnlyAValidAddress();
@@ -41,9 +45,8 @@ void TestProgram::startsInAnEmptyFolder()
     QVERIFY(test.start());
     const QString folder = QDir::toNativeSeparators(test.programFolder.path());
     QCOMPARE(QDir::toNativeSeparators(QDir::currentPath()), folder);
-    QCOMPARE(QByteArray::fromStdString(test.state().programDirectory),
-             QByteArray::fromStdString(gbk::encodeOrEmpty(folder)));
-    QCOMPARE(test.state().currentDirectory(), test.state().programDirectory);
+    QCOMPARE(qtPath(test.state().programDirectory), folder);
+    QCOMPARE(qtPath(test.state().currentDirectory()), folder);
     // Nothing was read or written beside the program.
     QVERIFY(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
@@ -57,6 +60,38 @@ void TestProgram::startsInAnEmptyFolder()
     QCOMPARE(state.powerBarDirection, 0);
     QCOMPARE(state.cameraWindow, std::uintptr_t(0));
     QVERIFY(test.startPage.loaded.empty()); // no start address is built in
+}
+
+void TestProgram::memberFilesStayInAProgramFolderGbkCannotSpell()
+{
+    const auto restoreWorkingDirectory = qScopeGuard([] { QDir::setCurrent(QDir::tempPath()); });
+    testing::TestProgram test;
+    QVERIFY(test.startIn(u"한국어"_qs));
+    const QDir programFolder(test.programFolder.filePath(u"한국어"_qs));
+    QCOMPARE(qtPath(test.state().programDirectory), QDir::toNativeSeparators(programFolder.path()));
+    // A picture chosen in another folder makes that folder the working directory.
+    QTemporaryDir pictureFolder;
+    QVERIFY(QDir::setCurrent(pictureFolder.path()));
+
+    ProgramState &state = test.state();
+    OpenFiles &files = test.program.openFiles();
+    QVERIFY(readMemberText(state, files).empty());
+    saveMemberText(state, files, "1001\r\n1002");
+    loadMemberList(state, files);
+    QVERIFY(isMember(state, "1002"));
+    readTodayRecord(state, files);
+    QVERIFY(!hasTakenPartToday(state, "1002"));
+    recordParticipation(state, files, "1002");
+    closeAllFiles(files);
+    readTodayRecord(state, files);
+    QVERIFY(hasTakenPartToday(state, "1002"));
+    closeAllFiles(files);
+
+    QCOMPARE(testing::fileBytes(programFolder.filePath(u"会员资料.txt"_qs)), QByteArray("1001\r\n1002"));
+    QCOMPARE(testing::fileBytes(programFolder.filePath(u"当天会员.txt"_qs)), QByteArray("1002\r\n"));
+    const auto everything = QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden;
+    QCOMPARE(programFolder.entryList(everything, QDir::Name), (QStringList{u"会员资料.txt"_qs, u"当天会员.txt"_qs}));
+    QCOMPARE(QDir(pictureFolder.path()).entryList(everything), QStringList());
 }
 
 void TestProgram::creationSequenceSkinsSeedsAndSetsUpTheWheel()

@@ -267,8 +267,8 @@ void TestWholeDraw::membersModeOneSpinPerCardUntilCleared()
     QVERIFY(startActive(test, 7));
     MainWindow &window = test.window();
     ProgramState &state = test.state();
-    const QString memberFile = gbk::decode(memberFilePath(state));
-    const QString dailyFile = gbk::decode(dailyFilePath(state));
+    const QString memberFile = qtPath(memberFilePath(state));
+    const QString dailyFile = qtPath(dailyFilePath(state));
 
     // Members mode with two members typed into the panel, five of each prize.
     doubleClickAt(window, onSettingsSpot);

@@ -16,6 +16,7 @@
 #include "shell/program.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -67,6 +68,12 @@ struct TestProgram {
 
     // Starts the program as if its executable lay in a fresh, empty folder.
     bool start() { return program.start(programFolder.filePath(QStringLiteral("raffle"))); }
+    // The same in a subfolder of that folder, made here under the given name.
+    bool startIn(const QString &folderName)
+    {
+        const QDir folder(programFolder.path());
+        return folder.mkpath(folderName) && program.start(folder.filePath(folderName + QStringLiteral("/raffle")));
+    }
     // The same, with the window made active, as the kiosk screen makes itself (focus
     // events only arrive in an active window).
     bool startActive()

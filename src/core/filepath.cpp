@@ -1,0 +1,34 @@
+#include "core/filepath.h"
+
+#include "core/gbk.h"
+
+#include <QFile>
+
+namespace raffle {
+
+std::filesystem::path pathFromGbk(std::string_view gbkName)
+{
+    return pathFromQt(gbk::decode(gbkName));
+}
+
+std::filesystem::path pathFromQt(const QString &name)
+{
+#ifdef _WIN32
+    return std::filesystem::path(name.toStdWString());
+#else
+    const QByteArray native = QFile::encodeName(name);
+    return std::filesystem::path(std::string(native.constData(), static_cast<std::size_t>(native.size())));
+#endif
+}
+
+QString qtPath(const std::filesystem::path &path)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(path.native());
+#else
+    const std::string &native = path.native();
+    return QFile::decodeName(QByteArray(native.data(), static_cast<qsizetype>(native.size())));
+#endif
+}
+
+} // namespace raffle
