@@ -1,5 +1,6 @@
 #include "controls/filedialog.h"
 #include "controls/messageboxes.h"
+#include "controls/qttranslations.h"
 #include "core/clock.h"
 #include "core/randomgenerator.h"
 #include "photos/qtcamerasource.h"
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
     raffle::StartupPreloader preloader;
     QApplication application(argc, argv);
     raffle::applyAppearance(application);
+    raffle::loadQtTranslations(application);
 
     raffle::SystemClock clock;
     raffle::RandomGenerator random;

@@ -74,7 +74,7 @@ void EditBox::focusInEvent(QFocusEvent *event)
     QLineEdit::focusInEvent(event);
     // A context menu takes the focus only while it is open; the box never really lost it.
     if (event->reason() != Qt::PopupFocusReason)
-        emit focusGained();
+        emit focusGained(event->reason());
 }
 
 void EditBox::focusOutEvent(QFocusEvent *event)

@@ -38,8 +38,9 @@ public:
     void appendText(const std::string &gbk);
 
 signals:
-    // The box received the keyboard focus (not emitted when a context menu gives it back).
-    void focusGained();
+    // The box received the keyboard focus (not emitted when a context menu gives it back);
+    // `reason` tells a touch or a click from the program handing the keyboard over.
+    void focusGained(Qt::FocusReason reason);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;

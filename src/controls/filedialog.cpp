@@ -61,6 +61,9 @@ bool QtFileDialog::open(QWidget *parent)
     dialog.setDirectory(QDir::currentPath());
     const QStringList filters = qtFilters(m_filter);
     if (!filters.isEmpty()) {
+        // Each entry reads as its description alone ("jpg文件（*.jpg）"), which already names
+        // its patterns; Qt would repeat them after it.
+        dialog.setOption(QFileDialog::HideNameFilterDetails);
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.first());
     }

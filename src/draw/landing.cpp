@@ -11,6 +11,7 @@
 #include "presentation/banner.h"
 #include "presentation/sounds.h"
 #include "shell/congratulationwindow.h"
+#include "shell/keyboardkeeper.h"
 #include "shell/mainwindow.h"
 #include "shell/program.h"
 
@@ -92,9 +93,10 @@ void settleLanding(MainWindow &window, ProgramState &state, Services &services)
     services.clock.waitDispatching(static_cast<int>(announcementTime.count()));
     if (announcement)
         announcement->destroy();
-    // The kiosk screen takes the keyboard back: with no window manager nothing else would
-    // reactivate it, and the start button would never gain the focus again.
-    window.activateWindow();
+    // The kiosk screen takes the keyboard back (the keeper already did if Escape closed the
+    // announcement): with no window manager nothing else would, and the start button
+    // would never gain the focus again.
+    KeyboardKeeper::giveKeyboardTo(window);
     applyMusicSetting(window, state, services.player);
 
     state.bannerSuffix = "在您前面已经有"_gbk + std::to_string(state.winnerCount) + "个人中奖"_gbk;

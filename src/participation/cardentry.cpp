@@ -1,5 +1,6 @@
 #include "participation/cardentry.h"
 
+#include "controls/animationbox.h"
 #include "controls/editbox.h"
 #include "controls/messageboxes.h"
 #include "controls/shapebox.h"
@@ -8,14 +9,91 @@
 #include "draw/prizetable.h"
 #include "participation/memberfiles.h"
 #include "shell/mainwindow.h"
+#include "shell/programstate.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <string>
 
 namespace raffle {
 
+namespace {
+
+// Watches the card box: drops the keys it receives while a spin is pending or running,
+// and shows the keypad on every touch. The box usually holds the keyboard already (it is
+// handed over for card readers), so a touch raises no focus change of its own.
+class CardBoxWatch final : public QObject {
+public:
+    CardBoxWatch(MainWindow &window, const ProgramState &state)
+        : QObject(window.cardBox), m_window(window), m_state(state)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            showKeypad(m_window);
+        if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::InputMethod)
+            && spinPendingOrRunning(m_window, m_state)) {
+            // Escape still reaches the window: it ends the program as everywhere else.
+            if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+                return QObject::eventFilter(watched, event);
+            event->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    MainWindow &m_window;
+    const ProgramState &m_state;
+};
+
+} // namespace
+
 void showKeypad(MainWindow &window)
 {
     window.keypad->show();
+}
+
+bool focusShowsKeypad(Qt::FocusReason reason)
+{
+    switch (reason) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool spinPendingOrRunning(const MainWindow &window, const ProgramState &state)
+{
+    if (window.startButton->isEnabled())
+        return true;
+    const AnimationObject *pointer = window.wheelBox->scene().object(state.pointerId);
+    return pointer && pointer->rotationActive;
+}
+
+void awaitCard(MainWindow &window, const ProgramState &state)
+{
+    if (!window.cardBox->isVisible() || window.settingsPanel->isVisible() || window.cameraPanel->isVisible())
+        return;
+    if (spinPendingOrRunning(window, state))
+        return;
+    window.cardBox->setFocus(Qt::OtherFocusReason);
+}
+
+void watchCardBox(MainWindow &window, const ProgramState &state)
+{
+    window.cardBox->installEventFilter(new CardBoxWatch(window, state));
 }
 
 void appendCardDigit(MainWindow &window, int digit)
@@ -37,8 +115,10 @@ void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, Messag
     markExhaustedPrizes(window);
 
     const std::string card = window.cardBox->gbkText();
-    if (card.empty())
+    if (card.empty()) {
+        awaitCard(window, state);
         return;
+    }
 
     window.keypad->hide();
 
@@ -63,6 +143,7 @@ void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, Messag
     }
 
     window.cardBox->setGbkText({});
+    awaitCard(window, state);
 }
 
 } // namespace raffle

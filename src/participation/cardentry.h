@@ -1,5 +1,7 @@
 #pragma once
 
+#include <Qt>
+
 namespace raffle {
 
 class MainWindow;
@@ -13,6 +15,26 @@ struct ProgramState;
 // The card box gained the focus: the keypad appears. Only a card check hides it again.
 void showKeypad(MainWindow &window);
 
+// Whether focus that arrived for `reason` came from the participant (a touch or a click in
+// the box, Tab): only that shows the keypad. The program handing the keyboard to the box
+// for a card reader, or the window getting the keyboard back after a message, does not.
+bool focusShowsKeypad(Qt::FocusReason reason);
+
+// A spin is pending (the start button is free) or under way (the needle turns).
+bool spinPendingOrRunning(const MainWindow &window, const ProgramState &state);
+
+// Card readers type the digits and then Enter into whatever holds the keyboard. While the
+// program waits for a card (the card entry shown, no operator panel open, no spin pending
+// or running) the card box is given the keyboard, so a swipe needs no touch on the screen.
+// Does nothing otherwise.
+void awaitCard(MainWindow &window, const ProgramState &state);
+
+// From now on a touch in the card box shows the keypad, also when the box already holds
+// the keyboard; and keys typed into it while a spin is pending or running are dropped, so
+// a swipe then never becomes the start of the next card. The keypad's own keys are not
+// affected.
+void watchCardBox(MainWindow &window, const ProgramState &state);
+
 // A keypad digit (0..9): appended at the end of the card, wherever the caret or the
 // selection is; a full box (18 bytes) takes nothing.
 void appendCardDigit(MainWindow &window, int digit);
@@ -24,6 +46,8 @@ void clearCard(MainWindow &window);
 // button and is recorded at once, before any spin; any other non-empty card is turned
 // away with a message that waits to be dismissed. A refusal never disables the start
 // button, so a pending turn survives it. An empty box is ignored without a message.
+// Enter in the card box runs the same check. Afterwards the card box holds the keyboard
+// again if the program still waits for a card.
 void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages);
 
 } // namespace raffle

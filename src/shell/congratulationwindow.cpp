@@ -4,8 +4,10 @@
 #include "controls/transparentlabel.h"
 #include "shell/art.h"
 #include "shell/controlfactory.h"
+#include "shell/windowtitle.h"
 
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +27,8 @@ CongratulationWindow::CongratulationWindow() : QWidget(nullptr, Qt::Window | Qt:
     setObjectName(QStringLiteral("congratulationWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString());
+    // The taskbar button shows the program's icon, as the main window's does.
+    setWindowIcon(QIcon(art::pixmap(art::icon)));
     setFont(defaultFont());
     setFixedSize(windowWidth, windowHeight);
     m_background = art::pixmap(art::congratulation);
@@ -66,6 +70,12 @@ void CongratulationWindow::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), colours::face);
     if (!m_background.isNull())
         painter.drawTiledPixmap(rect(), m_background);
+}
+
+void CongratulationWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    clearNativeWindowTitle(*this);
 }
 
 void CongratulationWindow::keyPressEvent(QKeyEvent *event)

@@ -9,7 +9,9 @@ class TransparentLabel;
 
 // The small window that announces a prize: 450 x 281, frameless, cut to a rounded
 // rectangle, the congratulation picture tiled as its background, one message label.
-// Each announcement loads a fresh one; Escape closes it early.
+// Each announcement loads a fresh one. It takes the keyboard while it is up (the
+// program's keyboard keeper hands it over), so Escape closes it early and never reaches
+// the main window behind it.
 class CongratulationWindow : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     CongratulationWindow();

@@ -13,6 +13,7 @@
 #include "shell/art.h"
 #include "shell/browserview.h"
 #include "shell/controlfactory.h"
+#include "shell/windowtitle.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -163,6 +164,7 @@ void MainWindow::paintEvent(QPaintEvent *)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    clearNativeWindowTitle(*this);
     // A kiosk screen owns the keyboard: without this, under X with no window manager,
     // the window never becomes active and the start button never gains the focus.
     activateWindow();

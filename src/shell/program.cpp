@@ -8,6 +8,7 @@
 #include "draw/wheelsetup.h"
 #include "presentation/banner.h"
 #include "shell/browserview.h"
+#include "shell/keyboardkeeper.h"
 #include "shell/mainwindow.h"
 #include "shell/routing.h"
 
@@ -55,6 +56,9 @@ bool Program::start(const QString &programPath)
     }
     initialiseMainWindow(*m_window, m_state, m_services);
     connectRoutes(*this);
+    // Owned by the window: from now on every window the program shows takes the keyboard
+    // and gives it back when it goes.
+    new KeyboardKeeper(*m_window);
     m_window->show();
     return true;
 }

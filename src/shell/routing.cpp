@@ -33,7 +33,12 @@ void connectRoutes(Program &program)
     OpenFiles &files = program.openFiles();
 
     // Main window, mouse moved over its own surface: stop the power bar and empty it.
-    QObject::connect(&window, &MainWindow::surfaceMouseMoved, &window, [&window] { resetPowerBar(window); });
+    // The reset moves the keyboard off the start button; while the program waits for a card
+    // it goes to the card box, where a reader's swipe must land.
+    QObject::connect(&window, &MainWindow::surfaceMouseMoved, &window, [&window, &state] {
+        resetPowerBar(window);
+        awaitCard(window, state);
+    });
     // 超级按钮1 (start button): the mouse over it gives it the focus; the focus starts the
     // power bar; a click launches the spin.
     QObject::connect(window.startButton, &StatePictureButton::mouseMoved, &window,
@@ -52,11 +57,23 @@ void connectRoutes(Program &program)
     // a spin launched meanwhile (a timer is never re-entered).
     QObject::connect(
         window.wheelBox, &AnimationBox::rotationStopped, &window,
-        [&window, &state, &services] { settleLanding(window, state, services); }, Qt::QueuedConnection);
+        [&window, &state, &services] {
+            settleLanding(window, state, services);
+            awaitCard(window, state);
+        },
+        Qt::QueuedConnection);
 
-    // 编辑框9 (card box) focus: the keypad. 按钮3 .. 按钮12 (digits) and 按钮13 (clear): the
-    // card number. 按钮2 (confirm): the card check.
-    QObject::connect(window.cardBox, &EditBox::focusGained, &window, [&window] { showKeypad(window); });
+    // 编辑框9 (card box) touched, or given the focus by the participant: the keypad. 按钮3 .. 按钮12 (digits)
+    // and 按钮13 (clear): the card number. 按钮2 (confirm), or Enter in the card box as a
+    // card reader sends it: the card check. Keys typed while a spin is pending or running
+    // never reach the card box.
+    QObject::connect(window.cardBox, &EditBox::focusGained, &window, [&window](Qt::FocusReason reason) {
+        if (focusShowsKeypad(reason))
+            showKeypad(window);
+    });
+    QObject::connect(window.cardBox, &QLineEdit::returnPressed, &window,
+                     [&window, &state, &files, &services] { checkCard(window, state, files, services.messages); });
+    watchCardBox(window, state);
     for (int digit = 0; digit < 10; ++digit)
         QObject::connect(window.digitKeys[digit], &QAbstractButton::clicked, &window,
                          [&window, digit] { appendCardDigit(window, digit); });
@@ -73,15 +90,21 @@ void connectRoutes(Program &program)
 
     // 透明标签1 (settings spot) double-click: the panel opens or closes. 图片框2 .. 图片框5
     // double-click: that slot's picture. 按钮14: clear the daily record. 按钮1: apply.
-    QObject::connect(window.settingsSpot, &TransparentLabel::doubleClicked, &window,
-                     [&window, &state, &files] { toggleSettingsPanel(window, state, files); });
+    // Closing the panel, by the spot or by applying, hands the keyboard back to the card box
+    // when the program waits for a card.
+    QObject::connect(window.settingsSpot, &TransparentLabel::doubleClicked, &window, [&window, &state, &files] {
+        toggleSettingsPanel(window, state, files);
+        awaitCard(window, state);
+    });
     for (int slot = 1; slot <= 4; ++slot)
         QObject::connect(window.settingsPictures[slot - 1], &PictureBox::doubleClicked, &window,
                          [&window, slot] { choosePrizePicture(window, slot); });
     QObject::connect(window.clearRecordButton, &QAbstractButton::clicked, &window,
                      [&window, &state, &services] { clearWinningRecord(window, state, services.clock); });
-    QObject::connect(window.applyButton, &QAbstractButton::clicked, &window,
-                     [&window, &state, &files] { applySettings(window, state, files); });
+    QObject::connect(window.applyButton, &QAbstractButton::clicked, &window, [&window, &state, &files] {
+        applySettings(window, state, files);
+        awaitCard(window, state);
+    });
 
     // 按钮15 opens the camera panel; in it 异形框1 takes a snapshot, 异形框2 adjusts the
     // camera, 异形框3 saves the photo and 图形按钮1 closes the panel.

@@ -1,9 +1,14 @@
 #include "controls/filedialog.h"
 #include "controls/messageboxes.h"
+#include "controls/qttranslations.h"
 #include "core/filepath.h"
 #include "core/gbk.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QRegularExpression>
+#include <QDialogButtonBox>
+#include <QTranslator>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -59,6 +64,8 @@ private slots:
     void messageBoxIsApplicationModal_data();
     void messageBoxIsApplicationModal();
     void fakeMessageBoxesRecordAndLetTestsAct();
+    // Last: it installs Qt's Chinese texts for the rest of the run.
+    void qtsOwnTextsReadInChinese();
 
 private:
     QString m_startingDirectory;
@@ -164,7 +171,8 @@ void TestDialogs::fileDialogOpens()
     QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
     QVERIFY(seen.ownDialog);
     QCOMPARE(seen.directory, QDir(start).absolutePath());
-    QCOMPARE(seen.nameFilter, QStringLiteral("jpg文件（*.jpg） (*.jpg)"));
+    // Each entry shows its description alone, which names its patterns already.
+    QCOMPARE(seen.nameFilter, QStringLiteral("jpg文件（*.jpg）"));
     // No initial file name.
     QVERIFY2(seen.typedName.isEmpty(), qPrintable(seen.typedName));
 
@@ -275,6 +283,52 @@ void TestDialogs::fakeMessageBoxesRecordAndLetTestsAct()
     // The fake records the title as given; the empty-title rule belongs to the real boxes.
     QCOMPARE(boxes.shown[1].title, std::string());
     QVERIFY(!boxes.shown[1].hadParent);
+}
+
+void TestDialogs::qtsOwnTextsReadInChinese()
+{
+    QTranslator *translator = raffle::loadQtTranslations(*qApp);
+    QVERIFY2(translator, "Qt's Chinese catalogue is missing");
+    const auto removeTranslator = qScopeGuard([translator] {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    });
+
+    struct Seen {
+        bool answered = false;
+        QString title;
+        QStringList filterEntries, buttons;
+    } chooser;
+    const auto answerChooser = answerModal<QFileDialog>([&](QFileDialog *shown) {
+        chooser.answered = true;
+        chooser.title = shown->windowTitle();
+        if (auto *types = shown->findChild<QComboBox *>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i)
+                chooser.filterEntries << types->itemText(i);
+        if (auto *box = shown->findChild<QDialogButtonBox *>())
+            for (QAbstractButton *button : box->buttons())
+                chooser.buttons << button->text().remove(QLatin1Char('&'));
+        shown->reject();
+    });
+    QtFileDialog dialog;
+    QVERIFY(!dialog.open(nullptr));
+    QVERIFY(chooser.answered);
+    QCOMPARE(chooser.title, QStringLiteral("打开"));
+    // Each description exactly once, as it stands.
+    QCOMPARE(chooser.filterEntries, (QStringList{QStringLiteral("jpg文件（*.jpg）"), QStringLiteral("所有文件(*.*)")}));
+    // Chinese button texts carry their mnemonic in brackets: "打开(O)".
+    QCOMPARE(chooser.buttons.size(), 2);
+    QVERIFY2(chooser.buttons.filter(QRegularExpression(QStringLiteral("^打开(\\(O\\))?$"))).size() == 1
+                 && chooser.buttons.filter(QRegularExpression(QStringLiteral("^取消(\\(C\\))?$"))).size() == 1,
+             qPrintable(chooser.buttons.join(u',')));
+
+    QString okText;
+    const auto answerBox = answerModal<QMessageBox>([&](QMessageBox *box) {
+        okText = box->button(QMessageBox::Ok)->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QtMessageBoxes().show(nullptr, std::string(), "谢谢"_gbk, MessageBoxes::Icon::Information);
+    QCOMPARE(okText, QStringLiteral("确定"));
 }
 
 QTEST_MAIN(TestDialogs)

@@ -15,12 +15,26 @@ usage: tst_wholeprogram.py RAFFLE_EXECUTABLE CASE
                daily files byte for byte afterwards
   camera       the camera panel on a machine without a camera: a black view (never a test
                pattern), a snapshot and a save into okpic as a black 250 x 250 JPEG
+  announcement-escape
+               Escape while the congratulation window is up closes that window only: the
+               program goes on, and the next draw is released and runs the power bar
+  messages     after each kind of message (the about box, both photo messages, both card
+               refusals) the message takes Return and the next hover on the start button
+               runs the power bar, with no click on the main window in between
+  card-reader  members mode with cards swiped as a reader types them (digits and Return,
+               no touch on the screen): accepted, a draw, the next card accepted after the
+               landing, a swipe during a pending turn dropped, a repeat refused and the
+               swipe after the refusal accepted
+
+No window manager runs: the program itself must hand the keyboard to each window it shows
+and back to the main window when that window goes.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 """
 
 import math
 import os
+import re
 import sys
 import time
 
@@ -74,6 +88,13 @@ CAMERA_BUTTON = (869, 563)
 SNAPSHOT_BUTTON = (978, 441)
 SAVE_BUTTON = (978, 547)
 CAMERA_VIEW = (746, 82, 250, 250)
+
+# The about badge, and a point of the power bar's scale just above its bottom: covered by
+# the orange cover picture while the bar is empty, green once the bar runs.
+ABOUT_BADGE = (936, 16)
+POWER_BAR_BOTTOM = (595, 420)
+BAR_TIMEOUT_S = 1.5
+BACKGROUND = (300, 650)
 
 # The congratulation window: 450 x 281, centred by the integer formula.
 CONGRATULATION = (287, 243, 450, 281)
@@ -237,8 +258,200 @@ def expect_exit_zero(program, action):
         raise TestFailure(f"exit status {status} after {action}:\n" + program.output())
 
 
+def window_properties(session, window_id):
+    """The window's name and whether it carries an icon, as a taskbar would read them."""
+    shown = session.run("xprop", "-id", window_id, "_NET_WM_NAME", "WM_NAME", "_NET_WM_ICON")
+    names = dict(re.findall(r"^(_NET_WM_NAME|WM_NAME)\([A-Z0-9_]+\) = (.*)$", shown, re.M))
+    return names, "Icon (" in shown
+
+
+def expect_untitled_with_icon(session, window_id, what):
+    names, has_icon = window_properties(session, window_id)
+    if names.get("_NET_WM_NAME") not in ("", '""'):
+        raise TestFailure(f"the {what} is titled {names.get('_NET_WM_NAME')!r} in _NET_WM_NAME, not empty")
+    if names.get("WM_NAME", "") not in ("", '""'):
+        raise TestFailure(f"the {what} is titled {names['WM_NAME']!r} in WM_NAME, not empty")
+    if not has_icon:
+        raise TestFailure(f"the {what} carries no icon for the taskbar")
+
+
+def window_at(session, program, geometry):
+    return next((wid for wid, place in session.window_ids(program.window_class).items() if place == geometry), None)
+
+
 def case_screen(session, executable):
     program = start_and_wait_drawn(session, executable)
+    expect_untitled_with_icon(session, window_at(session, program, (0, 0, 1024, 768)), "main window")
+    if program.process.poll() is not None:
+        raise TestFailure("the program ended on its own")
+
+
+def bar_runs(session):
+    """From the window background onto the start button: the power bar must start running,
+    which it does only when the start button gains the keyboard focus."""
+    session.run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1]))
+    time.sleep(0.15)
+    session.run("xdotool", "mousemove", str(START_BUTTON_CENTRE[0]), str(START_BUTTON_CENTRE[1]))
+
+    def green():
+        r, g, b = session.screenshot().pixel(*POWER_BAR_BOTTOM)
+        return g > r + 60
+
+    running = poll(green, BAR_TIMEOUT_S, 0.1)
+    session.run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1]))
+    return running
+
+
+def expect_bar_runs(session, after):
+    if not bar_runs(session):
+        shot = os.path.abspath(f"e2e-bar-after-{after.replace(' ', '-')}.png")
+        session.save_screenshot(shot)
+        raise TestFailure(f"after {after} the power bar does not run on the start button; screenshot: {shot}")
+
+
+def new_message_box(session, program, before, title):
+    """Waits for a message box titled `title` and returns its id."""
+    appeared = poll(lambda: set(session.window_ids(program.window_class)) - before, UI_TIMEOUT_S, 0.2)
+    if not appeared:
+        raise TestFailure(f"no message box titled {title!r}")
+    box = next(iter(appeared))
+    shown = session.run("xdotool", "getwindowname", box).strip()
+    if shown != title:
+        raise TestFailure(f"the message box is titled {shown!r}, not {title!r}")
+    return box
+
+
+def swipe(session, card):
+    """A card reader: the digits, then Return, into whatever holds the keyboard."""
+    session.run("xdotool", "type", "--delay", "20", card)
+    session.run("xdotool", "key", "Return")
+
+
+def released_draw_possible(session, program):
+    expect_screen(session, "the start button enabled", start_button_is_coloured)
+    if program.process.poll() is not None:
+        raise TestFailure("the program ended on its own")
+
+
+def case_announcement_escape(session, executable):
+    program = start_and_wait_drawn(session, session.install_program(executable))
+    open_panel(session)
+    apply_settings(session)
+    expect_screen(session, "the start button enabled", start_button_is_coloured)
+    session.run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1]))
+    time.sleep(0.1)
+    session.run("xdotool", "mousemove", str(START_BUTTON_CENTRE[0]), str(START_BUTTON_CENTRE[1]))
+    time.sleep(0.3)
+    session.run("xdotool", "click", "1")
+    session.run("xdotool", "mousemove", str(BACKGROUND[0]), str(BACKGROUND[1]))
+
+    def announcement():
+        if program.process.poll() is not None:
+            raise TestFailure(f"the program ended during the spin:\n{program.output()}")
+        return window_at(session, program, CONGRATULATION)
+
+    window_id = poll(announcement, SPIN_TIMEOUT_S, 0.1)
+    if not window_id:
+        raise TestFailure(f"no congratulation window within {SPIN_TIMEOUT_S} s of the click")
+    expect_untitled_with_icon(session, window_id, "congratulation window")
+    session.run("xdotool", "key", "Escape")
+    if not poll(lambda: window_at(session, program, CONGRATULATION) is None, 1.0, 0.1):
+        raise TestFailure("Escape left the congratulation window up")
+    # The announcement's two seconds run out; the landing goes on and the program stays.
+    time.sleep(2.5)
+    if program.process.poll() is not None:
+        raise TestFailure(f"Escape during the announcement ended the program (status {program.process.returncode})")
+    if window_at(session, program, (0, 0, 1024, 768)) is None:
+        raise TestFailure("Escape during the announcement closed the main window")
+    session.click(*RELEASE_SPOT, count=2)
+    released_draw_possible(session, program)
+    expect_bar_runs(session, "the announcement closed with Escape")
+
+
+def case_messages(session, executable):
+    installed = session.install_program(executable)
+    program = start_and_wait_drawn(session, installed)
+    open_panel(session)
+    apply_settings(session)
+    expect_bar_runs(session, "the settings were applied")
+
+    def message(action, title, what):
+        before = set(session.window_ids(program.window_class))
+        action()
+        box = new_message_box(session, program, before, title)
+        session.run("xdotool", "key", "Return")
+        if not poll(lambda: box not in session.window_ids(program.window_class), UI_TIMEOUT_S, 0.2):
+            raise TestFailure(f"the {what} did not take Return")
+        expect_bar_runs(session, what)
+
+    message(lambda: session.click(*ABOUT_BADGE), "关于 幸运大转盘", "the about box")
+
+    open_panel(session)
+    session.click(*CAMERA_BUTTON)
+    message(lambda: session.click(*SAVE_BUTTON), "信息：", "the photo message without a snapshot")
+    session.click(*SNAPSHOT_BUTTON)
+    message(lambda: session.click(*SAVE_BUTTON), "信息：", "the photo saved message")
+
+    # Members mode with a turn pending, so that the start button stays free through the
+    # refusals that follow.
+    session.click(*MEMBERS_RADIO)
+    session.click(*MEMBER_BOX)
+    session.run("xdotool", "type", "--delay", "30", "1001")
+    apply_settings(session)
+    enter_card(session, "1001")
+    expect_screen(session, "the start button enabled by the card", start_button_is_coloured)
+    message(lambda: enter_card(session, "9"), "友情提示", "the not-a-member message")
+    message(lambda: enter_card(session, "1001"), "友情提示", "the already-taken-part message")
+    if program.process.poll() is not None:
+        raise TestFailure("the program ended on its own")
+
+
+def case_card_reader(session, executable):
+    installed = session.install_program(executable)
+    daily_file = os.path.join(os.path.dirname(installed), "当天会员.txt")
+    program = start_and_wait_drawn(session, installed)
+    open_panel(session)
+    session.click(*MEMBERS_RADIO)
+    session.click(*MEMBER_BOX)
+    for member in ("1001", "2002"):
+        session.run("xdotool", "type", "--delay", "30", member)
+        session.run("xdotool", "key", "Return")
+    session.run("xdotool", "type", "--delay", "30", "3003")
+    apply_settings(session)
+    expect_screen(session, "the start button waiting for a card", start_button_is_grey)
+
+    def expect_daily(expected, when):
+        if not poll(lambda: read_bytes(daily_file) == expected, UI_TIMEOUT_S, 0.1):
+            raise TestFailure(f"daily file {when}: {read_bytes(daily_file)!r}, not {expected!r}")
+
+    swipe(session, "1001")
+    expect_screen(session, "the start button enabled by the first swipe", start_button_is_coloured)
+    expect_daily(b"1001\r\n", "after the first swipe")
+
+    # A swipe while the turn is pending is dropped: not checked, not kept for the next card.
+    before = set(session.window_ids(program.window_class))
+    swipe(session, "2002")
+    time.sleep(0.5)
+    expect_daily(b"1001\r\n", "after a swipe during a pending turn")
+    if set(session.window_ids(program.window_class)) - before:
+        raise TestFailure("a swipe during a pending turn was checked")
+
+    draw(session, program)
+    swipe(session, "2002")
+    expect_screen(session, "the start button enabled by the swipe after the landing", start_button_is_coloured)
+    expect_daily(b"1001\r\n2002\r\n", "after the second swipe")
+    draw(session, program)
+
+    before = set(session.window_ids(program.window_class))
+    swipe(session, "1001")
+    box = new_message_box(session, program, before, "友情提示")
+    session.run("xdotool", "key", "Return")
+    if not poll(lambda: box not in session.window_ids(program.window_class), UI_TIMEOUT_S, 0.2):
+        raise TestFailure("the refusal did not take Return")
+    expect_screen(session, "the start button still waiting after the refusal", start_button_is_grey)
+    swipe(session, "3003")
+    expect_screen(session, "the start button enabled by the swipe after the refusal", start_button_is_coloured)
+    expect_daily(b"1001\r\n2002\r\n3003\r\n", "after the swipe that followed the refusal")
     if program.process.poll() is not None:
         raise TestFailure("the program ended on its own")
 
@@ -336,7 +549,7 @@ def close_message_box(session, program, before, title):
     shown = session.run("xdotool", "getwindowname", box).strip()
     if shown != title:
         raise TestFailure(f"the message box is titled {shown!r}, not {title!r}")
-    session.run("xdotool", "windowfocus", "--sync", box)
+    # The box holds the keyboard by itself: no window manager would give it to the box.
     session.run("xdotool", "key", "Return")
     if not poll(lambda: box not in session.window_ids(program.window_class), UI_TIMEOUT_S, 0.2):
         raise TestFailure("the message box stayed open after Return")
@@ -369,7 +582,9 @@ def case_camera(session, executable):
 
 
 CASES = {"screen": case_screen, "escape": case_escape, "exit-button": case_exit_button,
-         "everyone": case_everyone, "members": case_members, "camera": case_camera}
+         "everyone": case_everyone, "members": case_members, "camera": case_camera,
+         "announcement-escape": case_announcement_escape, "messages": case_messages,
+         "card-reader": case_card_reader}
 
 
 def main(argv):

@@ -23,7 +23,7 @@ SKIPPED = 77
 # Without an X server or a way to send input the tests cannot run: they skip. The other
 # tools come with the same packages (scripts/deps.sh); their absence is a failure.
 SKIP_WITHOUT = ("Xvfb", "xdotool")
-REQUIRED_TOOLS = ("xwininfo", "import", "convert")
+REQUIRED_TOOLS = ("xwininfo", "xprop", "import", "convert")
 
 _PR_SET_PDEATHSIG = 1
 _libc = ctypes.CDLL(None, use_errno=True)

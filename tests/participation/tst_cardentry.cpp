@@ -46,6 +46,10 @@ private slots:
     void digitLandsAtTheEndWhateverTheCaret_data();
     void digitLandsAtTheEndWhateverTheCaret();
     void nineteenPressesLeaveEighteenDigits();
+    void readerEnterRunsTheCheck_data();
+    void readerEnterRunsTheCheck();
+    void keysWhileASpinIsPendingAreDropped();
+    void refusalHandsTheKeyboardBackToTheCardBox();
 
 private:
     MainWindow &window() { return m_test->window(); }
@@ -273,6 +277,67 @@ void TestCardEntry::nineteenPressesLeaveEighteenDigits()
         QTest::mouseClick(window().digitKeys[press % 10], Qt::LeftButton);
 
     QCOMPARE(bytes(window().cardBox->gbkText()), QByteArray("012345678901234567"));
+}
+
+void TestCardEntry::readerEnterRunsTheCheck_data()
+{
+    QTest::addColumn<int>("enterKey");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+}
+
+void TestCardEntry::readerEnterRunsTheCheck()
+{
+    QFETCH(int, enterKey);
+    state().memberList = {"1001"};
+
+    // Waiting for a card, the box holds the keyboard without opening the keypad.
+    awaitCard(window(), state());
+    QCOMPARE(QApplication::focusWidget(), window().cardBox);
+    QVERIFY(!window().keypad->isVisible());
+
+    QTest::keyClicks(window().cardBox, QStringLiteral("1001"));
+    QTest::keyClick(window().cardBox, Qt::Key(enterKey));
+
+    QVERIFY(window().startButton->isEnabled());
+    QCOMPARE(fileBytesOrNull(dailyPath()), QByteArray("1001\r\n"));
+    QCOMPARE(window().cardBox->gbkText(), std::string());
+    QVERIFY(!window().keypad->isVisible());
+}
+
+void TestCardEntry::keysWhileASpinIsPendingAreDropped()
+{
+    state().memberList = {"1001", "2002"};
+    awaitCard(window(), state());
+    QTest::keyClicks(window().cardBox, QStringLiteral("1001"));
+    QTest::keyClick(window().cardBox, Qt::Key_Return);
+    QVERIFY(window().startButton->isEnabled());
+
+    // A second swipe before the spin: neither checked nor kept for the next card.
+    QTest::keyClicks(window().cardBox, QStringLiteral("2002"));
+    QTest::keyClick(window().cardBox, Qt::Key_Return);
+    QCOMPARE(window().cardBox->gbkText(), std::string());
+    QVERIFY(m_test->messages.shown.empty());
+    QCOMPARE(fileBytesOrNull(dailyPath()), QByteArray("1001\r\n"));
+
+    // The on-screen keypad still types.
+    window().keypad->show();
+    QTest::mouseClick(window().digitKeys[5], Qt::LeftButton);
+    QCOMPARE(window().cardBox->gbkText(), std::string("5"));
+}
+
+void TestCardEntry::refusalHandsTheKeyboardBackToTheCardBox()
+{
+    state().memberList = {"1001"};
+    // The refusal comes from the confirm button, which takes the focus with the click.
+    enterAndConfirm("9");
+    QCOMPARE(m_test->messages.shown.size(), std::size_t(1));
+    QCOMPARE(QApplication::focusWidget(), window().cardBox);
+    QVERIFY(!window().keypad->isVisible());
+
+    QTest::keyClicks(window().cardBox, QStringLiteral("1001"));
+    QTest::keyClick(window().cardBox, Qt::Key_Return);
+    QVERIFY(window().startButton->isEnabled());
 }
 
 QTEST_MAIN(TestCardEntry)
