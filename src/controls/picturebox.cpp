@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 
 namespace raffle {
 namespace {
@@ -43,11 +44,14 @@ int borderWidth(PictureBox::Border border)
     return 0;
 }
 
-// A frame's time as the file gives it, in ms. A zero delay would tick the timer as fast
-// as it can.
+// 25 frames a second at most: a box of 50 pixels shows nothing more at a higher rate, and
+// a file's 10 or 20 ms frames would keep a core busy decoding for the whole run.
+constexpr std::chrono::milliseconds shortestFrame{40};
+
+// A frame's time in ms as the file gives it, held to the shortest frame.
 int frameDelay(int fileDelay)
 {
-    return std::max(fileDelay, 1);
+    return std::max(fileDelay, int(shortestFrame.count()));
 }
 
 } // namespace

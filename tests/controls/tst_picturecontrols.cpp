@@ -1,6 +1,7 @@
 #include "controls/colours.h"
 #include "controls/picturebox.h"
 #include "controls/videocaptureview.h"
+#include "core/virtualclock.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -47,9 +48,9 @@ QImage solid(const QColor &colour, QImage::Format format = QImage::Format_RGB32)
 }
 
 // GIF89a, 1x1, colour table {red, blue, black, black}, looping forever; `frames` holds the
-// colour index of each frame, shown for 10 ms. Each frame's LZW data is clear, the index,
-// end (3-bit codes).
-QByteArray gif(const QList<int> &frames)
+// colour index of each frame, shown for `delay` hundredths of a second (the readers take
+// 0 and 1 as 100 ms). Each frame's LZW data is clear, the index, end (3-bit codes).
+QByteArray gif(const QList<int> &frames, int delay = 1)
 {
     QByteArray bytes("GIF89a");
     bytes += QByteArray::fromHex("0100"
@@ -66,9 +67,10 @@ QByteArray gif(const QList<int> &frames)
                                  "00");
     for (int index : frames) {
         bytes += QByteArray::fromHex("21f904"
-                                     "04"
-                                     "0100"
-                                     "00"
+                                     "04");
+        bytes += char(delay & 0xFF);
+        bytes += char(delay >> 8);
+        bytes += QByteArray::fromHex("00"
                                      "00");
         bytes += QByteArray::fromHex("2c"
                                      "0000"
@@ -114,6 +116,8 @@ private slots:
     void pictureStretchesInsideBorder_data();
     void pictureStretchesInsideBorder();
     void animatedGifPlays();
+    void animationPlaysAtMost25FramesASecond_data();
+    void animationPlaysAtMost25FramesASecond();
     void mouseSignals_data();
     void mouseSignals();
 
@@ -248,6 +252,43 @@ void TestPictureControls::animatedGifPlays()
     QTRY_COMPARE(pixel(box, {10, 10}), blue);
     QTRY_COMPARE(pixel(box, {10, 10}), red);
     QTRY_COMPARE(pixel(box, {10, 10}), blue);
+}
+
+void TestPictureControls::animationPlaysAtMost25FramesASecond_data()
+{
+    QTest::addColumn<int>("delay");  // hundredths of a second, as the file gives it
+    QTest::addColumn<int>("frames"); // frames shown in one second
+
+    QTest::newRow("20 ms frames slow down to 25 a second") << 2 << 25;
+    QTest::newRow("30 ms frames slow down to 25 a second") << 3 << 25;
+    QTest::newRow("40 ms frames keep their pace") << 4 << 25;
+    QTest::newRow("100 ms frames keep their pace") << 10 << 10;
+    QTest::newRow("0 ms frames as the reader takes them, 100 ms") << 0 << 10;
+}
+
+void TestPictureControls::animationPlaysAtMost25FramesASecond()
+{
+    QFETCH(int, delay);
+    QFETCH(int, frames);
+
+    raffle::VirtualClock clock;
+    PictureBox box;
+    box.setClock(clock);
+    box.resize(20, 20);
+    box.setPicture(gif({0, 1}, delay));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    // Red and blue take turns, so every change of colour is one more frame shown.
+    QColor shown = pixel(box, {10, 10});
+    int changes = 0;
+    for (int ms = 0; ms < 1000; ++ms) {
+        clock.advance(1);
+        const QColor now = pixel(box, {10, 10});
+        changes += now != shown ? 1 : 0;
+        shown = now;
+    }
+    QCOMPARE(changes, frames);
 }
 
 void TestPictureControls::mouseSignals_data()
