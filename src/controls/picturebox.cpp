@@ -54,6 +54,26 @@ int frameDelay(int fileDelay)
     return std::max(fileDelay, int(shortestFrame.count()));
 }
 
+// The most memory one decoded picture may take. Counted at 4 bytes a pixel whatever the
+// file's own format: a picture is painted from that, and a 4000 x 4000 frame is 64 MB.
+constexpr qint64 decodedByteLimit = 32 * 1024 * 1024;
+
+bool fitsDecoded(QSize size)
+{
+    return size.isValid() && qint64(size.width()) * size.height() * 4 <= decodedByteLimit;
+}
+
+// The size a picture decodes to. The GIF reader reports its first frame's size, but it
+// decodes every frame onto the whole logical screen that the file's header gives.
+QSize decodedSize(const QImageReader &reader, const QByteArray &bytes)
+{
+    const QSize size = reader.size();
+    if (reader.format() != "gif" || bytes.size() < 10)
+        return size;
+    auto le16 = [&bytes](int at) { return int(quint8(bytes[at])) | int(quint8(bytes[at + 1])) << 8; };
+    return size.expandedTo(QSize(le16(6), le16(8)));
+}
+
 } // namespace
 
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
@@ -140,6 +160,17 @@ void PictureBox::decodePicture()
     // The reader keeps its default allocation limit: it bounds what a hostile file can
     // make us allocate.
     m_frames = std::make_unique<QImageReader>(m_frameSource.get());
+    if (!fitsDecoded(decodedSize(*m_frames, m_bytes))) {
+        // Only the JPEG reader decodes straight to a smaller size; the others decode the
+        // whole picture before any scaling, so such a picture is left out. So is one
+        // whose size cannot be told before decoding.
+        const QSize boxSize = pictureRect().size();
+        if (m_frames->format() != "jpeg" || boxSize.isEmpty() || !fitsDecoded(boxSize)) {
+            stopAnimation();
+            return;
+        }
+        m_frames->setScaledSize(boxSize);
+    }
     const bool animated = m_frames->supportsAnimation() && m_frames->imageCount() > 1;
     // A damaged file gives whatever part could be read, or nothing.
     m_image = m_frames->read();

@@ -17,7 +17,9 @@ class Timer;
 
 // Shows a picture given as the bytes of a JPEG, PNG, GIF, BMP or ICO file, stretched to
 // fill the area inside the border. The bytes are kept exactly as given, even when they
-// cannot be decoded (the box then stays blank in its background colour). An animated GIF
+// cannot be decoded (the box then stays blank in its background colour). A picture that
+// would take more than 32 MB decoded is decoded at the box's size if it is a JPEG, and
+// otherwise left out like an undecodable one. An animated GIF
 // plays in a loop as its own timing says, but at no more than 25 frames a second, on the
 // clock given to setClock (the system's clock until then), once the box has been painted.
 class PictureBox : public QWidget {
