@@ -181,7 +181,8 @@ void PictureBox::decodePicture()
     m_loopsLeft = m_frames->loopCount();
     if (!m_frameTimer)
         m_frameTimer = clock().createTimer([this] { showNextFrame(); });
-    m_frameTimer->setPeriod(frameDelay(m_frames->nextImageDelay()));
+    m_frameDelay = frameDelay(m_frames->nextImageDelay());
+    m_frameTimer->setPeriod(m_frameDelay);
 }
 
 void PictureBox::showNextFrame()
@@ -199,7 +200,8 @@ void PictureBox::showNextFrame()
     }
     m_image = std::move(frame);
     update(pictureRect());
-    m_frameTimer->setPeriod(frameDelay(m_frames->nextImageDelay()));
+    m_frameDelay = frameDelay(m_frames->nextImageDelay());
+    m_frameTimer->setPeriod(m_frameDelay);
 }
 
 bool PictureBox::rewindFrames()
@@ -212,6 +214,22 @@ bool PictureBox::rewindFrames()
     m_frameSource->seek(0);
     m_frames->setDevice(m_frameSource.get());
     return true;
+}
+
+void PictureBox::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The frame held while hidden gets its whole time again.
+    if (m_frames && m_frameTimer)
+        m_frameTimer->setPeriod(m_frameDelay);
+}
+
+void PictureBox::hideEvent(QHideEvent *event)
+{
+    // Also when a panel the box sits in is hidden: no frame is decoded for nobody to see.
+    if (m_frameTimer)
+        m_frameTimer->setPeriod(0);
+    QWidget::hideEvent(event);
 }
 
 void PictureBox::paintEvent(QPaintEvent *)

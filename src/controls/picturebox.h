@@ -21,7 +21,8 @@ class Timer;
 // would take more than 32 MB decoded is decoded at the box's size if it is a JPEG, and
 // otherwise left out like an undecodable one. An animated GIF
 // plays in a loop as its own timing says, but at no more than 25 frames a second, on the
-// clock given to setClock (the system's clock until then), once the box has been painted.
+// clock given to setClock (the system's clock until then), once the box has been painted
+// and only while it is visible.
 class PictureBox : public QWidget {
     Q_OBJECT
 
@@ -59,6 +60,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void decodePicture();
@@ -78,7 +81,8 @@ private:
     std::unique_ptr<QBuffer> m_frameSource;
     std::unique_ptr<QImageReader> m_frames;
     std::unique_ptr<Timer> m_frameTimer;
-    int m_loopsLeft = 0; // further plays after this one; -1 for ever
+    int m_frameDelay = 0; // ms the frame shown stays, held while the box is hidden
+    int m_loopsLeft = 0;  // further plays after this one; -1 for ever
 };
 
 } // namespace raffle

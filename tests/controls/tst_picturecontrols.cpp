@@ -123,6 +123,7 @@ private slots:
     void animatedGifPlays();
     void animationPlaysAtMost25FramesASecond_data();
     void animationPlaysAtMost25FramesASecond();
+    void animationWaitsWhileTheBoxIsHidden();
     void jpegOver32MBDecodedIsDecodedAtTheBoxSize();
     void otherPicturesOver32MBDecodedAreLeftOut_data();
     void otherPicturesOver32MBDecodedAreLeftOut();
@@ -297,6 +298,32 @@ void TestPictureControls::animationPlaysAtMost25FramesASecond()
         shown = now;
     }
     QCOMPARE(changes, frames);
+}
+
+void TestPictureControls::animationWaitsWhileTheBoxIsHidden()
+{
+    raffle::VirtualClock clock;
+    QWidget panel;
+    panel.resize(40, 40);
+    PictureBox box(&panel);
+    box.setClock(clock);
+    box.resize(20, 20);
+    box.setPicture(gif({0, 1}, 4));
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCOMPARE(clock.runningTimers(), 1);
+
+    // Hiding the panel hides the box: no frame is decoded for nobody to see.
+    panel.hide();
+    QCOMPARE(clock.runningTimers(), 0);
+    clock.advance(1000);
+
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCOMPARE(clock.runningTimers(), 1);
+    const QColor before = pixel(box, {10, 10});
+    clock.advance(40);
+    QVERIFY(pixel(box, {10, 10}) != before);
 }
 
 void TestPictureControls::jpegOver32MBDecodedIsDecodedAtTheBoxSize()
