@@ -2,11 +2,30 @@
 # Builds everything (program, tests, benchmarks) and runs the tests. Unit tests run on
 # Qt's offscreen platform; the whole-program tests (label e2e) start their own Xvfb.
 # The tests run in parallel: each whole-program test starts its own X server.
+#   scripts/test.sh             the whole job, as CI runs it
+#   scripts/test.sh --sanitize  the unit tests built with the address and undefined-behaviour
+#                               sanitizers, in build-sanitize (or $SANITIZE_BUILD); any
+#                               finding fails its test
 # Exit status: ctest's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
+
+if [ "${1:-}" = "--sanitize" ]; then
+    sanitizers="-fsanitize=address,undefined"
+    build="${SANITIZE_BUILD:-build-sanitize}"
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFFLE_BUILD_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS="$sanitizers -fno-omit-frame-pointer" \
+        -DCMAKE_EXE_LINKER_FLAGS="$sanitizers"
+    cmake --build "$build" -j"$(nproc)"
+    cd "$build"
+    # Undefined behaviour stops the test like a memory error does, with the stack that led there.
+    export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    ctest --output-on-failure -LE e2e
+    exit
+fi
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 cd build

@@ -8,14 +8,21 @@
 #include <memory>
 
 class QBuffer;
-class QMovie;
+class QImageReader;
 
 namespace raffle {
 
+class Clock;
+class Timer;
+
 // Shows a picture given as the bytes of a JPEG, PNG, GIF, BMP or ICO file, stretched to
 // fill the area inside the border. The bytes are kept exactly as given, even when they
-// cannot be decoded (the box then stays blank in its background colour). An animated GIF
-// plays in a loop as its own timing says.
+// cannot be decoded (the box then stays blank in its background colour). A picture that
+// would take more than 32 MB decoded is decoded at the box's size if it is a JPEG, and
+// otherwise left out like an undecodable one. An animated GIF
+// plays in a loop as its own timing says, but at no more than 25 frames a second, on the
+// clock given to setClock (the system's clock until then), once the box has been painted
+// and only while it is visible.
 class PictureBox : public QWidget {
     Q_OBJECT
 
@@ -24,6 +31,10 @@ public:
 
     explicit PictureBox(QWidget *parent = nullptr);
     ~PictureBox() override;
+
+    // The clock the frames of an animation are timed by. An animation already playing
+    // starts over on the new clock at the next paint.
+    void setClock(Clock &clock);
 
     void setBorder(Border border);
     Border border() const { return m_border; }
@@ -49,20 +60,29 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void decodePicture();
-    void stopMovie();
+    void showNextFrame();
+    bool rewindFrames();
+    void stopAnimation();
+    Clock &clock() const;
     void paintBorder(QPainter &painter) const;
 
     Border m_border = Border::None;
     QByteArray m_bytes;
     QImage m_image;
     bool m_decoded = true;
-    // Set only for an animated GIF; the buffer owns its own copy of the bytes so the movie
-    // keeps reading even when the stored bytes are replaced.
-    std::unique_ptr<QBuffer> m_movieBuffer;
-    std::unique_ptr<QMovie> m_movie;
+    Clock *m_clock = nullptr;
+    // Set only while an animation plays. The buffer shares the stored bytes, so replacing
+    // them leaves the reader with what it was reading.
+    std::unique_ptr<QBuffer> m_frameSource;
+    std::unique_ptr<QImageReader> m_frames;
+    std::unique_ptr<Timer> m_frameTimer;
+    int m_frameDelay = 0; // ms the frame shown stays, held while the box is hidden
+    int m_loopsLeft = 0;  // further plays after this one; -1 for ever
 };
 
 } // namespace raffle

@@ -51,8 +51,15 @@ bool truncatedBitmap(const QByteArray &file)
     const quint32 compression = le(file, 30, 4);
     if (compression != 0 || width <= 0)
         return false; // other layouts are left to the readers
+    // Below 2^47 for any header: at most 2^31 pixels of at most 2^16 bits.
     const qint64 rowSize = (width * bitsPerPixel + 31) / 32 * 4;
-    return file.size() < qint64(offset) + rowSize * (height < 0 ? -height : height);
+    const qint64 rows = height < 0 ? -height : height;
+    // The rows a header announces may add up to more bytes than 64 bits can count, so
+    // they are compared with what the file holds by dividing, never by multiplying.
+    const qint64 pixelBytes = file.size() - qint64(offset);
+    if (pixelBytes < 0)
+        return true;
+    return rowSize > 0 && rows > pixelBytes / rowSize;
 }
 
 // Kept free of C++ objects with destructors: a libjpeg error leaves by longjmp.

@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/filepath.h"
 #include "core/gbk.h"
+#include "core/regularfile.h"
 #include "draw/prizetable.h"
 #include "participation/memberfiles.h"
 #include "participation/modes.h"
@@ -27,18 +28,9 @@ namespace {
 
 constexpr std::chrono::milliseconds clearedCaptionTime{1000};
 
-// The whole file, or nothing when the name is empty or the file cannot be read.
-QByteArray readWholeFile(const std::filesystem::path &path)
-{
-    if (path.empty())
-        return {};
-    QFile file(qtPath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.readAll();
-    // A read error part-way through counts as unreadable, not as a shorter picture.
-    return file.error() == QFileDevice::NoError ? bytes : QByteArray();
-}
+// A prize picture file is read whole and its bytes kept for the whole run; anything larger
+// is no picture for a box of 50 pixels.
+constexpr qint64 pictureFileLimit = 32 * 1024 * 1024;
 
 } // namespace
 
@@ -62,7 +54,8 @@ void choosePrizePicture(MainWindow &window, int slot)
         return;
     FileDialog &chooser = window.pictureChooser;
     chooser.open(&window);
-    const QByteArray bytes = readWholeFile(chooser.fileName());
+    // Anything but a regular file up to the limit counts as unreadable, like a missing one.
+    const QByteArray bytes = readRegularFile(chooser.fileName(), pictureFileLimit).value_or(QByteArray());
     window.settingsPictures[slot - 1]->setPicture(bytes);
     window.legendPictures[slot - 1]->setPicture(bytes);
     chooser.setFileName({});

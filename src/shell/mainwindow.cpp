@@ -52,6 +52,9 @@ MainWindow::MainWindow(Clock &clock, FileDialog &chooser, QWidget *parent)
     buildSettingsPanel();
     buildCameraPanel();
     applyStackingOrder();
+    // An animated prize picture keeps the program's time like every other animation.
+    for (PictureBox *picture : findChildren<PictureBox *>())
+        picture->setClock(clock);
 }
 
 MainWindow::~MainWindow() = default;

@@ -1,9 +1,12 @@
 #include "controls/colours.h"
 #include "controls/picturebox.h"
 #include "controls/videocaptureview.h"
+#include "core/virtualclock.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -46,15 +49,18 @@ QImage solid(const QColor &colour, QImage::Format format = QImage::Format_RGB32)
     return image;
 }
 
-// GIF89a, 1x1, colour table {red, blue, black, black}, looping forever; `frames` holds the
-// colour index of each frame, shown for 10 ms. Each frame's LZW data is clear, the index,
-// end (3-bit codes).
-QByteArray gif(const QList<int> &frames)
+// GIF89a, colour table {red, blue, black, black}, looping forever; `frames` holds the
+// colour index of each frame, shown for `delay` hundredths of a second (the readers take
+// 0 and 1 as 100 ms). Each frame is one pixel at the top left of a `screen` that is 1x1
+// unless given; its LZW data is clear, the index, end (3-bit codes).
+QByteArray gif(const QList<int> &frames, int delay = 1, QSize screen = {1, 1})
 {
     QByteArray bytes("GIF89a");
-    bytes += QByteArray::fromHex("0100"
-                                 "0100"
-                                 "81"
+    for (int length : {screen.width(), screen.height()}) {
+        bytes += char(length & 0xFF);
+        bytes += char(length >> 8);
+    }
+    bytes += QByteArray::fromHex("81"
                                  "00"
                                  "00");
     bytes += QByteArray::fromHex("ff0000"
@@ -66,9 +72,10 @@ QByteArray gif(const QList<int> &frames)
                                  "00");
     for (int index : frames) {
         bytes += QByteArray::fromHex("21f904"
-                                     "04"
-                                     "0100"
-                                     "00"
+                                     "04");
+        bytes += char(delay & 0xFF);
+        bytes += char(delay >> 8);
+        bytes += QByteArray::fromHex("00"
                                      "00");
         bytes += QByteArray::fromHex("2c"
                                      "0000"
@@ -114,6 +121,12 @@ private slots:
     void pictureStretchesInsideBorder_data();
     void pictureStretchesInsideBorder();
     void animatedGifPlays();
+    void animationPlaysAtMost25FramesASecond_data();
+    void animationPlaysAtMost25FramesASecond();
+    void animationWaitsWhileTheBoxIsHidden();
+    void jpegOver32MBDecodedIsDecodedAtTheBoxSize();
+    void otherPicturesOver32MBDecodedAreLeftOut_data();
+    void otherPicturesOver32MBDecodedAreLeftOut();
     void mouseSignals_data();
     void mouseSignals();
 
@@ -248,6 +261,119 @@ void TestPictureControls::animatedGifPlays()
     QTRY_COMPARE(pixel(box, {10, 10}), blue);
     QTRY_COMPARE(pixel(box, {10, 10}), red);
     QTRY_COMPARE(pixel(box, {10, 10}), blue);
+}
+
+void TestPictureControls::animationPlaysAtMost25FramesASecond_data()
+{
+    QTest::addColumn<int>("delay");  // hundredths of a second, as the file gives it
+    QTest::addColumn<int>("frames"); // frames shown in one second
+
+    QTest::newRow("20 ms frames slow down to 25 a second") << 2 << 25;
+    QTest::newRow("30 ms frames slow down to 25 a second") << 3 << 25;
+    QTest::newRow("40 ms frames keep their pace") << 4 << 25;
+    QTest::newRow("100 ms frames keep their pace") << 10 << 10;
+    QTest::newRow("0 ms frames as the reader takes them, 100 ms") << 0 << 10;
+}
+
+void TestPictureControls::animationPlaysAtMost25FramesASecond()
+{
+    QFETCH(int, delay);
+    QFETCH(int, frames);
+
+    raffle::VirtualClock clock;
+    PictureBox box;
+    box.setClock(clock);
+    box.resize(20, 20);
+    box.setPicture(gif({0, 1}, delay));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    // Red and blue take turns, so every change of colour is one more frame shown.
+    QColor shown = pixel(box, {10, 10});
+    int changes = 0;
+    for (int ms = 0; ms < 1000; ++ms) {
+        clock.advance(1);
+        const QColor now = pixel(box, {10, 10});
+        changes += now != shown ? 1 : 0;
+        shown = now;
+    }
+    QCOMPARE(changes, frames);
+}
+
+void TestPictureControls::animationWaitsWhileTheBoxIsHidden()
+{
+    raffle::VirtualClock clock;
+    QWidget panel;
+    panel.resize(40, 40);
+    PictureBox box(&panel);
+    box.setClock(clock);
+    box.resize(20, 20);
+    box.setPicture(gif({0, 1}, 4));
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCOMPARE(clock.runningTimers(), 1);
+
+    // Hiding the panel hides the box: no frame is decoded for nobody to see.
+    panel.hide();
+    QCOMPARE(clock.runningTimers(), 0);
+    clock.advance(1000);
+
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QCOMPARE(clock.runningTimers(), 1);
+    const QColor before = pixel(box, {10, 10});
+    clock.advance(40);
+    QVERIFY(pixel(box, {10, 10}) != before);
+}
+
+void TestPictureControls::jpegOver32MBDecodedIsDecodedAtTheBoxSize()
+{
+    // 4000 x 4000 pixels take 64 MB at the 4 bytes a pixel they are painted from.
+    QImage red4000(4000, 4000, QImage::Format_RGB32);
+    red4000.fill(red);
+    const QByteArray jpeg = encoded(red4000, "jpeg");
+    red4000 = QImage();
+    // The readers' own limit held to 32 MB: the picture shows only if nothing larger was
+    // decoded for it.
+    const int defaultLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(32);
+    const auto restoreLimit = qScopeGuard([defaultLimit] { QImageReader::setAllocationLimit(defaultLimit); });
+
+    PictureBox box;
+    box.resize(50, 50);
+    box.setPicture(jpeg);
+    const QColor centre = pixel(box, {25, 25});
+    QVERIFY2(centre.red() > 200 && centre.green() < 50 && centre.blue() < 50, qPrintable(centre.name()));
+}
+
+void TestPictureControls::otherPicturesOver32MBDecodedAreLeftOut_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // Two colours take 2 MB in the file's own format, but painting stretches them from 64 MB.
+    QImage twoColours(4000, 4000, QImage::Format_Mono);
+    twoColours.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    twoColours.fill(0);
+    QTest::newRow("a PNG, decoded whole before any scaling") << encoded(twoColours, "png");
+    QTest::newRow("an animated GIF of 4000 x 4000, 20 ms frames") << gif({0, 1}, 2, {4000, 4000});
+}
+
+void TestPictureControls::otherPicturesOver32MBDecodedAreLeftOut()
+{
+    QFETCH(QByteArray, bytes);
+    raffle::VirtualClock clock;
+    PictureBox box;
+    box.setClock(clock);
+    box.resize(50, 50);
+    box.setPicture(bytes);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+
+    const QImage shown = box.grab().toImage();
+    for (const QPoint at : {QPoint(0, 0), QPoint(25, 25)})
+        QCOMPARE(shown.pixelColor(at), raffle::colours::face);
+    QCOMPARE(clock.runningTimers(), 0);
+    QCOMPARE(box.picture(), bytes);
 }
 
 void TestPictureControls::mouseSignals_data()

@@ -58,6 +58,28 @@ Difference compare(const QImage &a, const QImage &b)
     return d;
 }
 
+// The headers of an uncompressed BMP file announcing `width` x `height` pixels (a
+// negative height runs top-down), followed by a few bytes of pixels.
+QByteArray bitmapHeader(qint32 width, qint32 height, quint16 bitsPerPixel)
+{
+    QByteArray bytes(54, '\0');
+    auto put = [&bytes](int at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + i] = char(value >> (8 * i) & 0xFF);
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);
+    put(28, bitsPerPixel, 2);
+    bytes += QByteArray(16, '\x7f');
+    put(2, quint32(bytes.size()), 4);
+    return bytes;
+}
+
 } // namespace
 
 class TestPhotoFiles : public QObject {
@@ -246,6 +268,10 @@ void TestPhotoFiles::conversionFailures_data()
     QTest::newRow("empty source file") << QStringLiteral("empty.bmp") << out << 75 << 0;
     QTest::newRow("source not a picture") << QStringLiteral("text.bmp") << out << 75 << 0;
     QTest::newRow("BMP cut short") << QStringLiteral("cut.bmp") << out << 75 << 0;
+    // Headers a fuzzer made: the rows they announce add up to more bytes than a 64-bit
+    // count holds, on a file of a few bytes.
+    QTest::newRow("BMP header of 2^31-1 rows of 2^31-1 pixels") << QStringLiteral("vast.bmp") << out << 75 << 0;
+    QTest::newRow("BMP header of 2^31 rows top-down") << QStringLiteral("vast-top-down.bmp") << out << 75 << 0;
     QTest::newRow("target folder missing") << good << QStringLiteral("no-such-folder/out.jpg") << 75 << 0;
     QTest::newRow("target is a folder") << good << QStringLiteral("folder.jpg") << 75 << 0;
 }
@@ -262,6 +288,8 @@ void TestPhotoFiles::conversionFailures()
     QVERIFY(writeFile(path(QStringLiteral("text.bmp")), "not a picture at all"));
     QVERIFY(
         writeFile(path(QStringLiteral("cut.bmp")), bitmapFile(FakeCameraSource::pattern({250, 250}, 0, 0)).left(60)));
+    QVERIFY(writeFile(path(QStringLiteral("vast.bmp")), bitmapHeader(0x7fffffff, 0x7fffffff, 24)));
+    QVERIFY(writeFile(path(QStringLiteral("vast-top-down.bmp")), bitmapHeader(0x7fffffff, -0x7fffffff - 1, 32)));
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.jpg")));
     QFile::remove(path(QStringLiteral("out.jpg")));
 

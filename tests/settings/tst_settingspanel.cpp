@@ -26,6 +26,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace raffle;
 using namespace raffle::testing;
 
@@ -206,7 +208,7 @@ void TestSettingsPanel::hintFollowsThePanelPictures()
 
 void TestSettingsPanel::choosingAPicture_data()
 {
-    QTest::addColumn<QString>("answer"); // a file name in the program folder, "" = cancel
+    QTest::addColumn<QString>("answer"); // a file name in the program folder or absolute, "" = cancel
     QTest::addColumn<QByteArray>("expected");
 
     const QByteArray jpeg = encodedImage("jpeg");
@@ -214,6 +216,11 @@ void TestSettingsPanel::choosingAPicture_data()
     QTest::newRow("cancel clears both boxes") << "" << QByteArray();
     QTest::newRow("missing file clears both boxes") << "missing.jpg" << QByteArray();
     QTest::newRow("a folder cannot be read and clears both") << "folder" << QByteArray();
+    // Only regular files up to 32 MB are pictures: a pipe would wait for a writer forever,
+    // a device never ends, and a huge file would stay in memory for the whole run.
+    QTest::newRow("a FIFO is no picture and clears both") << "pipe.jpg" << QByteArray();
+    QTest::newRow("a device is no picture and clears both") << "/dev/zero" << QByteArray();
+    QTest::newRow("a file over 32 MB clears both") << "huge.jpg" << QByteArray();
     QTest::newRow("chinese file name") << "奖品.jpg" << jpeg;
     QTest::newRow("a file name GBK cannot spell") << "사진.jpg" << jpeg;
 }
@@ -226,12 +233,17 @@ void TestSettingsPanel::choosingAPicture()
     QVERIFY(writeFile(folderFile(QStringLiteral("奖品.jpg")), encodedImage("jpeg")));
     QVERIFY(writeFile(folderFile(QStringLiteral("사진.jpg")), encodedImage("jpeg")));
     QVERIFY(QDir(m_test->programFolder.path()).mkdir(QStringLiteral("folder")));
+    QCOMPARE(::mkfifo(QFile::encodeName(folderFile(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
+    QFile huge(folderFile(QStringLiteral("huge.jpg")));
+    // Sparse: one byte over the limit costs no disk space.
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(32 * 1024 * 1024 + 1));
+    huge.close();
     toggleWithTheSpot();
     // An earlier picture in the slot, so that clearing shows.
     window().settingsPictures[0]->setPicture("old");
     window().legendPictures[0]->setPicture("old");
 
-    chooserAnswers(answer.isEmpty() ? QString() : folderFile(answer));
+    chooserAnswers(answer.isEmpty() || QDir::isAbsolutePath(answer) ? answer : folderFile(answer));
     doubleClickPanelPicture(1);
 
     QCOMPARE(m_test->pictureChooser.opened, 1);
