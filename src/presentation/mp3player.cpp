@@ -11,6 +11,13 @@ namespace {
 // Small steps keep the check for a newer play() or stop() frequent.
 constexpr std::size_t samplesPerChunk = 2 * 1152 * 2;
 
+// How long the output may take to open or close before it counts as no longer answering.
+// A sound server connects or drops a stream in milliseconds; callers go on without one
+// that takes longer.
+constexpr auto answerLimit = std::chrono::milliseconds(500);
+
+using SteadyClock = std::chrono::steady_clock;
+
 } // namespace
 
 Mp3Player::Mp3Player(AudioOutputFactory &outputs) : m_outputs(outputs), m_thread(QThread::create([this] { run(); }))
@@ -62,7 +69,7 @@ void Mp3Player::stop()
 bool Mp3Player::isPlaying() const
 {
     std::lock_guard lock(m_mutex);
-    return m_pending.has_value() || m_playing != 0;
+    return m_pending.has_value() || (m_playing != 0 && !cancelled(m_playing));
 }
 
 std::uint64_t Mp3Player::supersede(std::unique_lock<std::mutex> &lock)
@@ -71,10 +78,33 @@ std::uint64_t Mp3Player::supersede(std::unique_lock<std::mutex> &lock)
     m_pending.reset();
     if (m_liveOutput)
         m_liveOutput->interrupt();
-    // The thread notices within one decoded chunk, or at once if it is blocked in the
-    // output; it closes the output before it reports the playback ended.
-    m_playbackEnded.wait(lock, [&] { return m_playing == 0 || m_playing >= generation; });
+    // The thread notices within one decoded chunk, or at once if it is blocked in a write
+    // or a drain; it closes the output before it reports the playback ended. An output
+    // that stopped answering holds it in open() or close(), beyond any interruption: the
+    // player is silent then anyway, and the caller goes on without waiting any longer
+    // than the output had to answer.
+    const std::optional<SteadyClock::time_point> since = heldSince();
+    const SteadyClock::time_point deadline = (since ? *since : SteadyClock::now()) + answerLimit;
+    if (m_stalled ||
+        !m_playbackEnded.wait_until(lock, deadline, [&] { return m_playing == 0 || m_playing >= generation; }))
+        m_stalled = true;
     return generation;
+}
+
+template <typename Call> auto Mp3Player::held(Call call)
+{
+    m_heldSince = SteadyClock::now().time_since_epoch().count();
+    const auto result = call();
+    m_heldSince = 0;
+    return result;
+}
+
+std::optional<SteadyClock::time_point> Mp3Player::heldSince() const
+{
+    const SteadyClock::rep since = m_heldSince.load();
+    if (since == 0)
+        return std::nullopt;
+    return SteadyClock::time_point(SteadyClock::duration(since));
 }
 
 bool Mp3Player::cancelled(std::uint64_t generation) const
@@ -98,6 +128,7 @@ void Mp3Player::run()
 
         lock.lock();
         m_playing = 0;
+        m_stalled = false;
         m_playbackEnded.notify_all();
     }
 }
@@ -146,7 +177,7 @@ Mp3Player::FileOutcome Mp3Player::playFile(const QString &path, Mp3Decoder &deco
 
     const PcmFormat format = decoder.format();
     bool played = false;
-    if (output.open(format)) {
+    if (held([&] { return output.open(format); })) {
         std::vector<std::int16_t> buffer(samplesPerChunk);
         bool failed = false;
         bool wrote = false;
@@ -164,7 +195,10 @@ Mp3Player::FileOutcome Mp3Player::playFile(const QString &path, Mp3Decoder &deco
     }
     // After an interruption this drops what is still queued, before play() or stop()
     // returns to its caller.
-    output.close();
+    held([&] {
+        output.close();
+        return true;
+    });
     decoder.close();
 
     if (cancelled(generation))
