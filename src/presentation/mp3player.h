@@ -2,22 +2,13 @@
 
 #include "presentation/audiooutput.h"
 
-#include <QString>
-#include <QThread>
-
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <vector>
 
-namespace raffle {
+class QThread;
 
-class Mp3Decoder;
+namespace raffle {
 
 // The program's one music player: a single playback at a time, decoded and fed to the
 // output on the player's own thread.
@@ -35,7 +26,9 @@ class Mp3Decoder;
 class Mp3Player {
 public:
     explicit Mp3Player(AudioOutputFactory &outputs);
-    ~Mp3Player(); // stops the playback and joins the thread promptly
+    // Stops the playback and joins the thread; a thread the output holds is left behind
+    // (see exitNowIfPlayerThreadStuck).
+    ~Mp3Player();
 
     Mp3Player(const Mp3Player &) = delete;
     Mp3Player &operator=(const Mp3Player &) = delete;
@@ -55,49 +48,20 @@ public:
     bool isPlaying() const;
 
 private:
-    struct Request {
-        std::uint64_t generation = 0;
-        int count = 0;
-        std::vector<QString> paths;
-    };
-    enum class FileOutcome { Sounded, Silent, Cancelled };
-
-    void run();
-    void playRequest(const Request &request);
-    FileOutcome playFile(const QString &path, Mp3Decoder &decoder, AudioOutput &output, std::uint64_t generation);
-    // Runs the output's open() or close(), which a device that stops answering may hold,
-    // noting since when the thread is in it.
-    template <typename Call> auto held(Call call);
-    std::optional<std::chrono::steady_clock::time_point> heldSince() const;
-    bool cancelled(std::uint64_t generation) const;
-    // Ends the pending and running playbacks and waits until the running one has closed
-    // its output, unless the output has stopped answering. Called with the lock held;
-    // returns the caller's generation.
-    std::uint64_t supersede(std::unique_lock<std::mutex> &lock);
+    class Worker;
+    void startThread();
+    void leaveThreadBehind();
 
     AudioOutputFactory &m_outputs;
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_workAvailable; // the thread waits for a request or quit
-    std::condition_variable m_playbackEnded; // callers wait for a superseded playback to close
-    std::optional<Request> m_pending;
-    // Bumped under the lock by every play(), stop() and the destructor; read without it
-    // between decoded chunks.
-    std::atomic<std::uint64_t> m_generation = 0;
-    std::uint64_t m_playing = 0;         // generation the thread is playing; 0: idle
-    AudioOutput *m_liveOutput = nullptr; // the running playback's output, for interrupt()
-    // A superseded playback did not close its output in time: the output has stopped
-    // answering. Callers no longer wait for it, until the thread is back.
-    bool m_stalled = false;
-    bool m_quit = false;
-    // When the thread went into the open() or close() it is in, as steady-clock ticks; 0:
-    // it is in neither.
-    std::atomic<std::chrono::steady_clock::rep> m_heldSince = 0;
-
-    // A QThread rather than std::thread: Qt's sound sink starts timers on the thread that
-    // drives it, which only QThread-started threads support. Last: it starts running once
-    // everything above exists.
-    std::unique_ptr<QThread> m_thread;
+    // Shared with the thread, which may outlive the player when it is left behind.
+    std::shared_ptr<Worker> m_worker;
+    QThread *m_thread = nullptr;
 };
+
+// Ends the process at once with `status`, without static destructors, when a player thread
+// was left behind and is still held in the output; returns otherwise. Called last, once
+// every player is gone: such a thread waits inside Qt's sound engine, whose static
+// destructor aborts the process when it finds a thread waiting in it.
+void exitNowIfPlayerThreadStuck(int status);
 
 } // namespace raffle

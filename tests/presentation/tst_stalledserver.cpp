@@ -1,6 +1,7 @@
 // A sound server that stops answering (SIGSTOP) while the music or the jingle plays. The
 // interface thread goes on with its events and every sound call returns; the player goes
-// silent, and the next play request after the server answers again (SIGCONT) is heard.
+// silent, and the next play request after the server answers again (SIGCONT) is heard. A
+// program that ends while the server is stopped ends at once, with exit status 0.
 //
 // Each case runs in a child process, as the program would, with the real output and the
 // real player: Qt connects to a sound server once per process, and a child whose interface
@@ -39,6 +40,8 @@ constexpr double jingleSeconds = 1.5; // 22050 Hz mono, one pass
 constexpr qint64 promptLimit = 2000; // ms, for one sound call and for a gap in the ticks
 constexpr int soundTimeout = 15000;  // ms, for a tone to be heard whole
 constexpr int childLimit = 90000;    // ms, for a whole case; a blocked child never ends
+constexpr int exitLimit = 10000;     // ms, from the end of a case to the child's exit
+const QByteArray endingMark = "ending the program";
 
 SoundServer server; // the parent's
 
@@ -62,6 +65,7 @@ private slots:
     void cleanup();
     void interfaceGoesOnAndSoundComesBack_data();
     void interfaceGoesOnAndSoundComesBack();
+    void endsPromptlyWhileStalled();
 
 private:
     void pauseServer();
@@ -182,6 +186,20 @@ void StalledServerChild::interfaceGoesOnAndSoundComesBack()
     }
 }
 
+void StalledServerChild::endsPromptlyWhileStalled()
+{
+    tickMusic(true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_monitor->swings() >= heardWhole(0.5), soundTimeout);
+    pauseServer();
+    // A landing: the player goes to open the jingle's stream, which the server never
+    // answers, and is held there well before the program ends.
+    playWinJingle(m_test->state(), *m_player);
+    QTest::qWait(1000);
+    // Told to the parent, which times the rest: the clean-up here, then the program's end.
+    fprintf(stdout, "%s\n", endingMark.constData());
+    fflush(stdout);
+}
+
 // The parent: starts the server, makes the tones and runs each case in a child.
 class TestStalledServer : public QObject {
     Q_OBJECT
@@ -189,12 +207,14 @@ private slots:
     void initTestCase();
     void interfaceGoesOnAndSoundComesBack_data();
     void interfaceGoesOnAndSoundComesBack();
+    void endsPromptlyWhileStalled();
 
 private:
     struct ChildRun {
         bool finished = false;
         int exitCode = -1; // -1: it crashed
         QByteArray output;
+        qint64 endingTook = -1; // ms from the ending mark to the exit
     };
     ChildRun runChild(const QString &testCase);
     QTemporaryDir m_dir;
@@ -217,8 +237,21 @@ TestStalledServer::ChildRun TestStalledServer::runChild(const QString &testCase)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QString::fromLatin1(childSwitch), m_dir.path(), QString::number(server.pid()), testCase});
-    run.finished = child.waitForFinished(childLimit);
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer ending;
+    while (child.state() != QProcess::NotRunning && total.elapsed() < childLimit) {
+        if (ending.isValid() && ending.elapsed() > exitLimit)
+            break;
+        child.waitForReadyRead(100);
+        run.output += child.readAll();
+        if (!ending.isValid() && run.output.contains(endingMark))
+            ending.start();
+    }
+    run.finished = child.state() == QProcess::NotRunning;
     if (run.finished) {
+        if (ending.isValid())
+            run.endingTook = ending.elapsed();
         run.exitCode = child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1;
     } else {
         child.kill();
@@ -249,6 +282,18 @@ void TestStalledServer::interfaceGoesOnAndSoundComesBack()
     QVERIFY2(run.exitCode == 0, run.output.constData());
 }
 
+void TestStalledServer::endsPromptlyWhileStalled()
+{
+    const ChildRun run = runChild("endsPromptlyWhileStalled");
+    QVERIFY2(run.output.contains(endingMark), run.output.constData());
+    QVERIFY2(run.finished,
+             qPrintable("still running " + QString::number(exitLimit) + " ms after its case ended\n" + run.output));
+    QVERIFY2(run.exitCode == 0, qPrintable((run.exitCode < 0 ? QStringLiteral("crashed")
+                                                             : "exit status " + QString::number(run.exitCode)) +
+                                           "\n" + run.output));
+    qInfo("the child ended %lld ms after its case", run.endingTook);
+}
+
 int main(int argc, char **argv)
 {
     if (argc == 5 && qstrcmp(argv[1], childSwitch) == 0) {
@@ -262,6 +307,8 @@ int main(int argc, char **argv)
             StalledServerChild cases(fixtures, serverPid);
             result = QTest::qExec(&cases, arguments);
         }
+        // The program's own end.
+        exitNowIfPlayerThreadStuck(result);
         return result;
     }
 
