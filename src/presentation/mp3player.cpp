@@ -32,6 +32,12 @@ constexpr std::size_t samplesPerChunk = 2 * 1152 * 2;
 // drops a stream in milliseconds; callers go on without one that takes longer.
 constexpr auto answerLimit = 500ms;
 
+// A thread held this long in the output's open() or close() will not come back. With Qt 6.4
+// on PulseAudio, libpulse gives up on a server that leaves it unanswered for 30 s; the
+// stream has then failed, and Qt's wait for it to become ready never ends, even once the
+// server answers again.
+constexpr auto lostLimit = 30s;
+
 // Player threads that have not returned, those left behind included.
 std::atomic<int> runningThreads = 0;
 
@@ -45,6 +51,8 @@ public:
     void play(int count, std::vector<QString> paths);
     void stop();
     bool isPlaying() const;
+    // Whether the thread has been held in the output past lostLimit.
+    bool lost() const;
     // Ends the playbacks and lets the thread return once it is out of the output. Drops the
     // factory, which may be destroyed as soon as this returns.
     void quit();
@@ -120,6 +128,12 @@ std::optional<SteadyClock::time_point> Mp3Player::Worker::heldSince() const
     if (since == 0)
         return std::nullopt;
     return SteadyClock::time_point(SteadyClock::duration(since));
+}
+
+bool Mp3Player::Worker::lost() const
+{
+    const std::optional<SteadyClock::time_point> since = heldSince();
+    return since && SteadyClock::now() - *since >= lostLimit;
 }
 
 void Mp3Player::Worker::quit()
@@ -306,6 +320,12 @@ void Mp3Player::play(int count, const std::vector<std::filesystem::path> &fileNa
             if (!name.empty())
                 paths.push_back(qtPath(name));
         }
+    }
+    // A thread past hope is left to itself; a new one takes the request.
+    if (m_worker->lost()) {
+        m_worker->quit();
+        leaveThreadBehind();
+        startThread();
     }
     m_worker->play(count, std::move(paths));
 }

@@ -21,8 +21,8 @@ namespace raffle {
 //
 // The calls never wait long for the thread. A sound server that stops answering can hold
 // the thread inside the output, beyond the reach of an interruption, for as long as it
-// stays stopped: the player is silent then, and a later request is played once the
-// thread is back.
+// stays stopped or for good: the player is then silent, and a later request is played by
+// the thread once it is back, or by a new thread once the old one is past hope.
 class Mp3Player {
 public:
     explicit Mp3Player(AudioOutputFactory &outputs);

@@ -41,6 +41,8 @@ constexpr qint64 promptLimit = 2000; // ms, for one sound call and for a gap in 
 constexpr int soundTimeout = 15000;  // ms, for a tone to be heard whole
 constexpr int childLimit = 90000;    // ms, for a whole case; a blocked child never ends
 constexpr int exitLimit = 10000;     // ms, from the end of a case to the child's exit
+// ms: libpulse gives up on a request the server leaves unanswered for 30 s.
+constexpr int longStall = 33000;
 const QByteArray endingMark = "ending the program";
 
 SoundServer server; // the parent's
@@ -65,6 +67,7 @@ private slots:
     void cleanup();
     void interfaceGoesOnAndSoundComesBack_data();
     void interfaceGoesOnAndSoundComesBack();
+    void soundComesBackAfterALongStall();
     void endsPromptlyWhileStalled();
 
 private:
@@ -186,6 +189,26 @@ void StalledServerChild::interfaceGoesOnAndSoundComesBack()
     }
 }
 
+void StalledServerChild::soundComesBackAfterALongStall()
+{
+    tickMusic(true);
+    QTRY_VERIFY_WITH_TIMEOUT(m_monitor->swings() >= heardWhole(0.5), soundTimeout);
+    pauseServer();
+    // A landing: the player goes to open the jingle's stream, and the server leaves it
+    // unanswered for longer than the client library waits for an answer.
+    playWinJingle(m_test->state(), *m_player);
+    QTest::qWait(longStall);
+    resumeServer();
+    QTest::qWait(500);
+    const qint64 gap = longestGap();
+    QVERIFY2(gap < promptLimit, qPrintable(QString::number(gap)));
+
+    const int before = m_monitor->swings();
+    const qint64 took = timed([&] { playWinJingle(m_test->state(), *m_player); });
+    QVERIFY2(took < promptLimit, qPrintable(QString::number(took)));
+    QTRY_VERIFY_WITH_TIMEOUT(m_monitor->swings() - before >= heardWhole(jingleSeconds), soundTimeout);
+}
+
 void StalledServerChild::endsPromptlyWhileStalled()
 {
     tickMusic(true);
@@ -207,6 +230,7 @@ private slots:
     void initTestCase();
     void interfaceGoesOnAndSoundComesBack_data();
     void interfaceGoesOnAndSoundComesBack();
+    void soundComesBackAfterALongStall();
     void endsPromptlyWhileStalled();
 
 private:
@@ -277,6 +301,14 @@ void TestStalledServer::interfaceGoesOnAndSoundComesBack()
 {
     QFETCH(QString, row);
     const ChildRun run = runChild("interfaceGoesOnAndSoundComesBack:" + row);
+    QVERIFY2(run.finished, qPrintable("still running after " + QString::number(childLimit) +
+                                      " ms: its interface thread is blocked\n" + run.output));
+    QVERIFY2(run.exitCode == 0, run.output.constData());
+}
+
+void TestStalledServer::soundComesBackAfterALongStall()
+{
+    const ChildRun run = runChild("soundComesBackAfterALongStall");
     QVERIFY2(run.finished, qPrintable("still running after " + QString::number(childLimit) +
                                       " ms: its interface thread is blocked\n" + run.output));
     QVERIFY2(run.exitCode == 0, run.output.constData());
