@@ -15,7 +15,9 @@
 
 #include <QApplication>
 
-int main(int argc, char *argv[])
+namespace {
+
+int run(int argc, char *argv[])
 {
     // The banner changes 800 x 33 pixels every 10 ms for the whole day. Through a shared
     // memory segment each frame costs a round trip to the X server before the next one may
@@ -40,4 +42,13 @@ int main(int argc, char *argv[])
     raffle::Services services{clock, random, messages, pictureChooser, *startPage, workingSet, player, camera, timeOfDay};
     raffle::Program program(services);
     return raffle::runProgram(application, program);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int status = run(argc, argv);
+    raffle::exitNowIfPlayerThreadStuck(status);
+    return status;
 }

@@ -81,6 +81,9 @@ bool QtAudioOutput::open(const PcmFormat &format)
     const qint64 queueBytes = qint64(format.sampleRate) * format.bytesPerFrame() * queueLength.count() / 1000;
     m_sink->setBufferSize(queueBytes);
     // start() connects the stream and returns nullptr, without a signal, when it cannot.
+    // It waits for the server without a bound: one that stopped answering holds this thread
+    // here while it stays stopped, and for good once libpulse gives up on it after 30 s
+    // (Qt 6.4 then waits for a stream that has failed).
     m_device = m_sink->start();
     if (!m_device || m_sink->error() != QAudio::NoError) {
         close();

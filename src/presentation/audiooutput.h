@@ -19,6 +19,9 @@ struct PcmFormat {
 // Where decoded PCM goes. The player makes one per playback and drives it from its own
 // thread only: open() per file, write() the file's PCM, drain() at its end, close().
 // interrupt() is the one call made from another thread.
+//
+// A device that stops answering may hold open() and close() for as long as it does, even
+// for good, beyond interrupt()'s reach; write() and drain() give up by themselves.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
@@ -38,8 +41,9 @@ public:
     // nothing is open.
     virtual void close() = 0;
 
-    // Any thread, any time: a blocked or later open(), write() or drain() returns false
-    // promptly. It stays interrupted; the player then closes it and makes a new one.
+    // Any thread, any time: a blocked or later write() or drain(), and a later open(),
+    // return false promptly. It stays interrupted; the player then closes it and makes a
+    // new one.
     virtual void interrupt() = 0;
 };
 

@@ -3,46 +3,103 @@
 #include "core/filepath.h"
 #include "presentation/mp3decoder.h"
 
+#include <QDeadlineTimer>
+#include <QString>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+
 namespace raffle {
 
 namespace {
+
+using namespace std::chrono_literals;
+using SteadyClock = std::chrono::steady_clock;
 
 // Samples per decode-and-write step: two MPEG-1 frames of stereo, about 26 ms at 44.1 kHz.
 // Small steps keep the check for a newer play() or stop() frequent.
 constexpr std::size_t samplesPerChunk = 2 * 1152 * 2;
 
+// How long the output may take to open or close before it counts as no longer answering,
+// and how long the destructor waits for the thread to end. A sound server connects or
+// drops a stream in milliseconds; callers go on without one that takes longer.
+constexpr auto answerLimit = 500ms;
+
+// A thread held this long in the output's open() or close() will not come back. With Qt 6.4
+// on PulseAudio, libpulse gives up on a server that leaves it unanswered for 30 s; the
+// stream has then failed, and Qt's wait for it to become ready never ends, even once the
+// server answers again.
+constexpr auto lostLimit = 30s;
+
+// Player threads that have not returned, those left behind included.
+std::atomic<int> runningThreads = 0;
+
 } // namespace
 
-Mp3Player::Mp3Player(AudioOutputFactory &outputs) : m_outputs(outputs), m_thread(QThread::create([this] { run(); }))
-{
-    m_thread->setObjectName(QStringLiteral("Mp3Player"));
-    m_thread->start();
-}
+// Everything the player's thread uses.
+class Mp3Player::Worker {
+public:
+    explicit Worker(AudioOutputFactory &outputs) : m_outputs(&outputs) {}
 
-Mp3Player::~Mp3Player()
-{
-    {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
-        ++m_generation;
-        m_pending.reset();
-        if (m_liveOutput)
-            m_liveOutput->interrupt();
-    }
-    m_workAvailable.notify_all();
-    m_thread->wait();
-}
+    void play(int count, std::vector<QString> paths);
+    void stop();
+    bool isPlaying() const;
+    // Whether the thread has been held in the output past lostLimit.
+    bool lost() const;
+    // Ends the playbacks and lets the thread return once it is out of the output. Drops the
+    // factory, which may be destroyed as soon as this returns.
+    void quit();
+    // The thread's body.
+    void run();
 
-void Mp3Player::play(int count, const std::vector<std::filesystem::path> &fileNames)
-{
-    std::vector<QString> paths;
-    if (count != 0) {
-        for (const std::filesystem::path &name : fileNames) {
-            if (!name.empty())
-                paths.push_back(qtPath(name));
-        }
-    }
+private:
+    struct Request {
+        std::uint64_t generation = 0;
+        int count = 0;
+        std::vector<QString> paths;
+    };
+    enum class FileOutcome { Sounded, Silent, Cancelled };
 
+    void playRequest(const Request &request);
+    FileOutcome playFile(const QString &path, Mp3Decoder &decoder, AudioOutput &output, std::uint64_t generation);
+    // Runs the output's open() or close(), which a device that stops answering may hold,
+    // noting since when the thread is in it.
+    template <typename Call> auto held(Call call);
+    std::optional<SteadyClock::time_point> heldSince() const;
+    bool cancelled(std::uint64_t generation) const { return m_generation.load() != generation; }
+    // Ends the pending and running playbacks and waits until the running one has closed
+    // its output, unless the output has stopped answering. Called with the lock held;
+    // returns the caller's generation.
+    std::uint64_t supersede(std::unique_lock<std::mutex> &lock);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_workAvailable; // the thread waits for a request or quit
+    std::condition_variable m_playbackEnded; // callers wait for a superseded playback to close
+    AudioOutputFactory *m_outputs;           // null once quit
+    std::optional<Request> m_pending;
+    // Bumped under the lock by every play(), stop() and quit(); read without it between
+    // decoded chunks.
+    std::atomic<std::uint64_t> m_generation = 0;
+    std::uint64_t m_playing = 0;         // generation the thread is playing; 0: idle
+    AudioOutput *m_liveOutput = nullptr; // the running playback's output, for interrupt()
+    // A superseded playback did not close its output in time: the output has stopped
+    // answering. Callers no longer wait for it, until the thread is back.
+    bool m_stalled = false;
+    bool m_quit = false;
+    // When the thread went into the open() or close() it is in, as steady-clock ticks; 0:
+    // it is in neither.
+    std::atomic<SteadyClock::rep> m_heldSince = 0;
+};
+
+void Mp3Player::Worker::play(int count, std::vector<QString> paths)
+{
     std::unique_lock lock(m_mutex);
     const std::uint64_t generation = supersede(lock);
     // A later play() or stop() that came in while this one waited has the last word.
@@ -53,36 +110,74 @@ void Mp3Player::play(int count, const std::vector<std::filesystem::path> &fileNa
     m_workAvailable.notify_all();
 }
 
-void Mp3Player::stop()
+void Mp3Player::Worker::stop()
 {
     std::unique_lock lock(m_mutex);
     supersede(lock);
 }
 
-bool Mp3Player::isPlaying() const
+bool Mp3Player::Worker::isPlaying() const
 {
     std::lock_guard lock(m_mutex);
-    return m_pending.has_value() || m_playing != 0;
+    return m_pending.has_value() || (m_playing != 0 && !cancelled(m_playing));
 }
 
-std::uint64_t Mp3Player::supersede(std::unique_lock<std::mutex> &lock)
+std::optional<SteadyClock::time_point> Mp3Player::Worker::heldSince() const
+{
+    const SteadyClock::rep since = m_heldSince.load();
+    if (since == 0)
+        return std::nullopt;
+    return SteadyClock::time_point(SteadyClock::duration(since));
+}
+
+bool Mp3Player::Worker::lost() const
+{
+    const std::optional<SteadyClock::time_point> since = heldSince();
+    return since && SteadyClock::now() - *since >= lostLimit;
+}
+
+void Mp3Player::Worker::quit()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+        m_outputs = nullptr;
+        ++m_generation;
+        m_pending.reset();
+        if (m_liveOutput)
+            m_liveOutput->interrupt();
+    }
+    m_workAvailable.notify_all();
+}
+
+std::uint64_t Mp3Player::Worker::supersede(std::unique_lock<std::mutex> &lock)
 {
     const std::uint64_t generation = ++m_generation;
     m_pending.reset();
     if (m_liveOutput)
         m_liveOutput->interrupt();
-    // The thread notices within one decoded chunk, or at once if it is blocked in the
-    // output; it closes the output before it reports the playback ended.
-    m_playbackEnded.wait(lock, [&] { return m_playing == 0 || m_playing >= generation; });
+    // The thread notices within one decoded chunk, or at once if it is blocked in a write
+    // or a drain; it closes the output before it reports the playback ended. An output
+    // that stopped answering holds it in open() or close(), beyond any interruption: the
+    // player is silent then anyway, and the caller goes on without waiting any longer
+    // than the output had to answer.
+    const std::optional<SteadyClock::time_point> since = heldSince();
+    const SteadyClock::time_point deadline = (since ? *since : SteadyClock::now()) + answerLimit;
+    if (m_stalled ||
+        !m_playbackEnded.wait_until(lock, deadline, [&] { return m_playing == 0 || m_playing >= generation; }))
+        m_stalled = true;
     return generation;
 }
 
-bool Mp3Player::cancelled(std::uint64_t generation) const
+template <typename Call> auto Mp3Player::Worker::held(Call call)
 {
-    return m_generation.load() != generation;
+    m_heldSince = SteadyClock::now().time_since_epoch().count();
+    const auto result = call();
+    m_heldSince = 0;
+    return result;
 }
 
-void Mp3Player::run()
+void Mp3Player::Worker::run()
 {
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -98,20 +193,23 @@ void Mp3Player::run()
 
         lock.lock();
         m_playing = 0;
+        m_stalled = false;
         m_playbackEnded.notify_all();
     }
 }
 
-void Mp3Player::playRequest(const Request &request)
+void Mp3Player::Worker::playRequest(const Request &request)
 {
-    std::unique_ptr<AudioOutput> output = m_outputs.create();
-    if (!output)
-        return;
+    std::unique_ptr<AudioOutput> output;
     {
-        // Published under the lock, after a last check: a play() or stop() either sees the
-        // output and interrupts it, or has already moved the generation on.
+        // Made and published under the lock, after a last check: a play() or stop() either
+        // sees the output and interrupts it, or has already moved the generation on. So
+        // has quit(): the factory is never used after it.
         std::lock_guard lock(m_mutex);
         if (cancelled(request.generation))
+            return;
+        output = m_outputs->create();
+        if (!output)
             return;
         m_liveOutput = output.get();
     }
@@ -136,8 +234,8 @@ void Mp3Player::playRequest(const Request &request)
     m_liveOutput = nullptr;
 }
 
-Mp3Player::FileOutcome Mp3Player::playFile(const QString &path, Mp3Decoder &decoder, AudioOutput &output,
-                                           std::uint64_t generation)
+Mp3Player::Worker::FileOutcome Mp3Player::Worker::playFile(const QString &path, Mp3Decoder &decoder,
+                                                           AudioOutput &output, std::uint64_t generation)
 {
     if (cancelled(generation))
         return FileOutcome::Cancelled;
@@ -146,7 +244,7 @@ Mp3Player::FileOutcome Mp3Player::playFile(const QString &path, Mp3Decoder &deco
 
     const PcmFormat format = decoder.format();
     bool played = false;
-    if (output.open(format)) {
+    if (held([&] { return output.open(format); })) {
         std::vector<std::int16_t> buffer(samplesPerChunk);
         bool failed = false;
         bool wrote = false;
@@ -164,12 +262,90 @@ Mp3Player::FileOutcome Mp3Player::playFile(const QString &path, Mp3Decoder &deco
     }
     // After an interruption this drops what is still queued, before play() or stop()
     // returns to its caller.
-    output.close();
+    held([&] {
+        output.close();
+        return true;
+    });
     decoder.close();
 
     if (cancelled(generation))
         return FileOutcome::Cancelled;
     return played ? FileOutcome::Sounded : FileOutcome::Silent;
+}
+
+Mp3Player::Mp3Player(AudioOutputFactory &outputs) : m_outputs(outputs)
+{
+    startThread();
+}
+
+Mp3Player::~Mp3Player()
+{
+    m_worker->quit();
+    if (m_thread->wait(QDeadlineTimer(answerLimit)))
+        delete m_thread;
+    else
+        leaveThreadBehind();
+}
+
+void Mp3Player::startThread()
+{
+    m_worker = std::make_shared<Worker>(m_outputs);
+    ++runningThreads;
+    // A QThread rather than std::thread: Qt's sound sink starts timers on the thread that
+    // drives it, which only QThread-started threads support.
+    m_thread = QThread::create([worker = m_worker] {
+        worker->run();
+        --runningThreads;
+    });
+    m_thread->setObjectName(QStringLiteral("Mp3Player"));
+    m_thread->start();
+}
+
+void Mp3Player::leaveThreadBehind()
+{
+    // Destroying a running QThread aborts. The thread keeps its share of the worker and
+    // returns by itself if the output ever lets it go; its object goes once it has, when
+    // the event loop is still there to delete it.
+    QObject::connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    if (m_thread->isFinished()) // it may have returned before the connection
+        m_thread->deleteLater();
+    m_thread = nullptr;
+}
+
+void Mp3Player::play(int count, const std::vector<std::filesystem::path> &fileNames)
+{
+    std::vector<QString> paths;
+    if (count != 0) {
+        for (const std::filesystem::path &name : fileNames) {
+            if (!name.empty())
+                paths.push_back(qtPath(name));
+        }
+    }
+    // A thread past hope is left to itself; a new one takes the request.
+    if (m_worker->lost()) {
+        m_worker->quit();
+        leaveThreadBehind();
+        startThread();
+    }
+    m_worker->play(count, std::move(paths));
+}
+
+void Mp3Player::stop()
+{
+    m_worker->stop();
+}
+
+bool Mp3Player::isPlaying() const
+{
+    return m_worker->isPlaying();
+}
+
+void exitNowIfPlayerThreadStuck(int status)
+{
+    if (runningThreads.load() == 0)
+        return;
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 } // namespace raffle

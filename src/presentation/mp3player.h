@@ -2,21 +2,13 @@
 
 #include "presentation/audiooutput.h"
 
-#include <QString>
-#include <QThread>
-
-#include <atomic>
-#include <condition_variable>
-#include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <vector>
 
-namespace raffle {
+class QThread;
 
-class Mp3Decoder;
+namespace raffle {
 
 // The program's one music player: a single playback at a time, decoded and fed to the
 // output on the player's own thread.
@@ -26,60 +18,50 @@ class Mp3Decoder;
 // which the output has no device, is silently skipped. A pass in which no file produced
 // any sound ends the playback, whatever its count: an endless list of bad files, or any
 // list on a machine without a sound device, goes idle instead of spinning.
+//
+// The calls never wait long for the thread. A sound server that stops answering can hold
+// the thread inside the output, beyond the reach of an interruption, for as long as it
+// stays stopped or for good: the player is then silent, and a later request is played by
+// the thread once it is back, or by a new thread once the old one is past hope.
 class Mp3Player {
 public:
     explicit Mp3Player(AudioOutputFactory &outputs);
-    ~Mp3Player(); // stops the playback and joins the thread promptly
+    // Stops the playback and joins the thread; a thread the output holds is left behind
+    // (see exitNowIfPlayerThreadStuck).
+    ~Mp3Player();
 
     Mp3Player(const Mp3Player &) = delete;
     Mp3Player &operator=(const Mp3Player &) = delete;
 
     // Stops and discards the playback in progress (its output is closed when this
-    // returns), then plays `count` passes over the list: 0 plays nothing, a negative count
-    // plays until stopped. Empty file names are skipped, and a list with none left plays
-    // nothing. Returns at once.
+    // returns, unless the output has stopped answering), then plays `count` passes over
+    // the list: 0 plays nothing, a negative count plays until stopped. Empty file names are
+    // skipped, and a list with none left plays nothing. Returns at once.
     void play(int count, const std::vector<std::filesystem::path> &fileNames);
     void play(const std::vector<std::filesystem::path> &fileNames) { play(1, fileNames); }
 
     // Nothing sounds after this returns.
     void stop();
 
-    // Whether a playback is pending or running.
+    // Whether a playback is pending or running. One that was stopped or replaced no longer
+    // counts, even while an output that stopped answering still holds the thread.
     bool isPlaying() const;
 
 private:
-    struct Request {
-        std::uint64_t generation = 0;
-        int count = 0;
-        std::vector<QString> paths;
-    };
-    enum class FileOutcome { Sounded, Silent, Cancelled };
-
-    void run();
-    void playRequest(const Request &request);
-    FileOutcome playFile(const QString &path, Mp3Decoder &decoder, AudioOutput &output, std::uint64_t generation);
-    bool cancelled(std::uint64_t generation) const;
-    // Ends the pending and running playbacks and waits until the running one has closed its
-    // output. Called with the lock held; returns the caller's generation.
-    std::uint64_t supersede(std::unique_lock<std::mutex> &lock);
+    class Worker;
+    void startThread();
+    void leaveThreadBehind();
 
     AudioOutputFactory &m_outputs;
-
-    mutable std::mutex m_mutex;
-    std::condition_variable m_workAvailable; // the thread waits for a request or quit
-    std::condition_variable m_playbackEnded; // callers wait for a superseded playback to close
-    std::optional<Request> m_pending;
-    // Bumped under the lock by every play(), stop() and the destructor; read without it
-    // between decoded chunks.
-    std::atomic<std::uint64_t> m_generation = 0;
-    std::uint64_t m_playing = 0;         // generation the thread is playing; 0: idle
-    AudioOutput *m_liveOutput = nullptr; // the running playback's output, for interrupt()
-    bool m_quit = false;
-
-    // A QThread rather than std::thread: Qt's sound sink starts timers on the thread that
-    // drives it, which only QThread-started threads support. Last: it starts running once
-    // everything above exists.
-    std::unique_ptr<QThread> m_thread;
+    // Shared with the thread, which may outlive the player when it is left behind.
+    std::shared_ptr<Worker> m_worker;
+    QThread *m_thread = nullptr;
 };
+
+// Ends the process at once with `status`, without static destructors, when a player thread
+// was left behind and is still held in the output; returns otherwise. Called last, once
+// every player is gone: such a thread waits inside Qt's sound engine, whose static
+// destructor aborts the process when it finds a thread waiting in it.
+void exitNowIfPlayerThreadStuck(int status);
 
 } // namespace raffle
