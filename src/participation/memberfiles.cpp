@@ -14,6 +14,26 @@ namespace {
 
 const std::string lineEnd = "\r\n";
 
+// The whole file, read through a handle that is closed again when the read ends; the empty
+// text when it cannot be read. Opened for reading only: a file the program may read but
+// not write is read all the same.
+std::string readWholeFile(OpenFiles &files, const std::filesystem::path &path)
+{
+    const int handle = openFile(files, path, FileMode::Read);
+    std::string bytes = readBytes(files, handle);
+    closeFile(files, handle);
+    return bytes;
+}
+
+// A missing file is created empty where the folder allows; an existing one is not touched.
+void createIfMissing(OpenFiles &files, const std::filesystem::path &path)
+{
+    std::error_code error;
+    if (std::filesystem::exists(path, error) || error)
+        return;
+    closeFile(files, openFile(files, path, FileMode::Append));
+}
+
 } // namespace
 
 std::filesystem::path memberFilePath(const ProgramState &state)
@@ -30,13 +50,16 @@ std::filesystem::path dailyFilePath(const ProgramState &state)
 
 void loadMemberList(ProgramState &state, OpenFiles &files)
 {
-    const int handle = openFile(files, memberFilePath(state), FileMode::Update);
-    state.memberList = splitText(readText(files, handle), lineEnd);
+    state.memberList = splitText(readMemberText(state, files), lineEnd);
 }
 
 std::string readMemberText(ProgramState &state, OpenFiles &files)
 {
-    return readText(files, openFile(files, memberFilePath(state), FileMode::Update));
+    const std::filesystem::path path = memberFilePath(state);
+    createIfMissing(files, path);
+    std::string text = readWholeFile(files, path);
+    text.resize(std::min(text.size(), text.find_first_of(std::string_view("\0\x1A", 2))));
+    return text;
 }
 
 void saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text)
@@ -65,7 +88,9 @@ void readTodayRecord(ProgramState &state, OpenFiles &files)
 {
     // Mended fault: every byte is kept. Reading stopped at a NUL or 0x1A byte, which hid
     // the records after it and let those cards through again.
-    state.todayRecord = readBytes(files, openFile(files, dailyFilePath(state), FileMode::Update));
+    const std::filesystem::path path = dailyFilePath(state);
+    createIfMissing(files, path);
+    state.todayRecord = readWholeFile(files, path);
 }
 
 bool hasTakenPartToday(const ProgramState &state, const std::string &card)
@@ -102,7 +127,9 @@ void recordParticipation(ProgramState &state, OpenFiles &files, const std::strin
     addition += card;
     addition += lineEnd;
     state.todayRecord += addition;
-    writeText(files, openFile(files, dailyFilePath(state), FileMode::Append), addition);
+    const int handle = openFile(files, dailyFilePath(state), FileMode::Append);
+    writeText(files, handle, addition);
+    closeFile(files, handle);
 }
 
 void clearTodayRecord(ProgramState &state)

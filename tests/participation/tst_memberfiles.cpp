@@ -5,6 +5,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "support/files.h"
+#include "support/readonly.h"
 #include "support/texts.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ using raffle::testing::toList;
 using raffle::testing::fileBytes;
 using raffle::testing::raw;
 using raffle::testing::writeFile;
+using raffle::testing::WriteProtection;
 
 namespace {
 
@@ -70,6 +72,8 @@ private slots:
     void readMemberTextCreatesAMissingFile();
     void memberFileThatCannotBeOpened_data();
     void memberFileThatCannotBeOpened();
+    void filesThatCannotBeWrittenAreStillRead_data();
+    void filesThatCannotBeWrittenAreStillRead();
     void saveMemberTextWritesTheBoxText_data();
     void saveMemberTextWritesTheBoxText();
     void failedSaveLeavesTheOldFile_data();
@@ -246,6 +250,36 @@ void TestMemberFiles::memberFileThatCannotBeOpened()
     if (directoryInPlace)
         QVERIFY(QFileInfo(m_memberPath).isDir());
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), directoryInPlace ? 0 : 1);
+}
+
+void TestMemberFiles::filesThatCannotBeWrittenAreStillRead_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder"); // else the folder is writable, the two files are not
+
+    QTest::newRow("read-only files") << false;
+    QTest::newRow("a read-only folder") << true;
+}
+
+void TestMemberFiles::filesThatCannotBeWrittenAreStillRead()
+{
+    QFETCH(bool, readOnlyFolder);
+    const QByteArray members = "1001\r\n1002\r\n";
+    QVERIFY(writeFile(m_memberPath, members));
+    QVERIFY(writeFile(m_dailyPath, "1001\r\n"));
+    const QStringList files{m_memberPath, m_dailyPath};
+    const WriteProtection protection(readOnlyFolder ? files + QStringList{m_dir->path()} : files,
+                                     readOnlyFolder ? QStringList{} : QStringList{m_dir->path()});
+    if (!protection.active())
+        QSKIP("the files cannot be made read-only for this test");
+
+    OpenFiles openFiles;
+    loadMemberList(m_state, openFiles);
+    QCOMPARE(toList(m_state.memberList), (QList<QByteArray>{"1001", "1002"}));
+    QCOMPARE(QByteArray::fromStdString(readMemberText(m_state, openFiles)), members);
+    // The card recorded today is refused; the reads leave no file open behind them.
+    readTodayRecord(m_state, openFiles);
+    QVERIFY(hasTakenPartToday(m_state, "1001"));
+    QCOMPARE(openFiles.count(), 0);
 }
 
 void TestMemberFiles::saveMemberTextWritesTheBoxText_data()
