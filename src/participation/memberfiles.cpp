@@ -95,21 +95,23 @@ void readTodayRecord(ProgramState &state, OpenFiles &files)
 
 bool hasTakenPartToday(const ProgramState &state, const std::string &card)
 {
-    // Mended fault: a card matches a whole record, the bytes between two CR LF (or after
-    // the last one). A substring search refused 12 because 123 had taken part. CR LF is
-    // looked for byte by byte: neither byte can be the second half of a GBK character,
-    // and a stray lead byte written by another program must not swallow a record's end.
+    // Mended fault: a card matches a whole record, the bytes before a record end (or after
+    // the last one). A substring search refused 12 because 123 had taken part. Records end
+    // at CR LF, and also at a bare LF or a bare CR, as another program may write them; a
+    // record that ended only at CR LF let such a card play again. Line ends are looked for
+    // byte by byte: neither byte can be the second half of a GBK character, and a stray
+    // lead byte written by another program must not swallow a record's end.
     if (card.empty())
         return false;
     const std::string_view record(state.todayRecord);
     std::size_t start = 0;
     while (start < record.size()) {
-        std::size_t end = record.find(lineEnd, start);
+        std::size_t end = record.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = record.size();
         if (record.substr(start, end - start) == card)
             return true;
-        start = end + lineEnd.size();
+        start = end + (record.substr(end, 2) == lineEnd ? 2 : 1);
     }
     return false;
 }
@@ -119,10 +121,11 @@ void recordParticipation(ProgramState &state, OpenFiles &files, const std::strin
     // Mended fault: the whole record used to be written back from byte 0, which left old
     // bytes behind a NUL or 0x1A and overwrote records another program had added since
     // the read. The new record is appended; nothing written earlier is touched. When the
-    // file does not end with CR LF (edited elsewhere) the record starts on its own line.
+    // file does not end with a line end (edited elsewhere) the record starts on its own
+    // line; after a bare CR too, so that a reader of CR LF alone still finds it.
     std::string addition;
     const std::string_view before(state.todayRecord);
-    if (!before.empty() && !before.ends_with(lineEnd))
+    if (!before.empty() && !before.ends_with('\n'))
         addition = lineEnd;
     addition += card;
     addition += lineEnd;

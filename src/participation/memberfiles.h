@@ -25,8 +25,9 @@ void saveMemberText(ProgramState &state, OpenFiles &files, const std::string &te
 // Exact bytes against each element of memberList; no trimming, no case folding.
 bool isMember(const ProgramState &state, const std::string &card);
 
-// Daily file: one record per accepted card, each the card followed by CR LF. The reader
-// creates a missing file empty where the folder allows.
+// Daily file: one record per accepted card, each the card followed by CR LF; records
+// another program ended with a bare LF or CR count as well. The reader creates a missing
+// file empty where the folder allows.
 void readTodayRecord(ProgramState &state, OpenFiles &files);
 bool hasTakenPartToday(const ProgramState &state, const std::string &card);
 void recordParticipation(ProgramState &state, OpenFiles &files, const std::string &card);

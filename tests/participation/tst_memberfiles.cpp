@@ -398,7 +398,12 @@ void TestMemberFiles::hasTakenPartMatchesWholeRecords_data()
     QTest::newRow("a final record without CR LF") << raw("123\r\n45") << QByteArray("45") << true;
     QTest::newRow("a record after a NUL byte") << raw("1\0\r\n45\r\n") << QByteArray("45") << true;
     QTest::newRow("a record after a 0x1A byte") << raw("\x1A\r\n45\r\n") << QByteArray("45") << true;
-    QTest::newRow("bare LF line ends make one record") << raw("123\n45\n") << QByteArray("45") << false;
+    // Records written by another program may end in a bare LF or a bare CR.
+    QTest::newRow("a record ended by a bare LF") << raw("123\n45\n") << QByteArray("45") << true;
+    QTest::newRow("the record before a bare LF") << raw("123\n45") << QByteArray("123") << true;
+    QTest::newRow("a record ended by a bare CR") << raw("123\r45\r") << QByteArray("123") << true;
+    QTest::newRow("mixed record ends") << raw("1\n2\r3\r\n4") << QByteArray("3") << true;
+    QTest::newRow("a bare line end is no part of a card") << raw("123\n45\n") << QByteArray("123\n45") << false;
     QTest::newRow("a stray lead byte does not swallow the line end")
         << raw("\x81\r\n45\r\n") << QByteArray("45") << true;
     QTest::newRow("an empty record matches no card") << raw("\r\n") << QByteArray("") << false;
@@ -449,7 +454,10 @@ void TestMemberFiles::recordParticipationAppends_data()
         << true << raw("\x1A" "45\r\n") << raw("\x1A" "45\r\n7\r\n");
     QTest::newRow("a file not ending in CR LF gets the record on its own line")
         << true << raw("999") << raw("999\r\n7\r\n");
-    QTest::newRow("bare LF line ends are left alone") << true << raw("1\n2\n") << raw("1\n2\n\r\n7\r\n");
+    QTest::newRow("a file ending in a bare LF needs no further line end")
+        << true << raw("1\n2\n") << raw("1\n2\n7\r\n");
+    QTest::newRow("a file ending in a bare CR gets the record on its own line")
+        << true << raw("1\r") << raw("1\r\r\n7\r\n");
 }
 
 void TestMemberFiles::recordParticipationAppends()
