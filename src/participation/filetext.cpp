@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,6 +33,11 @@ QFile *OpenFiles::file(int handle) const
     return it == m_files.end() ? nullptr : it->second.get();
 }
 
+void OpenFiles::close(int handle)
+{
+    std::erase_if(m_files, [&](const auto &entry) { return entry.first == handle; });
+}
+
 void OpenFiles::closeAll()
 {
     m_files.clear();
@@ -39,16 +45,45 @@ void OpenFiles::closeAll()
 
 namespace {
 
-std::unique_ptr<QFile> openOverwrite(const QString &path)
+// Every mode opens the descriptor itself, with exactly the access it needs: QFile truncates
+// whatever it opens write-only by name.
+std::unique_ptr<QFile> openDescriptor(const std::filesystem::path &path, FileMode mode)
 {
-    // QFile truncates whatever is opened write-only by name; opening the descriptor
-    // ourselves keeps the old bytes in place.
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    int flags = O_CLOEXEC;
+    QIODevice::OpenMode qtMode;
+    switch (mode) {
+    case FileMode::Read:
+        flags |= O_RDONLY;
+        qtMode = QIODevice::ReadOnly;
+        break;
+    case FileMode::Rewrite:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        qtMode = QIODevice::WriteOnly;
+        break;
+    case FileMode::Overwrite:
+        flags |= O_WRONLY | O_CREAT;
+        qtMode = QIODevice::WriteOnly;
+        break;
+    case FileMode::Update:
+        flags |= O_RDWR | O_CREAT;
+        qtMode = QIODevice::ReadWrite;
+        break;
+    case FileMode::Append:
+        flags |= O_WRONLY | O_CREAT | O_APPEND;
+        qtMode = QIODevice::WriteOnly | QIODevice::Append;
+        break;
+    }
+    const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0)
         return nullptr;
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+    // Only a write refuses a folder by itself.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>(qtPath(path));
+    if (!file->open(fd, qtMode, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return nullptr;
     }
@@ -61,29 +96,7 @@ int openFile(OpenFiles &files, const std::filesystem::path &filePath, FileMode m
 {
     if (filePath.empty())
         return 0;
-    const QString path = qtPath(filePath);
-    std::unique_ptr<QFile> file;
-    if (mode == FileMode::Overwrite) {
-        file = openOverwrite(path);
-    } else {
-        file = std::make_unique<QFile>(path);
-        QIODevice::OpenMode flags;
-        switch (mode) {
-        case FileMode::Rewrite:
-            flags = QIODevice::WriteOnly | QIODevice::Truncate;
-            break;
-        case FileMode::Update:
-            flags = QIODevice::ReadWrite;
-            break;
-        case FileMode::Append:
-            flags = QIODevice::WriteOnly | QIODevice::Append;
-            break;
-        case FileMode::Overwrite:
-            break;
-        }
-        if (!file->open(flags))
-            file.reset();
-    }
+    std::unique_ptr<QFile> file = openDescriptor(filePath, mode);
     return file ? files.add(std::move(file)) : 0;
 }
 
@@ -112,6 +125,11 @@ void writeText(OpenFiles &files, int handle, const std::string &text)
         return;
     file->write(text.data(), static_cast<qint64>(text.size()));
     file->flush();
+}
+
+void closeFile(OpenFiles &files, int handle)
+{
+    files.close(handle);
 }
 
 void closeAllFiles(OpenFiles &files)

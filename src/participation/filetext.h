@@ -13,6 +13,7 @@ namespace raffle {
 // Every mode opens with full sharing: nothing is locked, so other processes and other
 // handles may read and write the same file meanwhile.
 enum class FileMode {
+    Read,      // an existing file only, never created; read only, from byte 0
     Rewrite,   // create, or empty an existing file; write only
     Overwrite, // create empty when missing, never truncate; write only, from byte 0
     Update,    // create empty when missing, never truncate; read and write, from byte 0
@@ -32,6 +33,7 @@ public:
 
     int add(std::unique_ptr<QFile> file);
     QFile *file(int handle) const; // nullptr for 0 or a handle no longer in the table
+    void close(int handle);
     void closeAll();
     int count() const { return static_cast<int>(m_files.size()); }
 
@@ -54,6 +56,9 @@ std::string readBytes(OpenFiles &files, int handle);
 // Writes the bytes at the current position (at the end for Append), nothing added. Handle
 // 0 or a read-only handle writes nothing. Flushed at once so other handles see it.
 void writeText(OpenFiles &files, int handle, const std::string &text);
+
+// Closes one handle at once; handle 0 or one already closed is ignored.
+void closeFile(OpenFiles &files, int handle);
 
 void closeAllFiles(OpenFiles &files);
 

@@ -14,6 +14,26 @@ namespace {
 
 const std::string lineEnd = "\r\n";
 
+// The whole file, read through a handle that is closed again when the read ends; the empty
+// text when it cannot be read. Opened for reading only: a file the program may read but
+// not write is read all the same.
+std::string readWholeFile(OpenFiles &files, const std::filesystem::path &path)
+{
+    const int handle = openFile(files, path, FileMode::Read);
+    std::string bytes = readBytes(files, handle);
+    closeFile(files, handle);
+    return bytes;
+}
+
+// A missing file is created empty where the folder allows; an existing one is not touched.
+void createIfMissing(OpenFiles &files, const std::filesystem::path &path)
+{
+    std::error_code error;
+    if (std::filesystem::exists(path, error) || error)
+        return;
+    closeFile(files, openFile(files, path, FileMode::Append));
+}
+
 } // namespace
 
 std::filesystem::path memberFilePath(const ProgramState &state)
@@ -30,13 +50,16 @@ std::filesystem::path dailyFilePath(const ProgramState &state)
 
 void loadMemberList(ProgramState &state, OpenFiles &files)
 {
-    const int handle = openFile(files, memberFilePath(state), FileMode::Update);
-    state.memberList = splitText(readText(files, handle), lineEnd);
+    state.memberList = splitText(readMemberText(state, files), lineEnd);
 }
 
 std::string readMemberText(ProgramState &state, OpenFiles &files)
 {
-    return readText(files, openFile(files, memberFilePath(state), FileMode::Update));
+    const std::filesystem::path path = memberFilePath(state);
+    createIfMissing(files, path);
+    std::string text = readWholeFile(files, path);
+    text.resize(std::min(text.size(), text.find_first_of(std::string_view("\0\x1A", 2))));
+    return text;
 }
 
 void saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text)
@@ -65,26 +88,30 @@ void readTodayRecord(ProgramState &state, OpenFiles &files)
 {
     // Mended fault: every byte is kept. Reading stopped at a NUL or 0x1A byte, which hid
     // the records after it and let those cards through again.
-    state.todayRecord = readBytes(files, openFile(files, dailyFilePath(state), FileMode::Update));
+    const std::filesystem::path path = dailyFilePath(state);
+    createIfMissing(files, path);
+    state.todayRecord = readWholeFile(files, path);
 }
 
 bool hasTakenPartToday(const ProgramState &state, const std::string &card)
 {
-    // Mended fault: a card matches a whole record, the bytes between two CR LF (or after
-    // the last one). A substring search refused 12 because 123 had taken part. CR LF is
-    // looked for byte by byte: neither byte can be the second half of a GBK character,
-    // and a stray lead byte written by another program must not swallow a record's end.
+    // Mended fault: a card matches a whole record, the bytes before a record end (or after
+    // the last one). A substring search refused 12 because 123 had taken part. Records end
+    // at CR LF, and also at a bare LF or a bare CR, as another program may write them; a
+    // record that ended only at CR LF let such a card play again. Line ends are looked for
+    // byte by byte: neither byte can be the second half of a GBK character, and a stray
+    // lead byte written by another program must not swallow a record's end.
     if (card.empty())
         return false;
     const std::string_view record(state.todayRecord);
     std::size_t start = 0;
     while (start < record.size()) {
-        std::size_t end = record.find(lineEnd, start);
+        std::size_t end = record.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = record.size();
         if (record.substr(start, end - start) == card)
             return true;
-        start = end + lineEnd.size();
+        start = end + (record.substr(end, 2) == lineEnd ? 2 : 1);
     }
     return false;
 }
@@ -94,15 +121,18 @@ void recordParticipation(ProgramState &state, OpenFiles &files, const std::strin
     // Mended fault: the whole record used to be written back from byte 0, which left old
     // bytes behind a NUL or 0x1A and overwrote records another program had added since
     // the read. The new record is appended; nothing written earlier is touched. When the
-    // file does not end with CR LF (edited elsewhere) the record starts on its own line.
+    // file does not end with a line end (edited elsewhere) the record starts on its own
+    // line; after a bare CR too, so that a reader of CR LF alone still finds it.
     std::string addition;
     const std::string_view before(state.todayRecord);
-    if (!before.empty() && !before.ends_with(lineEnd))
+    if (!before.empty() && !before.ends_with('\n'))
         addition = lineEnd;
     addition += card;
     addition += lineEnd;
     state.todayRecord += addition;
-    writeText(files, openFile(files, dailyFilePath(state), FileMode::Append), addition);
+    const int handle = openFile(files, dailyFilePath(state), FileMode::Append);
+    writeText(files, handle, addition);
+    closeFile(files, handle);
 }
 
 void clearTodayRecord(ProgramState &state)

@@ -8,14 +8,15 @@
 
 // The member file and the daily participation file, both in the program directory and
 // both plain GBK bytes exactly as typed. No failure is ever reported: a file that cannot
-// be opened reads as the empty text and takes no write.
+// be opened reads as the empty text and takes no write. A file is opened for reading to be
+// read and for appending to be appended to, and closed again before the call returns.
 namespace raffle {
 
 std::filesystem::path memberFilePath(const ProgramState &state);
 std::filesystem::path dailyFilePath(const ProgramState &state);
 
 // Member file: one card per line, lines separated by CR LF. The readers create a missing
-// file empty.
+// file empty where the folder allows.
 void loadMemberList(ProgramState &state, OpenFiles &files);
 std::string readMemberText(ProgramState &state, OpenFiles &files);
 // The file becomes exactly `text`, or stays as it was; memberList follows `text` either
@@ -24,8 +25,9 @@ void saveMemberText(ProgramState &state, OpenFiles &files, const std::string &te
 // Exact bytes against each element of memberList; no trimming, no case folding.
 bool isMember(const ProgramState &state, const std::string &card);
 
-// Daily file: one record per accepted card, each the card followed by CR LF. The handle
-// opened by readTodayRecord stays open for the caller's closeAllFiles.
+// Daily file: one record per accepted card, each the card followed by CR LF; records
+// another program ended with a bare LF or CR count as well. The reader creates a missing
+// file empty where the folder allows.
 void readTodayRecord(ProgramState &state, OpenFiles &files);
 bool hasTakenPartToday(const ProgramState &state, const std::string &card);
 void recordParticipation(ProgramState &state, OpenFiles &files, const std::string &card);

@@ -1,4 +1,4 @@
-// The file and text routines: the three open modes (and the append mode) on existing and
+// The file and text routines: the open modes on existing and
 // missing files, reading up to NUL or 0x1A, the handle table, splitting and finding on
 // GBK character boundaries.
 #include "participation/filetext.h"
@@ -62,6 +62,7 @@ void TestFileText::modeEffectOnFile_data()
     QTest::addColumn<QByteArray>("expectedFile");
 
     // Each case starts from ABCDEF (or no file), reads once, then writes "xy".
+    QTest::newRow("Read reads from byte 0 and takes no write") << FileMode::Read << true << raw("ABCDEF") << raw("ABCDEF");
     QTest::newRow("Rewrite empties an existing file") << FileMode::Rewrite << true << QByteArray() << raw("xy");
     QTest::newRow("Rewrite creates a missing file") << FileMode::Rewrite << false << QByteArray() << raw("xy");
     QTest::newRow("Overwrite replaces in place and keeps the tail")
@@ -101,12 +102,13 @@ void TestFileText::openFailsWithHandleZero_data()
     QTest::addColumn<int>("mode");
 
     const QList<std::pair<const char *, FileMode>> modes = {
-        {"Rewrite", FileMode::Rewrite}, {"Overwrite", FileMode::Overwrite},
+        {"Read", FileMode::Read}, {"Rewrite", FileMode::Rewrite}, {"Overwrite", FileMode::Overwrite},
         {"Update", FileMode::Update}, {"Append", FileMode::Append}};
     for (const auto &[name, mode] : modes) {
         QTest::addRow("a directory in place of the file, %s", name) << "directory" << int(mode);
         QTest::addRow("a regular file in place of the folder, %s", name) << "file-as-folder" << int(mode);
     }
+    QTest::newRow("no file, Read") << "missing" << int(FileMode::Read);
 }
 
 void TestFileText::openFailsWithHandleZero()
@@ -116,6 +118,8 @@ void TestFileText::openFailsWithHandleZero()
     QString path = m_path;
     if (obstacle == "directory") {
         QVERIFY(QDir().mkdir(m_path));
+    } else if (obstacle == "missing") {
+        path = m_path;
     } else {
         QVERIFY(writeFile(m_path, "old"));
         path = m_path + "/x.txt";
@@ -129,6 +133,8 @@ void TestFileText::openFailsWithHandleZero()
     writeText(files, handle, "new");
     if (obstacle == "directory")
         QVERIFY(QFileInfo(m_path).isDir());
+    else if (obstacle == "missing")
+        QVERIFY(!QFile::exists(m_path)); // reading creates nothing
     else
         QCOMPARE(fileBytes(m_path), raw("old"));
     QCOMPARE(openFile(files, "", FileMode::Update), 0);

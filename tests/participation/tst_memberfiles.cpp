@@ -5,6 +5,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "support/files.h"
+#include "support/readonly.h"
 #include "support/texts.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@ using raffle::testing::toList;
 using raffle::testing::fileBytes;
 using raffle::testing::raw;
 using raffle::testing::writeFile;
+using raffle::testing::WriteProtection;
 
 namespace {
 
@@ -70,6 +72,8 @@ private slots:
     void readMemberTextCreatesAMissingFile();
     void memberFileThatCannotBeOpened_data();
     void memberFileThatCannotBeOpened();
+    void filesThatCannotBeWrittenAreStillRead_data();
+    void filesThatCannotBeWrittenAreStillRead();
     void saveMemberTextWritesTheBoxText_data();
     void saveMemberTextWritesTheBoxText();
     void failedSaveLeavesTheOldFile_data();
@@ -248,6 +252,36 @@ void TestMemberFiles::memberFileThatCannotBeOpened()
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden).size(), directoryInPlace ? 0 : 1);
 }
 
+void TestMemberFiles::filesThatCannotBeWrittenAreStillRead_data()
+{
+    QTest::addColumn<bool>("readOnlyFolder"); // else the folder is writable, the two files are not
+
+    QTest::newRow("read-only files") << false;
+    QTest::newRow("a read-only folder") << true;
+}
+
+void TestMemberFiles::filesThatCannotBeWrittenAreStillRead()
+{
+    QFETCH(bool, readOnlyFolder);
+    const QByteArray members = "1001\r\n1002\r\n";
+    QVERIFY(writeFile(m_memberPath, members));
+    QVERIFY(writeFile(m_dailyPath, "1001\r\n"));
+    const QStringList files{m_memberPath, m_dailyPath};
+    const WriteProtection protection(readOnlyFolder ? files + QStringList{m_dir->path()} : files,
+                                     readOnlyFolder ? QStringList{} : QStringList{m_dir->path()});
+    if (!protection.active())
+        QSKIP("the files cannot be made read-only for this test");
+
+    OpenFiles openFiles;
+    loadMemberList(m_state, openFiles);
+    QCOMPARE(toList(m_state.memberList), (QList<QByteArray>{"1001", "1002"}));
+    QCOMPARE(QByteArray::fromStdString(readMemberText(m_state, openFiles)), members);
+    // The card recorded today is refused; the reads leave no file open behind them.
+    readTodayRecord(m_state, openFiles);
+    QVERIFY(hasTakenPartToday(m_state, "1001"));
+    QCOMPARE(openFiles.count(), 0);
+}
+
 void TestMemberFiles::saveMemberTextWritesTheBoxText_data()
 {
     QTest::addColumn<QByteArray>("text");
@@ -364,7 +398,12 @@ void TestMemberFiles::hasTakenPartMatchesWholeRecords_data()
     QTest::newRow("a final record without CR LF") << raw("123\r\n45") << QByteArray("45") << true;
     QTest::newRow("a record after a NUL byte") << raw("1\0\r\n45\r\n") << QByteArray("45") << true;
     QTest::newRow("a record after a 0x1A byte") << raw("\x1A\r\n45\r\n") << QByteArray("45") << true;
-    QTest::newRow("bare LF line ends make one record") << raw("123\n45\n") << QByteArray("45") << false;
+    // Records written by another program may end in a bare LF or a bare CR.
+    QTest::newRow("a record ended by a bare LF") << raw("123\n45\n") << QByteArray("45") << true;
+    QTest::newRow("the record before a bare LF") << raw("123\n45") << QByteArray("123") << true;
+    QTest::newRow("a record ended by a bare CR") << raw("123\r45\r") << QByteArray("123") << true;
+    QTest::newRow("mixed record ends") << raw("1\n2\r3\r\n4") << QByteArray("3") << true;
+    QTest::newRow("a bare line end is no part of a card") << raw("123\n45\n") << QByteArray("123\n45") << false;
     QTest::newRow("a stray lead byte does not swallow the line end")
         << raw("\x81\r\n45\r\n") << QByteArray("45") << true;
     QTest::newRow("an empty record matches no card") << raw("\r\n") << QByteArray("") << false;
@@ -415,7 +454,10 @@ void TestMemberFiles::recordParticipationAppends_data()
         << true << raw("\x1A" "45\r\n") << raw("\x1A" "45\r\n7\r\n");
     QTest::newRow("a file not ending in CR LF gets the record on its own line")
         << true << raw("999") << raw("999\r\n7\r\n");
-    QTest::newRow("bare LF line ends are left alone") << true << raw("1\n2\n") << raw("1\n2\n\r\n7\r\n");
+    QTest::newRow("a file ending in a bare LF needs no further line end")
+        << true << raw("1\n2\n") << raw("1\n2\n7\r\n");
+    QTest::newRow("a file ending in a bare CR gets the record on its own line")
+        << true << raw("1\r") << raw("1\r\r\n7\r\n");
 }
 
 void TestMemberFiles::recordParticipationAppends()

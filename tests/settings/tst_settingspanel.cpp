@@ -1,6 +1,7 @@
 // The operator's settings panel as the operator uses it: the hidden spot, the prize
 // pictures, the clear button and apply settings, driven through the real controls.
 #include "support/files.h"
+#include "support/limits.h"
 #include "support/testprogram.h"
 
 #include "controls/editbox.h"
@@ -13,6 +14,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "participation/memberfiles.h"
+#include "settings/settingspanel.h"
 #include "shell/appearance.h"
 
 #include <QApplication>
@@ -65,6 +67,7 @@ private slots:
     void cleanup();
 
     void settingsSpotTogglesThePanelAndRefillsTheMemberBox();
+    void openingsAndMemberClicksLeaveNoFileOpen();
     void closingThePanelAppliesNothing();
     void hintFollowsThePanelPictures();
     void choosingAPicture_data();
@@ -160,6 +163,29 @@ void TestSettingsPanel::settingsSpotTogglesThePanelAndRefillsTheMemberBox()
     toggleWithTheSpot();
     QVERIFY(window().settingsPanel->isVisible());
     QCOMPARE(window().memberBox->gbkText(), std::string("1001\r\n\xc4\xe3\xba\xc3\r\n"));
+}
+
+void TestSettingsPanel::openingsAndMemberClicksLeaveNoFileOpen()
+{
+    QVERIFY(writeFile(memberFile(), "1001\r\n"));
+    OpenFiles &files = m_test->program.openFiles();
+    {
+        // Far fewer files than openings: a file left open by each one would run out.
+        const ResourceLimit fewFiles(RLIMIT_NOFILE, 64);
+        QVERIFY(fewFiles.active());
+        for (int opening = 0; opening < 2000; ++opening) {
+            toggleSettingsPanel(window(), state(), files);
+            window().membersRadio->click();
+            toggleSettingsPanel(window(), state(), files);
+        }
+        toggleSettingsPanel(window(), state(), files);
+        QCOMPARE(window().memberBox->gbkText(), std::string("1001\r\n"));
+        QCOMPARE(state().memberList, std::vector<std::string>{"1001"});
+        QCOMPARE(files.count(), 0);
+        window().memberBox->setGbkText("1002\r\n");
+        clickApply();
+    }
+    QCOMPARE(fileBytes(memberFile()), QByteArray("1002\r\n"));
 }
 
 void TestSettingsPanel::closingThePanelAppliesNothing()
