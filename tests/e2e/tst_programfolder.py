@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 from xsession import REQUIRED_TOOLS, SKIP_WITHOUT, SKIPPED, TestFailure, XSession, missing, near, poll
-from tst_wholeprogram import (MEMBER_BOX, MEMBERS_RADIO, UI_TIMEOUT_S, apply_settings, enter_card, expect_screen,
+from tst_wholeprogram import (UI_TIMEOUT_S, apply_settings, choose_members, enter_card, expect_screen,
                               open_panel, read_bytes, start_and_wait_drawn, start_button_is_coloured,
                               start_button_is_grey)
 
@@ -104,11 +104,7 @@ def run(session, executable):
     if os.path.realpath(working) != os.path.realpath(picture_folder):
         raise TestFailure(f"the chooser left the working directory at {working}, not in the picture's folder")
 
-    session.click(*MEMBERS_RADIO)
-    session.click(*MEMBER_BOX)
-    session.run("xdotool", "type", "--delay", "30", "1001")
-    session.run("xdotool", "key", "Return")
-    session.run("xdotool", "type", "--delay", "30", "2002")
+    choose_members(session, ["1001", "2002"])
     apply_settings(session)
     if read_bytes(member_file) != b"1001\r\n2002":
         raise TestFailure(f"member file beside the program after apply: {read_bytes(member_file)!r}; "

@@ -180,6 +180,16 @@ def replace_text(session, at, text):
     session.run("xdotool", "type", "--delay", "30", text)
 
 
+def choose_members(session, members):
+    """In the open settings panel: members mode, and the member box typed one card a line."""
+    session.click(*MEMBERS_RADIO)
+    session.click(*MEMBER_BOX)
+    for i, member in enumerate(members):
+        if i:
+            session.run("xdotool", "key", "Return")
+        session.run("xdotool", "type", "--delay", "30", member)
+
+
 def draw(session, program):
     """The mouse rests on the enabled start button while the power bar runs, then clicks; the
     needle spins, the congratulation window comes and goes, the start button turns grey."""
@@ -378,10 +388,7 @@ def case_messages(session, executable):
     def message(action, title, what):
         before = set(session.window_ids(program.window_class))
         action()
-        box = new_message_box(session, program, before, title)
-        session.run("xdotool", "key", "Return")
-        if not poll(lambda: box not in session.window_ids(program.window_class), UI_TIMEOUT_S, 0.2):
-            raise TestFailure(f"the {what} did not take Return")
+        close_message_box(session, program, before, title)
         expect_bar_runs(session, what)
 
     message(lambda: session.click(*ABOUT_BADGE), "关于 幸运大转盘", "the about box")
@@ -394,9 +401,7 @@ def case_messages(session, executable):
 
     # Members mode with a turn pending, so that the start button stays free through the
     # refusals that follow.
-    session.click(*MEMBERS_RADIO)
-    session.click(*MEMBER_BOX)
-    session.run("xdotool", "type", "--delay", "30", "1001")
+    choose_members(session, ["1001"])
     apply_settings(session)
     enter_card(session, "1001")
     expect_screen(session, "the start button enabled by the card", start_button_is_coloured)
@@ -411,12 +416,7 @@ def case_card_reader(session, executable):
     daily_file = os.path.join(os.path.dirname(installed), "当天会员.txt")
     program = start_and_wait_drawn(session, installed)
     open_panel(session)
-    session.click(*MEMBERS_RADIO)
-    session.click(*MEMBER_BOX)
-    for member in ("1001", "2002"):
-        session.run("xdotool", "type", "--delay", "30", member)
-        session.run("xdotool", "key", "Return")
-    session.run("xdotool", "type", "--delay", "30", "3003")
+    choose_members(session, ["1001", "2002", "3003"])
     apply_settings(session)
     expect_screen(session, "the start button waiting for a card", start_button_is_grey)
 
@@ -444,10 +444,7 @@ def case_card_reader(session, executable):
 
     before = set(session.window_ids(program.window_class))
     swipe(session, "1001")
-    box = new_message_box(session, program, before, "友情提示")
-    session.run("xdotool", "key", "Return")
-    if not poll(lambda: box not in session.window_ids(program.window_class), UI_TIMEOUT_S, 0.2):
-        raise TestFailure("the refusal did not take Return")
+    close_message_box(session, program, before, "友情提示")
     expect_screen(session, "the start button still waiting after the refusal", start_button_is_grey)
     swipe(session, "3003")
     expect_screen(session, "the start button enabled by the swipe after the refusal", start_button_is_coloured)
@@ -494,11 +491,7 @@ def case_members(session, executable):
     program = start_and_wait_drawn(session, installed)
 
     open_panel(session)
-    session.click(*MEMBERS_RADIO)
-    session.click(*MEMBER_BOX)
-    session.run("xdotool", "type", "--delay", "30", "1001")
-    session.run("xdotool", "key", "Return")
-    session.run("xdotool", "type", "--delay", "30", "2002")
+    choose_members(session, ["1001", "2002"])
     apply_settings(session)
     if read_bytes(member_file) != b"1001\r\n2002":
         raise TestFailure(f"member file after apply: {read_bytes(member_file)!r}; beside the program: "
@@ -541,18 +534,12 @@ def camera_view_is_black(screen):
 
 
 def close_message_box(session, program, before, title):
-    """Waits for a new window of the program, checks its title and presses Return in it."""
-    appeared = poll(lambda: set(session.window_ids(program.window_class)) - before, UI_TIMEOUT_S, 0.2)
-    if not appeared:
-        raise TestFailure(f"no message box titled {title!r}")
-    box = next(iter(appeared))
-    shown = session.run("xdotool", "getwindowname", box).strip()
-    if shown != title:
-        raise TestFailure(f"the message box is titled {shown!r}, not {title!r}")
-    # The box holds the keyboard by itself: no window manager would give it to the box.
+    """Waits for a new window of the program titled `title` and presses Return: the box
+    must hold the keyboard by itself, since no window manager would give it to the box."""
+    box = new_message_box(session, program, before, title)
     session.run("xdotool", "key", "Return")
     if not poll(lambda: box not in session.window_ids(program.window_class), UI_TIMEOUT_S, 0.2):
-        raise TestFailure("the message box stayed open after Return")
+        raise TestFailure(f"the message box titled {title!r} stayed open after Return")
 
 
 def case_camera(session, executable):
