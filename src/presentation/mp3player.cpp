@@ -3,7 +3,6 @@
 #include "core/filepath.h"
 #include "presentation/mp3decoder.h"
 
-#include <QDeadlineTimer>
 #include <QString>
 #include <QThread>
 
@@ -27,10 +26,12 @@ using SteadyClock = std::chrono::steady_clock;
 // Small steps keep the check for a newer play() or stop() frequent.
 constexpr std::size_t samplesPerChunk = 2 * 1152 * 2;
 
-// How long the output may take to open or close before it counts as no longer answering,
-// and how long the destructor waits for the thread to end. A sound server connects or
-// drops a stream in milliseconds; callers go on without one that takes longer.
+// How long the output may take to open or close before it counts as no longer answering.
+// A sound server connects or drops a stream in milliseconds; callers go on without one
+// that takes longer.
 constexpr auto answerLimit = 500ms;
+// How often a caller waiting for the thread looks whether it went into open() or close().
+constexpr auto recheckInterval = 20ms;
 
 // A thread held this long in the output's open() or close() will not come back. With Qt 6.4
 // on PulseAudio, libpulse gives up on a server that leaves it unanswered for 30 s; the
@@ -56,6 +57,8 @@ public:
     // Ends the playbacks and lets the thread return once it is out of the output. Drops the
     // factory, which may be destroyed as soon as this returns.
     void quit();
+    // After quit(): waits until the thread has left run(); false when the output holds it.
+    bool awaitEnd();
     // The thread's body.
     void run();
 
@@ -73,6 +76,10 @@ private:
     // noting since when the thread is in it.
     template <typename Call> auto held(Call call);
     std::optional<SteadyClock::time_point> heldSince() const;
+    // Waits, with the lock held, until `done`; false when the output has held the thread in
+    // one open() or close() past answerLimit. Anywhere else the thread comes back promptly
+    // once interrupted, however slowly it is scheduled.
+    template <typename Done> bool awaitThread(std::unique_lock<std::mutex> &lock, Done done);
     bool cancelled(std::uint64_t generation) const { return m_generation.load() != generation; }
     // Ends the pending and running playbacks and waits until the running one has closed
     // its output, unless the output has stopped answering. Called with the lock held;
@@ -81,7 +88,8 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_workAvailable; // the thread waits for a request or quit
-    std::condition_variable m_playbackEnded; // callers wait for a superseded playback to close
+    std::condition_variable m_playbackEnded; // callers wait for a superseded playback to close,
+                                             // and the destructor for the thread to end
     AudioOutputFactory *m_outputs;           // null once quit
     std::optional<Request> m_pending;
     // Bumped under the lock by every play(), stop() and quit(); read without it between
@@ -89,10 +97,11 @@ private:
     std::atomic<std::uint64_t> m_generation = 0;
     std::uint64_t m_playing = 0;         // generation the thread is playing; 0: idle
     AudioOutput *m_liveOutput = nullptr; // the running playback's output, for interrupt()
-    // A superseded playback did not close its output in time: the output has stopped
-    // answering. Callers no longer wait for it, until the thread is back.
+    // The output held a superseded playback in open() or close() past answerLimit: it has
+    // stopped answering. Callers no longer wait for it, until the thread is back.
     bool m_stalled = false;
     bool m_quit = false;
+    bool m_ended = false; // the thread has left run()
     // When the thread went into the open() or close() it is in, as steady-clock ticks; 0:
     // it is in neither.
     std::atomic<SteadyClock::rep> m_heldSince = 0;
@@ -150,6 +159,24 @@ void Mp3Player::Worker::quit()
     m_workAvailable.notify_all();
 }
 
+template <typename Done> bool Mp3Player::Worker::awaitThread(std::unique_lock<std::mutex> &lock, Done done)
+{
+    for (;;) {
+        const std::optional<SteadyClock::time_point> since = heldSince();
+        const SteadyClock::time_point deadline = since ? *since + answerLimit : SteadyClock::now() + recheckInterval;
+        if (m_playbackEnded.wait_until(lock, deadline, done))
+            return true;
+        if (since && heldSince() == since)
+            return false;
+    }
+}
+
+bool Mp3Player::Worker::awaitEnd()
+{
+    std::unique_lock lock(m_mutex);
+    return awaitThread(lock, [&] { return m_ended; });
+}
+
 std::uint64_t Mp3Player::Worker::supersede(std::unique_lock<std::mutex> &lock)
 {
     const std::uint64_t generation = ++m_generation;
@@ -161,10 +188,7 @@ std::uint64_t Mp3Player::Worker::supersede(std::unique_lock<std::mutex> &lock)
     // that stopped answering holds it in open() or close(), beyond any interruption: the
     // player is silent then anyway, and the caller goes on without waiting any longer
     // than the output had to answer.
-    const std::optional<SteadyClock::time_point> since = heldSince();
-    const SteadyClock::time_point deadline = (since ? *since : SteadyClock::now()) + answerLimit;
-    if (m_stalled ||
-        !m_playbackEnded.wait_until(lock, deadline, [&] { return m_playing == 0 || m_playing >= generation; }))
+    if (m_stalled || !awaitThread(lock, [&] { return m_playing == 0 || m_playing >= generation; }))
         m_stalled = true;
     return generation;
 }
@@ -182,8 +206,11 @@ void Mp3Player::Worker::run()
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_workAvailable.wait(lock, [&] { return m_quit || m_pending.has_value(); });
-        if (m_quit)
+        if (m_quit) {
+            m_ended = true;
+            m_playbackEnded.notify_all();
             return;
+        }
         const Request request = std::move(*m_pending);
         m_pending.reset();
         m_playing = request.generation;
@@ -281,10 +308,12 @@ Mp3Player::Mp3Player(AudioOutputFactory &outputs) : m_outputs(outputs)
 Mp3Player::~Mp3Player()
 {
     m_worker->quit();
-    if (m_thread->wait(QDeadlineTimer(answerLimit)))
+    if (m_worker->awaitEnd()) {
+        m_thread->wait(); // only Qt's own end of a thread is left
         delete m_thread;
-    else
+    } else {
         leaveThreadBehind();
+    }
 }
 
 void Mp3Player::startThread()

@@ -25,6 +25,9 @@ usage: tst_wholeprogram.py RAFFLE_EXECUTABLE CASE
                no touch on the screen): accepted, a draw, the next card accepted after the
                landing, a swipe during a pending turn dropped, a repeat refused and the
                swipe after the refusal accepted
+  sound-stall  the background music plays into a sound server that then stops answering
+               (SIGSTOP): a draw runs to its end, jingle and music included, the next draw
+               is released, and the exit button ends the program with exit status 0
 
 No window manager runs: the program itself must hand the keyboard to each window it shows
 and back to the main window when that window goes.
@@ -88,6 +91,8 @@ CAMERA_BUTTON = (869, 563)
 SNAPSHOT_BUTTON = (978, 441)
 SAVE_BUTTON = (978, 547)
 CAMERA_VIEW = (746, 82, 250, 250)
+# The settings panel's background music check box.
+MUSIC_CHECK_BOX = (769, 521)
 
 # The about badge, and a point of the power bar's scale just above its bottom: covered by
 # the orange cover picture while the bar is empty, green once the bar runs.
@@ -568,10 +573,30 @@ def case_camera(session, executable):
         raise TestFailure("the program ended on its own")
 
 
+def case_sound_stall(session, executable):
+    # The tune and the jingle that ship beside the program.
+    installed = session.install_program(executable)
+    session.start_sound_server()
+    program = start_and_wait_drawn(session, installed)
+    open_panel(session)
+    session.click(*MUSIC_CHECK_BOX)
+    apply_settings(session)
+    if not poll(lambda: session.run("pactl", "list", "short", "sink-inputs").strip(), UI_TIMEOUT_S, 0.2):
+        raise TestFailure("the music does not play:\n" + program.output())
+    session.stop_sound_server()
+    # The landing plays the jingle and then the music again, into the stopped server.
+    draw(session, program)
+    session.click(*RELEASE_SPOT, count=2)
+    released_draw_possible(session, program)
+    x, y = EXIT_BUTTON_CENTRE
+    session.run("xdotool", "mousemove", str(x), str(y), "click", "1")
+    expect_exit_zero(program, "a click on the exit button while the sound server does not answer")
+
+
 CASES = {"screen": case_screen, "escape": case_escape, "exit-button": case_exit_button,
          "everyone": case_everyone, "members": case_members, "camera": case_camera,
          "announcement-escape": case_announcement_escape, "messages": case_messages,
-         "card-reader": case_card_reader}
+         "card-reader": case_card_reader, "sound-stall": case_sound_stall}
 
 
 def main(argv):

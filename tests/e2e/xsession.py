@@ -55,6 +55,7 @@ class XSession:
         self.workdir = tempfile.mkdtemp(prefix="raffle-e2e-")
         self.env = None
         self.programs = []
+        self.sound_server = None
 
     def __enter__(self):
         # CTest ends a test that overruns its TIMEOUT with a signal; unwind so that the
@@ -82,6 +83,9 @@ class XSession:
     def __exit__(self, *exc):
         for program in self.programs:
             program.kill()
+        if self.sound_server is not None and self.sound_server.poll() is None:
+            self.sound_server.kill()  # SIGKILL: it ends even while stopped
+            self.sound_server.wait()
         if self.xvfb is not None and self.xvfb.poll() is None:
             self.xvfb.kill()
             self.xvfb.wait()
@@ -93,6 +97,33 @@ class XSession:
         if check and result.returncode != 0:
             raise TestFailure(f"{' '.join(args)} failed: {result.stderr.decode(errors='replace').strip()}")
         return result.stdout.decode(errors="replace")
+
+    def start_sound_server(self):
+        """A PulseAudio server in the session's private runtime folder, with one null sink as
+        the default output, for the programs started afterwards. It is killed with the
+        session, even while stopped."""
+        config = os.path.join(self.workdir, "sound-config")
+        os.mkdir(config, 0o700)
+        self.env["XDG_CONFIG_HOME"] = config  # the server's cookie
+        self.env.pop("PULSE_SERVER", None)
+        log_path = os.path.join(self.workdir, "sound-server.log")
+        with open(log_path, "wb") as log:
+            # norewinds=1: without it the null sink can hold a new stream back for a second.
+            self.sound_server = subprocess.Popen(
+                ["pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+                 "--load=module-native-protocol-unix",
+                 "--load=module-null-sink sink_name=dummy rate=44100 norewinds=1"],
+                env=self.env, stdout=log, stderr=subprocess.STDOUT, preexec_fn=_die_with_parent)
+        socket = os.path.join(self.env["XDG_RUNTIME_DIR"], "pulse", "native")
+        if not poll(lambda: os.path.exists(socket) or self.sound_server.poll() is not None, 10):
+            raise TestFailure("the sound server did not come up")
+        if self.sound_server.poll() is not None:
+            with open(log_path, "rb") as log:
+                raise TestFailure("the sound server ended: " + log.read().decode(errors="replace"))
+
+    def stop_sound_server(self):
+        """The server stops answering, as one hung in the kernel or a debugger would."""
+        self.sound_server.send_signal(signal.SIGSTOP)
 
     def install_program(self, executable):
         """Copies the executable, and the sound folder beside it, into a fresh folder of its
