@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -45,9 +46,14 @@ void OpenFiles::closeAll()
 
 namespace {
 
+std::error_code lastSystemError()
+{
+    return {errno, std::generic_category()};
+}
+
 // Every mode opens the descriptor itself, with exactly the access it needs: QFile truncates
 // whatever it opens write-only by name.
-std::unique_ptr<QFile> openDescriptor(const std::filesystem::path &path, FileMode mode)
+std::unique_ptr<QFile> openDescriptor(const std::filesystem::path &path, FileMode mode, std::error_code &error)
 {
     int flags = O_CLOEXEC;
     QIODevice::OpenMode qtMode;
@@ -74,20 +80,48 @@ std::unique_ptr<QFile> openDescriptor(const std::filesystem::path &path, FileMod
         break;
     }
     const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        error = lastSystemError();
         return nullptr;
+    }
     // Only a write refuses a folder by itself.
     struct stat info {};
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        error = S_ISDIR(info.st_mode) ? std::make_error_code(std::errc::is_a_directory) : lastSystemError();
         ::close(fd);
         return nullptr;
     }
     auto file = std::make_unique<QFile>(qtPath(path));
     if (!file->open(fd, qtMode, QFileDevice::AutoCloseHandle)) {
+        error = std::make_error_code(std::errc::io_error);
         ::close(fd);
         return nullptr;
     }
     return file;
+}
+
+// Appends all of `text` at the end of the file, or leaves the file as long as it was. A
+// record cut short by a full disk would otherwise stay in the file and turn into a card
+// of its own once the next record is appended after it.
+std::error_code appendWhole(int fd, std::string_view text)
+{
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
+        if (count > 0) {
+            written += static_cast<std::size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        const std::error_code error = count < 0 ? lastSystemError() : std::make_error_code(std::errc::no_space_on_device);
+        // The bytes that made it are the last ones in the file: the write appended them.
+        struct stat info {};
+        if (written > 0 && ::fstat(fd, &info) == 0 && info.st_size >= static_cast<off_t>(written))
+            (void)::ftruncate(fd, info.st_size - static_cast<off_t>(written));
+        return error;
+    }
+    return {};
 }
 
 } // namespace
@@ -96,7 +130,9 @@ int openFile(OpenFiles &files, const std::filesystem::path &filePath, FileMode m
 {
     if (filePath.empty())
         return 0;
-    std::unique_ptr<QFile> file = openDescriptor(filePath, mode);
+    std::error_code error;
+    std::unique_ptr<QFile> file = openDescriptor(filePath, mode, error);
+    files.setLastError(error);
     return file ? files.add(std::move(file)) : 0;
 }
 
@@ -118,13 +154,18 @@ std::string readText(OpenFiles &files, int handle)
     return text;
 }
 
-void writeText(OpenFiles &files, int handle, const std::string &text)
+std::error_code writeText(OpenFiles &files, int handle, const std::string &text)
 {
     QFile *file = files.file(handle);
-    if (!file || !file->isWritable() || text.empty())
-        return;
-    file->write(text.data(), static_cast<qint64>(text.size()));
-    file->flush();
+    if (!file || !file->isWritable())
+        return std::make_error_code(std::errc::bad_file_descriptor);
+    if (text.empty())
+        return {};
+    if (file->openMode() & QIODevice::Append)
+        return appendWhole(file->handle(), text);
+    if (file->write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file->flush())
+        return std::make_error_code(std::errc::io_error);
+    return {};
 }
 
 void closeFile(OpenFiles &files, int handle)
@@ -135,6 +176,33 @@ void closeFile(OpenFiles &files, int handle)
 void closeAllFiles(OpenFiles &files)
 {
     files.closeAll();
+}
+
+std::string fileErrorText(std::error_code error)
+{
+    if (error.category() == std::generic_category() || error.category() == std::system_category()) {
+        switch (error.value()) {
+        case ENOSPC:
+        case EDQUOT:
+            return "磁盘已满"_gbk;
+        case EFBIG:
+            return "文件超出大小限制"_gbk;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return "没有写入权限"_gbk;
+        case EISDIR:
+            return "同名的文件夹占着文件名"_gbk;
+        case ENOENT:
+        case ENOTDIR:
+            return "找不到程序文件夹"_gbk;
+        case EIO:
+            return "读写出错"_gbk;
+        default:
+            break;
+        }
+    }
+    return "系统错误 "_gbk + std::to_string(error.value());
 }
 
 bool deleteFile(const std::filesystem::path &path)

@@ -116,7 +116,7 @@ bool hasTakenPartToday(const ProgramState &state, const std::string &card)
     return false;
 }
 
-void recordParticipation(ProgramState &state, OpenFiles &files, const std::string &card)
+std::error_code recordParticipation(ProgramState &state, OpenFiles &files, const std::string &card)
 {
     // Mended fault: the whole record used to be written back from byte 0, which left old
     // bytes behind a NUL or 0x1A and overwrote records another program had added since
@@ -129,10 +129,12 @@ void recordParticipation(ProgramState &state, OpenFiles &files, const std::strin
         addition = lineEnd;
     addition += card;
     addition += lineEnd;
-    state.todayRecord += addition;
     const int handle = openFile(files, dailyFilePath(state), FileMode::Append);
-    writeText(files, handle, addition);
+    const std::error_code error = handle ? writeText(files, handle, addition) : files.lastError();
     closeFile(files, handle);
+    if (!error)
+        state.todayRecord += addition;
+    return error;
 }
 
 void clearTodayRecord(ProgramState &state)

@@ -5,10 +5,11 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 // The member file and the daily participation file, both in the program directory and
-// both plain GBK bytes exactly as typed. No failure is ever reported: a file that cannot
-// be opened reads as the empty text and takes no write. A file is opened for reading to be
+// both plain GBK bytes exactly as typed. A file that cannot be opened reads as the empty
+// text; a record that cannot be written is reported. A file is opened for reading to be
 // read and for appending to be appended to, and closed again before the call returns.
 namespace raffle {
 
@@ -30,7 +31,8 @@ bool isMember(const ProgramState &state, const std::string &card);
 // file empty where the folder allows.
 void readTodayRecord(ProgramState &state, OpenFiles &files);
 bool hasTakenPartToday(const ProgramState &state, const std::string &card);
-void recordParticipation(ProgramState &state, OpenFiles &files, const std::string &card);
+// Appends the card's record whole, or nothing: the error says why it was not written.
+std::error_code recordParticipation(ProgramState &state, OpenFiles &files, const std::string &card);
 void clearTodayRecord(ProgramState &state);
 
 } // namespace raffle

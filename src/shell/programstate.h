@@ -19,6 +19,10 @@ struct ProgramState {
     std::array<std::int32_t, 4> prizeStock{0, 0, 0, 0}; // slot 1..4 at index 0..3
     std::vector<std::string> memberList;
     std::string todayRecord;
+    // What the operator is told about the files in the settings panel, GBK; empty when all
+    // is well. The member file's notice is shown first.
+    std::string memberFileNotice;
+    std::string dailyFileNotice;
     std::string bannerSuffix;
     std::int32_t pointerId = 0;
     std::int32_t spinInterval = 0;  // milliseconds

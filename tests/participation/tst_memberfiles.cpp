@@ -5,6 +5,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "support/files.h"
+#include "support/limits.h"
 #include "support/readonly.h"
 #include "support/texts.h"
 
@@ -19,12 +20,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 using namespace raffle;
 using raffle::testing::toList;
 using raffle::testing::fileBytes;
 using raffle::testing::raw;
 using raffle::testing::writeFile;
+using raffle::testing::FileSizeLimit;
 using raffle::testing::WriteProtection;
 
 namespace {
@@ -87,6 +90,8 @@ private slots:
     void recordParticipationAppends_data();
     void recordParticipationAppends();
     void recordKeepsWhatAnotherProgramAdded();
+    void recordThatCannotBeWrittenLeavesTheFileWhole_data();
+    void recordThatCannotBeWrittenLeavesTheFileWhole();
     void dailyFileThatCannotBeOpened_data();
     void dailyFileThatCannotBeOpened();
     void clearTodayRecordDeletesTheFile();
@@ -489,6 +494,43 @@ void TestMemberFiles::recordKeepsWhatAnotherProgramAdded()
     QCOMPARE(fileBytes(m_dailyPath), raw("123\r\n88\r\n7\r\n"));
 }
 
+void TestMemberFiles::recordThatCannotBeWrittenLeavesTheFileWhole_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else the daily file is read-only
+
+    QTest::newRow("a disk that fills up within the record") << true;
+    QTest::newRow("a read-only daily file") << false;
+}
+
+void TestMemberFiles::recordThatCannotBeWrittenLeavesTheFileWhole()
+{
+    QFETCH(bool, fullDisk);
+    const QByteArray before = "100001\r\n";
+    QVERIFY(writeFile(m_dailyPath, before));
+    OpenFiles files;
+    readTodayRecord(m_state, files);
+    std::error_code error;
+    {
+        // Room for three more bytes: the record 100600 would be torn after "100".
+        std::optional<FileSizeLimit> fullSoon;
+        std::optional<WriteProtection> readOnly;
+        if (fullDisk)
+            QVERIFY(fullSoon.emplace(before.size() + 3).active());
+        else if (!readOnly.emplace(QStringList{m_dailyPath}, QStringList{m_dir->path()}).active())
+            QSKIP("the daily file cannot be made read-only for this test");
+        error = recordParticipation(m_state, files, "100600");
+    }
+    QCOMPARE(fileBytes(m_dailyPath), before);
+    QCOMPARE(QByteArray::fromStdString(m_state.todayRecord), before);
+    QVERIFY(error);
+    QCOMPARE(files.count(), 0);
+
+    // Once it can be written the card is recorded once, whole.
+    check("100600", false);
+    check("100600", true);
+    QCOMPARE(fileBytes(m_dailyPath), before + "100600\r\n");
+}
+
 void TestMemberFiles::dailyFileThatCannotBeOpened_data()
 {
     QTest::addColumn<bool>("directoryInPlace"); // else the program directory is a regular file
@@ -506,7 +548,7 @@ void TestMemberFiles::dailyFileThatCannotBeOpened()
         QVERIFY(writeFile(m_dir->path() + "/notadir", "x"));
         m_state.programDirectory += "/notadir";
     }
-    // Let through every time, and not remembered.
+    // Never refused, and never remembered.
     check("123", false);
     check("123", false);
     if (directoryInPlace)
