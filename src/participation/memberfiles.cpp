@@ -57,9 +57,12 @@ std::string readMemberText(ProgramState &state, OpenFiles &files)
 {
     const std::filesystem::path path = memberFilePath(state);
     createIfMissing(files, path);
-    std::string text = readWholeFile(files, path);
-    text.resize(std::min(text.size(), text.find_first_of(std::string_view("\0\x1A", 2))));
-    return text;
+    // Mended faults: reading stopped before the first NUL or 0x1A byte, which hid every
+    // member after it (and the save of the panel then dropped them), and a file saved as
+    // Unicode was taken for GBK bytes, a UTF-16 one cut down to one byte. Every byte is
+    // read now, and a file with a byte-order mark is read as the Unicode it says it is.
+    std::string bytes = readWholeFile(files, path);
+    return gbk::fromMarkedUnicode(bytes).value_or(std::move(bytes));
 }
 
 void saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text)

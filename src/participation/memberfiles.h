@@ -16,8 +16,9 @@ namespace raffle {
 std::filesystem::path memberFilePath(const ProgramState &state);
 std::filesystem::path dailyFilePath(const ProgramState &state);
 
-// Member file: one card per line, lines separated by CR LF. The readers create a missing
-// file empty where the folder allows.
+// Member file: one card per line, lines separated by CR LF. The readers take every byte,
+// NUL and 0x1A included; a file that begins with a UTF-8 or UTF-16 byte-order mark is read
+// as that Unicode text, in GBK. They create a missing file empty where the folder allows.
 void loadMemberList(ProgramState &state, OpenFiles &files);
 std::string readMemberText(ProgramState &state, OpenFiles &files);
 // The file becomes exactly `text`, or stays as it was; memberList follows `text` either

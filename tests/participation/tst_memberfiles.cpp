@@ -164,8 +164,24 @@ void TestMemberFiles::loadMemberListReadsTheFile_data()
     QTest::newRow("blank lines are empty elements")
         << true << raw("1001\r\n\r\n1002\r\n") << QList<QByteArray>{"1001", "", "1002"};
     QTest::newRow("bare LF line ends make one element") << true << raw("1001\n1002\n") << QList<QByteArray>{"1001\n1002\n"};
-    QTest::newRow("reading stops before NUL") << true << raw("1001\r\n\0" "1002\r\n") << QList<QByteArray>{"1001"};
-    QTest::newRow("reading stops before 0x1A") << true << raw("1001\r\n\x1A" "1002\r\n") << QList<QByteArray>{"1001"};
+    // Mended: reading stopped before the first NUL or 0x1A, which hid every member after it.
+    QTest::newRow("a NUL byte ends no reading")
+        << true << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004")
+        << QList<QByteArray>{"100001", "100002", raw("\0"), "100003", "100004"};
+    QTest::newRow("a 0x1A byte ends no reading")
+        << true << raw("1001\r\n\x1A\r\n1002\r\n") << QList<QByteArray>{"1001", raw("\x1A"), "1002"};
+    // Mended: a file saved as Unicode with a byte-order mark was taken for GBK bytes.
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << true << raw("\xEF\xBB\xBF" "1001\r\n1002") << QList<QByteArray>{"1001", "1002"};
+    QTest::newRow("UTF-16 LE with a byte-order mark")
+        << true << raw("\xFF\xFE" "1\0" "0\0" "0\0" "1\0" "\r\0\n\0" "1\0" "0\0" "0\0" "2\0" "\r\0\n\0")
+        << QList<QByteArray>{"1001", "1002"};
+    QTest::newRow("UTF-16 BE with a byte-order mark")
+        << true << raw("\xFE\xFF" "\0" "1" "\0" "0" "\0" "0" "\0" "1" "\0\r\0\n" "\0" "1" "\0" "0" "\0" "0" "\0" "2")
+        << QList<QByteArray>{"1001", "1002"};
+    QTest::newRow("UTF-8 names become GBK")
+        << true << QByteArray("\xEF\xBB\xBF") + QStringLiteral("张三\r\n1002").toUtf8()
+        << QList<QByteArray>{QByteArray::fromStdString("张三"_gbk), "1002"};
     QTest::newRow("invalid GBK bytes are kept")
         << true << raw("\xFF\x80\r\n1002") << QList<QByteArray>{raw("\xFF\x80"), "1002"};
 }
@@ -221,7 +237,7 @@ void TestMemberFiles::readMemberTextCreatesAMissingFile()
     closeAllFiles(files);
 
     QVERIFY(writeFile(m_memberPath, raw("1001\r\n\0tail")));
-    QCOMPARE(readMemberText(m_state, files), std::string("1001\r\n"));
+    QCOMPARE(QByteArray::fromStdString(readMemberText(m_state, files)), raw("1001\r\n\0tail"));
     QVERIFY(m_state.memberList.empty()); // reading the text does not load the list
 }
 

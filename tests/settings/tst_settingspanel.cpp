@@ -66,6 +66,8 @@ private slots:
 
     void settingsSpotTogglesThePanelAndRefillsTheMemberBox();
     void openingsAndMemberClicksLeaveNoFileOpen();
+    void theMemberBoxShowsTheWholeFile_data();
+    void theMemberBoxShowsTheWholeFile();
     void closingThePanelAppliesNothing();
     void hintFollowsThePanelPictures();
     void choosingAPicture_data();
@@ -184,6 +186,32 @@ void TestSettingsPanel::openingsAndMemberClicksLeaveNoFileOpen()
         clickApply();
     }
     QCOMPARE(fileBytes(memberFile()), QByteArray("1002\r\n"));
+}
+
+void TestSettingsPanel::theMemberBoxShowsTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("past a NUL byte") << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004")
+                                     << QStringLiteral("100001\n100002\n") + QChar(0) + QStringLiteral("\n100003\n100004");
+    QTest::newRow("past a 0x1A byte") << raw("1001\r\n\x1A" "1002") << QStringLiteral("1001\n\x1A" "1002");
+    QTest::newRow("a byte that is not GBK as a replacement character")
+        << raw("1000\xFF" "2") << QStringLiteral("1000\uFFFD" "2");
+    QTest::newRow("UTF-16 LE with a byte-order mark")
+        << raw("\xFF\xFE" "1\0" "0\0" "\r\0\n\0" "2\0" "0\0") << QStringLiteral("10\n20");
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + QStringLiteral("张三\r\n10").toUtf8() << QStringLiteral("张三\n10");
+}
+
+void TestSettingsPanel::theMemberBoxShowsTheWholeFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shown);
+    QVERIFY(writeFile(memberFile(), content));
+    toggleWithTheSpot();
+    QCOMPARE(window().memberBox->toPlainText(), shown);
+    QCOMPARE(fileBytes(memberFile()), content); // opening changes nothing
 }
 
 void TestSettingsPanel::closingThePanelAppliesNothing()
