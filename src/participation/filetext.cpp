@@ -100,28 +100,50 @@ std::unique_ptr<QFile> openDescriptor(const std::filesystem::path &path, FileMod
     return file;
 }
 
+// Writes all of `bytes` from the descriptor's position and counts what was written; a
+// write that takes nothing counts as a full disk.
+std::error_code writeAll(int fd, std::string_view bytes, std::size_t &written)
+{
+    written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (count > 0)
+            written += static_cast<std::size_t>(count);
+        else if (count == 0)
+            return std::make_error_code(std::errc::no_space_on_device);
+        else if (errno != EINTR)
+            return lastSystemError();
+    }
+    return {};
+}
+
 // Appends all of `text` at the end of the file, or leaves the file as long as it was. A
 // record cut short by a full disk would otherwise stay in the file and turn into a card
 // of its own once the next record is appended after it.
 std::error_code appendWhole(int fd, std::string_view text)
 {
     std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t count = ::write(fd, text.data() + written, text.size() - written);
-        if (count > 0) {
-            written += static_cast<std::size_t>(count);
-            continue;
-        }
-        if (count < 0 && errno == EINTR)
-            continue;
-        const std::error_code error = count < 0 ? lastSystemError() : std::make_error_code(std::errc::no_space_on_device);
-        // The bytes that made it are the last ones in the file: the write appended them.
-        struct stat info {};
-        if (written > 0 && ::fstat(fd, &info) == 0 && info.st_size >= static_cast<off_t>(written))
-            (void)::ftruncate(fd, info.st_size - static_cast<off_t>(written));
-        return error;
-    }
-    return {};
+    const std::error_code error = writeAll(fd, text, written);
+    // The bytes that made it are the last ones in the file: the write appended them.
+    struct stat info {};
+    if (error && written > 0 && ::fstat(fd, &info) == 0 && info.st_size >= static_cast<off_t>(written))
+        (void)::ftruncate(fd, info.st_size - static_cast<off_t>(written));
+    return error;
+}
+
+// Writes the bytes into the freshly made file and closes it; the file is removed again
+// unless every byte reached the disk.
+std::error_code fillNewFile(int fd, const std::string &path, std::string_view bytes)
+{
+    std::size_t written = 0;
+    std::error_code error = writeAll(fd, bytes, written);
+    if (!error && ::fsync(fd) != 0)
+        error = lastSystemError();
+    if (::close(fd) != 0 && !error)
+        error = lastSystemError();
+    if (error)
+        ::unlink(path.c_str());
+    return error;
 }
 
 } // namespace
@@ -168,6 +190,49 @@ std::error_code writeText(OpenFiles &files, int handle, const std::string &text)
     return {};
 }
 
+std::error_code replaceFile(const std::filesystem::path &path, const std::string &bytes)
+{
+    struct stat info {};
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    if (exists && S_ISDIR(info.st_mode))
+        return std::make_error_code(std::errc::is_a_directory);
+    // A file made read-only stays as it is, though the folder would let a rename replace it.
+    if (exists && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return lastSystemError();
+
+    // A name of this process's own beside the file; the system's default permissions, or
+    // those the file had.
+    static unsigned counter = 0;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = path.native() + "." + std::to_string(::getpid()) + "-" + std::to_string(++counter) + ".tmp";
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return lastSystemError();
+    }
+    if (fd < 0)
+        return std::make_error_code(std::errc::file_exists);
+    if (exists)
+        (void)::fchmod(fd, info.st_mode & 07777);
+    if (const std::error_code error = fillNewFile(fd, temporary, bytes))
+        return error;
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::error_code error = lastSystemError();
+        ::unlink(temporary.c_str());
+        return error;
+    }
+    return {};
+}
+
+std::error_code createFile(const std::filesystem::path &path, const std::string &bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return lastSystemError();
+    return fillNewFile(fd, path.native(), bytes);
+}
+
 void closeFile(OpenFiles &files, int handle)
 {
     files.close(handle);
@@ -196,6 +261,8 @@ std::string fileErrorText(std::error_code error)
         case ENOENT:
         case ENOTDIR:
             return "找不到程序文件夹"_gbk;
+        case EEXIST:
+            return "备份文件已存在"_gbk;
         case EIO:
             return "读写出错"_gbk;
         default:

@@ -65,6 +65,16 @@ std::string readBytes(OpenFiles &files, int handle);
 // nothing and gives EBADF.
 std::error_code writeText(OpenFiles &files, int handle, const std::string &text);
 
+// The file becomes exactly `bytes`, or stays as it was: the bytes go to a new file in the
+// same folder that takes the file's name by a rename only once written whole and on the
+// disk. A folder in the file's place and an existing file that may not be written are
+// refused. The error says why the file stayed as it was.
+std::error_code replaceFile(const std::filesystem::path &path, const std::string &bytes);
+
+// A new file holding exactly `bytes`; an existing file of that name is never touched. A new
+// file whose bytes cannot all be written is removed again.
+std::error_code createFile(const std::filesystem::path &path, const std::string &bytes);
+
 // Closes one handle at once; handle 0 or one already closed is ignored.
 void closeFile(OpenFiles &files, int handle);
 

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ struct ProgramState {
     // is well. The member file's notice is shown first.
     std::string memberFileNotice;
     std::string dailyFileNotice;
+    // The member file's bytes that a save may replace without keeping them in a backup:
+    // what the settings panel's opening read when the member box showed those bytes
+    // whole, or what a save or a backup has since taken care of. Unset until an opening.
+    struct MemberFileSeen {
+        std::string bytes;
+        bool shownWhole = true;
+    };
+    std::optional<MemberFileSeen> memberFileSeen;
     std::string bannerSuffix;
     std::int32_t pointerId = 0;
     std::int32_t spinInterval = 0;  // milliseconds

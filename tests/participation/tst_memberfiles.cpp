@@ -41,6 +41,9 @@ QByteArray helperText(char fill)
 
 const char saveHelperFlag[] = "--save-member-text-forever";
 
+// The local time the saves are made at, for the names of their backups.
+const QDateTime saveTime(QDate(2024, 5, 17), QTime(9, 30));
+
 // Helper mode of this binary: saves the member text again and again, alternating between
 // two texts, and reports each finished save on stdout until it is killed.
 int runSaveHelper(const char *directory)
@@ -52,7 +55,7 @@ int runSaveHelper(const char *directory)
     std::puts("started");
     std::fflush(stdout);
     for (unsigned round = 0;; ++round) {
-        saveMemberText(state, files, texts[round % 2]);
+        saveMemberText(state, files, texts[round % 2], saveTime);
         std::puts("saved");
         std::fflush(stdout);
     }
@@ -232,12 +235,12 @@ void TestMemberFiles::isMemberComparesExactBytes()
 void TestMemberFiles::readMemberTextCreatesAMissingFile()
 {
     OpenFiles files;
-    QVERIFY(readMemberText(m_state, files).empty());
+    QVERIFY(readMemberText(m_state, files).text.empty());
     QVERIFY(QFileInfo(m_memberPath).isFile());
     closeAllFiles(files);
 
     QVERIFY(writeFile(m_memberPath, raw("1001\r\n\0tail")));
-    QCOMPARE(QByteArray::fromStdString(readMemberText(m_state, files)), raw("1001\r\n\0tail"));
+    QCOMPARE(QByteArray::fromStdString(readMemberText(m_state, files).text), raw("1001\r\n\0tail"));
     QVERIFY(m_state.memberList.empty()); // reading the text does not load the list
 }
 
@@ -263,9 +266,9 @@ void TestMemberFiles::memberFileThatCannotBeOpened()
     OpenFiles files;
     loadMemberList(m_state, files);
     QVERIFY(m_state.memberList.empty());
-    QVERIFY(readMemberText(m_state, files).empty());
+    QVERIFY(readMemberText(m_state, files).text.empty());
     QCOMPARE(files.count(), 0);
-    saveMemberText(m_state, files, "1002\r\n");
+    saveMemberText(m_state, files, "1002\r\n", saveTime);
     QCOMPARE(toList(m_state.memberList), QList<QByteArray>{"1002"}); // follows the box all the same
     QVERIFY(isMember(m_state, "1002"));
     if (directoryInPlace)
@@ -296,7 +299,7 @@ void TestMemberFiles::filesThatCannotBeWrittenAreStillRead()
     OpenFiles openFiles;
     loadMemberList(m_state, openFiles);
     QCOMPARE(toList(m_state.memberList), (QList<QByteArray>{"1001", "1002"}));
-    QCOMPARE(QByteArray::fromStdString(readMemberText(m_state, openFiles)), members);
+    QCOMPARE(QByteArray::fromStdString(readMemberText(m_state, openFiles).text), members);
     // The card recorded today is refused; the reads leave no file open behind them.
     readTodayRecord(m_state, openFiles);
     QVERIFY(hasTakenPartToday(m_state, "1001"));
@@ -324,7 +327,7 @@ void TestMemberFiles::saveMemberTextWritesTheBoxText()
 
     OpenFiles files;
     openFile(files, memberFilePath(m_state), FileMode::Update);
-    saveMemberText(m_state, files, text.toStdString());
+    saveMemberText(m_state, files, text.toStdString(), saveTime);
     QCOMPARE(files.count(), 0); // the save ends with closeAllFiles
     QCOMPARE(fileBytes(m_memberPath), text);
     QCOMPARE(toList(m_state.memberList), memberList);
@@ -355,7 +358,7 @@ void TestMemberFiles::failedSaveLeavesTheOldFile()
     QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
 
     OpenFiles files;
-    saveMemberText(m_state, files, "1002\r\n");
+    saveMemberText(m_state, files, "1002\r\n", saveTime);
     QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(fileBytes(m_memberPath), old);
     QCOMPARE(toList(m_state.memberList), QList<QByteArray>{"1002"});

@@ -68,6 +68,8 @@ private slots:
     void openingsAndMemberClicksLeaveNoFileOpen();
     void theMemberBoxShowsTheWholeFile_data();
     void theMemberBoxShowsTheWholeFile();
+    void applyKeepsTheOldFileWhenTheBoxCannotShowIt_data();
+    void applyKeepsTheOldFileWhenTheBoxCannotShowIt();
     void closingThePanelAppliesNothing();
     void hintFollowsThePanelPictures();
     void choosingAPicture_data();
@@ -212,6 +214,67 @@ void TestSettingsPanel::theMemberBoxShowsTheWholeFile()
     toggleWithTheSpot();
     QCOMPARE(window().memberBox->toPlainText(), shown);
     QCOMPARE(fileBytes(memberFile()), content); // opening changes nothing
+}
+
+void TestSettingsPanel::applyKeepsTheOldFileWhenTheBoxCannotShowIt_data()
+{
+    QTest::addColumn<QByteArray>("content");   // the member file when the panel opens
+    QTest::addColumn<QByteArray>("meanwhile"); // written by another program before the apply; null: nothing
+    QTest::addColumn<QByteArray>("saved");     // the member file after applying the box unedited
+    QTest::addColumn<bool>("backup");
+
+    QTest::newRow("a file shown whole needs no backup")
+        << raw("1001\r\n1002") << QByteArray() << raw("1001\r\n1002") << false;
+    QTest::newRow("a NUL byte is written back as it was")
+        << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004") << QByteArray()
+        << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004") << false;
+    QTest::newRow("a byte that is not GBK is kept in a backup")
+        << raw("1000\xFF" "2") << QByteArray() << raw("10002") << true;
+    QTest::newRow("a UTF-16 file is kept in a backup and saved as GBK")
+        << raw("\xFF\xFE" "1\0" "0\0" "\r\0\n\0" "2\0" "0\0") << QByteArray() << raw("10\r\n20") << true;
+    QTest::newRow("a UTF-8 file is kept in a backup and saved as GBK")
+        << QByteArray("\xEF\xBB\xBF") + QStringLiteral("张三\r\n10").toUtf8() << QByteArray()
+        << QByteArray::fromStdString("张三\r\n10"_gbk) << true;
+    QTest::newRow("a file changed after the opening is kept in a backup")
+        << raw("1001\r\n") << raw("1001\r\n1002\r\n") << raw("1001\r\n") << true;
+}
+
+void TestSettingsPanel::applyKeepsTheOldFileWhenTheBoxCannotShowIt()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, backup);
+    QVERIFY(writeFile(memberFile(), content));
+    auto *notice = window().findChild<OpaqueLabel *>(QStringLiteral("文件提示"));
+    QVERIFY(notice);
+
+    toggleWithTheSpot();
+    // Told at the opening already when the box cannot show the file as it is.
+    QCOMPARE(!notice->isHidden(), backup && meanwhile.isNull());
+    if (!meanwhile.isNull())
+        QVERIFY(writeFile(memberFile(), meanwhile));
+    const QByteArray replaced = meanwhile.isNull() ? content : meanwhile;
+    const QString backupName = QStringLiteral("会员资料.txt.%1.bak")
+                                   .arg(m_test->clock.localDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    clickApply();
+
+    QVERIFY(window().settingsPanel->isHidden());
+    QCOMPARE(fileBytes(memberFile()), saved);
+    const QStringList backups = QDir(m_test->programFolder.path()).entryList({QStringLiteral("*.bak")}, QDir::Files);
+    QCOMPARE(backups, backup ? QStringList{backupName} : QStringList{});
+    if (backup) {
+        QCOMPARE(fileBytes(folderFile(backupName)), replaced);
+        QCOMPARE(gbk::decode(notice->caption()), QStringLiteral("原文件已备份为 ") + backupName);
+    }
+    QCOMPARE(!notice->isHidden(), backup);
+
+    // The next apply finds the file as the box left it: nothing more to keep.
+    toggleWithTheSpot();
+    clickApply();
+    QCOMPARE(fileBytes(memberFile()), saved);
+    QCOMPARE(QDir(m_test->programFolder.path()).entryList({QStringLiteral("*.bak")}, QDir::Files).size(),
+             backups.size());
 }
 
 void TestSettingsPanel::closingThePanelAppliesNothing()
