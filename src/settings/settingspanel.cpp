@@ -96,13 +96,19 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
     updateBannerText(window, state, true);
     loadPrizeTable(window, state);
     const MemberSave save = saveMemberText(state, files, window.memberBox->gbkText(), clock.localDateTime());
-    if (!save.backupName.empty())
+    if (save.error)
+        state.memberFileNotice = "会员资料没有保存:"_gbk + fileErrorText(save.error);
+    else if (!save.backupName.empty())
         state.memberFileNotice = "原文件已备份为 "_gbk + save.backupName;
     else
         state.memberFileNotice.clear();
     showFileNotice(window, state);
     refreshLegendPictures(window);
     applyParticipationMode(window);
+    // Mended fault: a member list that could not be saved closed the panel as if saved, and
+    // the edits were gone after a restart. The panel stays open with them and says why.
+    if (save.error)
+        window.settingsPanel->show();
 }
 
 } // namespace raffle

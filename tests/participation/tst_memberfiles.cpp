@@ -16,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -349,18 +347,22 @@ void TestMemberFiles::failedSaveLeavesTheOldFile_data()
 void TestMemberFiles::failedSaveLeavesTheOldFile()
 {
     QFETCH(QString, obstacle);
-    if (::geteuid() == 0)
-        QSKIP("root writes into read-only folders; the obstacle cannot be built");
     const QByteArray old = "1001\r\n";
     QVERIFY(writeFile(m_memberPath, old));
-    QFile::setPermissions(m_memberPath, obstacle.endsWith("writable file") ? QFile::ReadOwner | QFile::WriteOwner
-                                                                            : QFile::ReadOwner);
-    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
 
     OpenFiles files;
-    saveMemberText(m_state, files, "1002\r\n", saveTime);
-    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MemberSave save;
+    {
+        const bool writableFile = obstacle.endsWith("writable file");
+        const WriteProtection protection(writableFile ? QStringList{m_dir->path()} : QStringList{m_dir->path(), m_memberPath},
+                                         writableFile ? QStringList{m_memberPath} : QStringList{});
+        if (!protection.active())
+            QSKIP("the folder cannot be made read-only for this test");
+        save = saveMemberText(m_state, files, "1002\r\n", saveTime);
+    }
+    QCOMPARE(QByteArray::fromStdString(fileErrorText(save.error)), QByteArray::fromStdString("没有写入权限"_gbk));
     QCOMPARE(fileBytes(m_memberPath), old);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("会员资料.txt")});
     QCOMPARE(toList(m_state.memberList), QList<QByteArray>{"1002"});
     loadMemberList(m_state, files); // members mode still reads the old list
     QCOMPARE(toList(m_state.memberList), QList<QByteArray>{"1001"});

@@ -2,6 +2,7 @@
 // pictures, the clear button and apply settings, driven through the real controls.
 #include "support/files.h"
 #include "support/limits.h"
+#include "support/readonly.h"
 #include "support/testprogram.h"
 
 #include "controls/editbox.h"
@@ -27,6 +28,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace raffle;
 using namespace raffle::testing;
@@ -70,6 +72,8 @@ private slots:
     void theMemberBoxShowsTheWholeFile();
     void applyKeepsTheOldFileWhenTheBoxCannotShowIt_data();
     void applyKeepsTheOldFileWhenTheBoxCannotShowIt();
+    void aMemberListThatCannotBeSavedKeepsThePanelOpen_data();
+    void aMemberListThatCannotBeSavedKeepsThePanelOpen();
     void closingThePanelAppliesNothing();
     void hintFollowsThePanelPictures();
     void choosingAPicture_data();
@@ -275,6 +279,56 @@ void TestSettingsPanel::applyKeepsTheOldFileWhenTheBoxCannotShowIt()
     QCOMPARE(fileBytes(memberFile()), saved);
     QCOMPARE(QDir(m_test->programFolder.path()).entryList({QStringLiteral("*.bak")}, QDir::Files).size(),
              backups.size());
+}
+
+void TestSettingsPanel::aMemberListThatCannotBeSavedKeepsThePanelOpen_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a full disk") << "full disk" << "文件超出大小限制";
+    QTest::newRow("a read-only folder") << "read-only folder" << "没有写入权限";
+    QTest::newRow("a folder in place of the file") << "folder" << "同名的文件夹占着文件名";
+}
+
+void TestSettingsPanel::aMemberListThatCannotBeSavedKeepsThePanelOpen()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, why);
+    const QByteArray old = obstacle == "folder" ? QByteArray() : QByteArray("1001\r\n");
+    if (old.isNull())
+        QVERIFY(QDir().mkdir(memberFile()));
+    else
+        QVERIFY(writeFile(memberFile(), old));
+    toggleWithTheSpot();
+    const std::string edited = "1001\r\n1002\r\n";
+    window().memberBox->setGbkText(edited);
+    {
+        std::optional<FileSizeLimit> fullSoon;
+        std::optional<WriteProtection> readOnly;
+        if (obstacle == "full disk")
+            QVERIFY(fullSoon.emplace(4).active());
+        if (obstacle == "read-only folder"
+            && !readOnly.emplace(QStringList{m_test->programFolder.path()}, QStringList{memberFile()}).active())
+            QSKIP("the folder cannot be made read-only for this test");
+        clickApply();
+    }
+    // Nothing lost: the old file as it was, the edits still in the box and the reason shown.
+    QVERIFY(window().settingsPanel->isVisible());
+    QCOMPARE(window().memberBox->gbkText(), edited);
+    if (old.isNull())
+        QVERIFY(QFileInfo(memberFile()).isDir());
+    else
+        QCOMPARE(fileBytes(memberFile()), old);
+    QVERIFY(window().fileNotice->isVisible());
+    QCOMPARE(gbk::decode(window().fileNotice->caption()), QStringLiteral("会员资料没有保存:") + why);
+
+    if (old.isNull())
+        QVERIFY(QDir().rmdir(memberFile()));
+    clickApply();
+    QVERIFY(window().settingsPanel->isHidden());
+    QCOMPARE(fileBytes(memberFile()), QByteArray::fromStdString(edited));
+    QVERIFY(window().fileNotice->isHidden());
 }
 
 void TestSettingsPanel::closingThePanelAppliesNothing()
