@@ -185,7 +185,8 @@ std::error_code writeText(OpenFiles &files, int handle, const std::string &text)
         return {};
     if (file->openMode() & QIODevice::Append)
         return appendWhole(file->handle(), text);
-    if (file->write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !file->flush())
+    const auto size = static_cast<qint64>(text.size());
+    if (file->write(text.data(), size) != size || !file->flush())
         return std::make_error_code(std::errc::io_error);
     return {};
 }

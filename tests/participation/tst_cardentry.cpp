@@ -1,5 +1,5 @@
-// The member card entry: the keypad, the card check's paths and its two messages, and the
-// mended whole-record match.
+// The member card entry: the keypad, the card check's paths and its messages, the mended
+// whole-record match, and a card whose record cannot be written.
 #include "support/files.h"
 #include "support/limits.h"
 #include "support/readonly.h"

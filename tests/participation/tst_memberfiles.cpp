@@ -1,5 +1,6 @@
 // The member file and the daily participation file: paths, byte-exact contents, the
-// mended whole-record match, append and atomic save, bad files, and a save killed midway.
+// mended whole-record match, append and atomic save, bad files, files that cannot be
+// written, a disk that fills up, and a save killed midway.
 #include "participation/memberfiles.h"
 
 #include "core/filepath.h"
@@ -354,8 +355,8 @@ void TestMemberFiles::failedSaveLeavesTheOldFile()
     MemberSave save;
     {
         const bool writableFile = obstacle.endsWith("writable file");
-        const WriteProtection protection(writableFile ? QStringList{m_dir->path()} : QStringList{m_dir->path(), m_memberPath},
-                                         writableFile ? QStringList{m_memberPath} : QStringList{});
+        const QStringList readOnly = writableFile ? QStringList{m_dir->path()} : QStringList{m_dir->path(), m_memberPath};
+        const WriteProtection protection(readOnly, writableFile ? QStringList{m_memberPath} : QStringList{});
         if (!protection.active())
             QSKIP("the folder cannot be made read-only for this test");
         save = saveMemberText(m_state, files, "1002\r\n", saveTime);

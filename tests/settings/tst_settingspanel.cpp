@@ -1,5 +1,6 @@
 // The operator's settings panel as the operator uses it: the hidden spot, the prize
-// pictures, the clear button and apply settings, driven through the real controls.
+// pictures, the clear button and apply settings, the member file shown whole, kept in a
+// backup or not saved, driven through the real controls.
 #include "support/files.h"
 #include "support/limits.h"
 #include "support/readonly.h"
@@ -199,8 +200,9 @@ void TestSettingsPanel::theMemberBoxShowsTheWholeFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("past a NUL byte") << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004")
-                                     << QStringLiteral("100001\n100002\n") + QChar(0) + QStringLiteral("\n100003\n100004");
+    QTest::newRow("past a NUL byte")
+        << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004")
+        << QStringLiteral("100001\n100002\n") + QChar(0) + QStringLiteral("\n100003\n100004");
     QTest::newRow("past a 0x1A byte") << raw("1001\r\n\x1A" "1002") << QStringLiteral("1001\n\x1A" "1002");
     QTest::newRow("a byte that is not GBK as a replacement character")
         << raw("1000\xFF" "2") << QStringLiteral("1000\uFFFD" "2");
