@@ -6,12 +6,14 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
 namespace raffle::testing {
 
-// Lowers the soft limit of `resource` to `soft` until the guard ends.
+// Lowers the soft limit of `resource` to `soft` (or to the hard limit, when that is lower)
+// until the guard ends.
 class ResourceLimit {
 public:
     ResourceLimit(int resource, rlim_t soft) : m_resource(resource)
@@ -20,7 +22,7 @@ public:
         if (!m_set)
             return;
         rlimit lowered = m_old;
-        lowered.rlim_cur = soft;
+        lowered.rlim_cur = std::min(soft, m_old.rlim_max);
         m_set = ::setrlimit(resource, &lowered) == 0;
     }
     ~ResourceLimit()
