@@ -46,6 +46,11 @@ qint64 SystemClock::now() const
     return timer.msecsSinceReference();
 }
 
+QDateTime SystemClock::localDateTime() const
+{
+    return QDateTime::currentDateTime();
+}
+
 std::unique_ptr<Timer> SystemClock::createTimer(std::function<void()> onTick)
 {
     return std::make_unique<QtTimer>(std::move(onTick));

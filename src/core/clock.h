@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QtGlobal>
 
 #include <chrono>
@@ -38,6 +39,9 @@ public:
     // Milliseconds since the system started (monotonic).
     virtual qint64 now() const = 0;
 
+    // The local date and time on the wall clock, for names that carry a time stamp.
+    virtual QDateTime localDateTime() const = 0;
+
     // A stopped timer that calls `onTick` on the GUI thread at every tick.
     virtual std::unique_ptr<Timer> createTimer(std::function<void()> onTick) = 0;
 
@@ -48,6 +52,7 @@ public:
 class SystemClock final : public Clock {
 public:
     qint64 now() const override;
+    QDateTime localDateTime() const override;
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
     void waitDispatching(int milliseconds) override;
 };

@@ -121,6 +121,28 @@ QString decode(std::string_view bytes)
     return QString(reinterpret_cast<const QChar *>(out.data()), static_cast<qsizetype>(out.size() / 2));
 }
 
+std::optional<std::string> fromMarkedUnicode(std::string_view bytes)
+{
+    const auto startsWith = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+    QString text;
+    if (startsWith("\xEF\xBB\xBF")) {
+        text = QString::fromUtf8(bytes.data() + 3, static_cast<qsizetype>(bytes.size() - 3));
+    } else if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
+        const bool littleEndian = bytes[0] == '\xFF';
+        text.reserve(static_cast<qsizetype>(bytes.size() / 2));
+        // A last odd byte is half a character and is left out.
+        for (std::size_t pos = 2; pos + 1 < bytes.size(); pos += 2) {
+            const auto first = static_cast<unsigned char>(bytes[pos]);
+            const auto second = static_cast<unsigned char>(bytes[pos + 1]);
+            text.append(QChar(littleEndian ? char16_t(first | second << 8) : char16_t(first << 8 | second)));
+        }
+    } else {
+        return std::nullopt;
+    }
+    // encodableOnly drops the replacement characters of invalid UTF-8 and lone surrogates.
+    return encodeOrEmpty(encodableOnly(text));
+}
+
 bool canEncode(const QString &text)
 {
     return encode(text).has_value();

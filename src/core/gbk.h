@@ -29,6 +29,11 @@ QString decode(std::string_view bytes);
 // Decodes a multi-line text for a control: CR LF and a lone CR each become '\n'.
 QString decodeLines(std::string_view bytes);
 
+// A text file saved as Unicode: when the bytes begin with a UTF-8, UTF-16 LE or UTF-16 BE
+// byte-order mark, the text after the mark in GBK, leaving out what GBK cannot spell (and
+// what is not valid in that encoding); nullopt for bytes without a mark.
+std::optional<std::string> fromMarkedUnicode(std::string_view bytes);
+
 bool canEncode(const QString &text);
 
 // The text without the characters GBK has no code for; what typing and pasting keep.

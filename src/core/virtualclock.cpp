@@ -42,6 +42,11 @@ private:
     std::function<void()> m_onTick;
 };
 
+QDateTime VirtualClock::localDateTime() const
+{
+    return QDateTime(QDate(2024, 5, 17), QTime(9, 30, 0)).addMSecs(m_now - m_start);
+}
+
 VirtualClock::~VirtualClock()
 {
     for (auto &[id, entry] : m_entries)

@@ -13,10 +13,12 @@ namespace raffle {
 // running (inside a nested wait) is not fired again until that tick returns.
 class VirtualClock final : public Clock {
 public:
-    explicit VirtualClock(qint64 start = 1'000'000) : m_now(start) {}
+    explicit VirtualClock(qint64 start = 1'000'000) : m_start(start), m_now(start) {}
     ~VirtualClock() override;
 
     qint64 now() const override { return m_now; }
+    // Starts at 17 May 2024, 09:30:00 local time and moves with the clock.
+    QDateTime localDateTime() const override;
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
     void waitDispatching(int milliseconds) override;
 
@@ -37,6 +39,7 @@ private:
 
     void processPostedEvents();
 
+    qint64 m_start;
     qint64 m_now;
     quint64 m_nextId = 0;
     std::map<quint64, Entry> m_entries;

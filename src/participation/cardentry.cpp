@@ -7,6 +7,7 @@
 #include "controls/statepicturebutton.h"
 #include "core/gbk.h"
 #include "draw/prizetable.h"
+#include "participation/filenotice.h"
 #include "participation/memberfiles.h"
 #include "shell/mainwindow.h"
 #include "shell/programstate.h"
@@ -131,10 +132,20 @@ void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, Messag
     } else {
         readTodayRecord(state, files);
         if (!hasTakenPartToday(state, card)) {
-            window.startButton->setEnabled(true);
             // Recorded now, not at the launch: a member let through who never spins has
-            // still used the day's turn.
-            recordParticipation(state, files, card);
+            // still used the day's turn. A turn the daily file does not hold could be
+            // played again with the same card, so a card whose record cannot be written
+            // is turned away and the operator is told in the settings panel.
+            if (const std::error_code error = recordParticipation(state, files, card)) {
+                state.dailyFileNotice = "当天会员记录没有写入:"_gbk + fileErrorText(error);
+                showFileNotice(window, state);
+                messages.show(nullptr, title, "对不起,现在无法登记您的参与,请联系工作人员。"_gbk,
+                              MessageBoxes::Icon::Information);
+            } else {
+                state.dailyFileNotice.clear();
+                showFileNotice(window, state);
+                window.startButton->setEnabled(true);
+            }
         } else {
             messages.show(nullptr, title, "尊敬的会员,感谢您勇跃参加我们的活动,明天再来吧:)"_gbk,
                           MessageBoxes::Icon::Information);

@@ -42,9 +42,10 @@ void appendCardDigit(MainWindow &window, int digit);
 // 清除: the card box is emptied.
 void clearCard(MainWindow &window);
 
-// The confirm button: a listed card that has not taken part today enables the start
-// button and is recorded at once, before any spin; any other non-empty card is turned
-// away with a message that waits to be dismissed. A refusal never disables the start
+// The confirm button: a listed card that has not taken part today is recorded at once,
+// before any spin, and enables the start button once its record is written; any other
+// non-empty card, and one whose record cannot be written, is turned away with a message
+// that waits to be dismissed. A refusal never disables the start
 // button, so a pending turn survives it. An empty box is ignored without a message.
 // Enter in the card box runs the same check. Afterwards the card box holds the keyboard
 // again if the program still waits for a card.

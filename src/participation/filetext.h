@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,9 @@ public:
     OpenFiles &operator=(const OpenFiles &) = delete;
 
     int add(std::unique_ptr<QFile> file);
+    // Why the last openFile on this table opened nothing.
+    std::error_code lastError() const { return m_lastError; }
+    void setLastError(std::error_code error) { m_lastError = error; }
     QFile *file(int handle) const; // nullptr for 0 or a handle no longer in the table
     void close(int handle);
     void closeAll();
@@ -40,10 +44,11 @@ public:
 private:
     std::vector<std::pair<int, std::unique_ptr<QFile>>> m_files;
     int m_lastHandle = 0;
+    std::error_code m_lastError;
 };
 
-// Returns a handle, or 0 when nothing could be opened (never reported). The empty path
-// opens nothing.
+// Returns a handle, or 0 when nothing could be opened (the table's lastError says why).
+// The empty path opens nothing.
 int openFile(OpenFiles &files, const std::filesystem::path &path, FileMode mode);
 
 // From the current position to the end, cut before the first NUL or 0x1A byte. The empty
@@ -53,14 +58,30 @@ std::string readText(OpenFiles &files, int handle);
 // Like readText but keeps every byte, NUL and 0x1A included.
 std::string readBytes(OpenFiles &files, int handle);
 
-// Writes the bytes at the current position (at the end for Append), nothing added. Handle
-// 0 or a read-only handle writes nothing. Flushed at once so other handles see it.
-void writeText(OpenFiles &files, int handle, const std::string &text);
+// Writes the bytes at the current position (at the end for Append), nothing added, flushed
+// at once so other handles see them. An append writes the whole text or nothing: when the
+// bytes do not all fit (a full disk), the file is cut back to its length before the write.
+// The error says why not every byte was written; handle 0 or a read-only handle writes
+// nothing and gives EBADF.
+std::error_code writeText(OpenFiles &files, int handle, const std::string &text);
+
+// The file becomes exactly `bytes`, or stays as it was: the bytes go to a new file in the
+// same folder that takes the file's name by a rename only once written whole and on the
+// disk. A folder in the file's place and an existing file that may not be written are
+// refused. The error says why the file stayed as it was.
+std::error_code replaceFile(const std::filesystem::path &path, const std::string &bytes);
+
+// A new file holding exactly `bytes`; an existing file of that name is never touched. A new
+// file whose bytes cannot all be written is removed again.
+std::error_code createFile(const std::filesystem::path &path, const std::string &bytes);
 
 // Closes one handle at once; handle 0 or one already closed is ignored.
 void closeFile(OpenFiles &files, int handle);
 
 void closeAllFiles(OpenFiles &files);
+
+// Why a file could not be read or written, in GBK for the operator: "磁盘已满".
+std::string fileErrorText(std::error_code error);
 
 // Callers ignore the result: a missing file is no error.
 bool deleteFile(const std::filesystem::path &path);

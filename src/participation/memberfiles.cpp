@@ -3,9 +3,8 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 
-#include <QSaveFile>
-
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace raffle {
@@ -50,33 +49,65 @@ std::filesystem::path dailyFilePath(const ProgramState &state)
 
 void loadMemberList(ProgramState &state, OpenFiles &files)
 {
-    state.memberList = splitText(readMemberText(state, files), lineEnd);
+    state.memberList = splitText(readMemberText(state, files).text, lineEnd);
 }
 
-std::string readMemberText(ProgramState &state, OpenFiles &files)
+MemberFileText readMemberText(ProgramState &state, OpenFiles &files)
 {
     const std::filesystem::path path = memberFilePath(state);
     createIfMissing(files, path);
-    std::string text = readWholeFile(files, path);
-    text.resize(std::min(text.size(), text.find_first_of(std::string_view("\0\x1A", 2))));
-    return text;
+    // Mended faults: reading stopped before the first NUL or 0x1A byte, which hid every
+    // member after it (and the save of the panel then dropped them), and a file saved as
+    // Unicode was taken for GBK bytes, a UTF-16 one cut down to one byte. Every byte is
+    // read now, and a file with a byte-order mark is read as the Unicode it says it is.
+    MemberFileText member;
+    member.bytes = readWholeFile(files, path);
+    member.text = gbk::fromMarkedUnicode(member.bytes).value_or(member.bytes);
+    return member;
 }
 
-void saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text)
+std::string memberBackupName(const QDateTime &now)
 {
-    // Mended fault: the file used to be emptied and then written in place, so a failed or
-    // interrupted write destroyed the member list. The text now goes to a temporary file
-    // in the same folder that replaces the old file by a rename only once fully written;
-    // a folder where no temporary file can be made leaves the old file as it was.
-    QSaveFile file(qtPath(memberFilePath(state)));
-    if (file.open(QIODevice::WriteOnly)) {
-        if (file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size()))
-            file.commit();
-        else
-            file.cancelWriting();
-    }
+    return "会员资料.txt."_gbk + now.toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString() + ".bak";
+}
+
+MemberSave saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text, const QDateTime &now)
+{
     state.memberList = splitText(text, lineEnd);
     closeAllFiles(files);
+
+    // Mended fault: the panel wrote back only what the member box could show, so bytes the
+    // operator never saw (after a NUL, not valid GBK, a Unicode file) were dropped by an
+    // apply. Such bytes are kept in a backup before the file is replaced.
+    MemberSave result;
+    const std::filesystem::path path = memberFilePath(state);
+    const int handle = openFile(files, path, FileMode::Read);
+    const std::error_code readError = handle ? std::error_code() : files.lastError();
+    const std::string current = readBytes(files, handle);
+    closeFile(files, handle);
+    if (readError && readError != std::errc::no_such_file_or_directory) {
+        // Neither kept nor replaced: bytes that cannot be read cannot be kept.
+        result.error = readError;
+        return result;
+    }
+    const std::optional<ProgramState::MemberFileSeen> &seen = state.memberFileSeen;
+    if (seen && !current.empty() && (!seen->shownWhole || seen->bytes != current)) {
+        std::string backupName = memberBackupName(now);
+        if (const std::error_code error = createFile(state.programDirectory / pathFromGbk(backupName), current)) {
+            result.error = error;
+            return result;
+        }
+        result.backupName = std::move(backupName);
+        state.memberFileSeen = ProgramState::MemberFileSeen{current, true};
+    }
+
+    // Mended fault: the file used to be emptied and then written in place, so a failed or
+    // interrupted write destroyed the member list. replaceFile writes a new file that takes
+    // the old one's place only once written whole.
+    result.error = replaceFile(path, text);
+    if (!result.error)
+        state.memberFileSeen = ProgramState::MemberFileSeen{text, true};
+    return result;
 }
 
 bool isMember(const ProgramState &state, const std::string &card)
@@ -116,7 +147,7 @@ bool hasTakenPartToday(const ProgramState &state, const std::string &card)
     return false;
 }
 
-void recordParticipation(ProgramState &state, OpenFiles &files, const std::string &card)
+std::error_code recordParticipation(ProgramState &state, OpenFiles &files, const std::string &card)
 {
     // Mended fault: the whole record used to be written back from byte 0, which left old
     // bytes behind a NUL or 0x1A and overwrote records another program had added since
@@ -129,10 +160,12 @@ void recordParticipation(ProgramState &state, OpenFiles &files, const std::strin
         addition = lineEnd;
     addition += card;
     addition += lineEnd;
-    state.todayRecord += addition;
     const int handle = openFile(files, dailyFilePath(state), FileMode::Append);
-    writeText(files, handle, addition);
+    const std::error_code error = handle ? writeText(files, handle, addition) : files.lastError();
     closeFile(files, handle);
+    if (!error)
+        state.todayRecord += addition;
+    return error;
 }
 
 void clearTodayRecord(ProgramState &state)

@@ -9,6 +9,7 @@
 #include "core/gbk.h"
 #include "core/regularfile.h"
 #include "draw/prizetable.h"
+#include "participation/filenotice.h"
 #include "participation/memberfiles.h"
 #include "participation/modes.h"
 #include "presentation/banner.h"
@@ -45,7 +46,18 @@ void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &fil
         return;
     }
     window.settingsPanel->show();
-    window.memberBox->setGbkText(readMemberText(state, files));
+    const MemberFileText member = readMemberText(state, files);
+    window.memberBox->setGbkText(member.text);
+    // The box gives back what it shows: when that is not the file's bytes, an apply of the
+    // unedited box would drop bytes the operator never saw, and the save keeps them.
+    const bool shownWhole = window.memberBox->gbkText() == member.bytes;
+    state.memberFileSeen = ProgramState::MemberFileSeen{member.bytes, shownWhole};
+    const std::string cannotShow = "会员资料有显示不出的内容,确定设置时原文件将备份"_gbk;
+    if (!shownWhole)
+        state.memberFileNotice = cannotShow;
+    else if (state.memberFileNotice == cannotShow)
+        state.memberFileNotice.clear();
+    showFileNotice(window, state);
 }
 
 void choosePrizePicture(MainWindow &window, int slot)
@@ -69,16 +81,27 @@ void clearWinningRecord(MainWindow &window, ProgramState &state, Clock &clock)
     window.clearRecordButton->setText(gbk::decode("清空中奖记录"_gbk));
 }
 
-void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files)
+void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, const Clock &clock)
 {
     if (window.settingsPanel->isHidden())
         return;
     window.settingsPanel->hide();
     updateBannerText(window, state, true);
     loadPrizeTable(window, state);
-    saveMemberText(state, files, window.memberBox->gbkText());
+    const MemberSave save = saveMemberText(state, files, window.memberBox->gbkText(), clock.localDateTime());
+    if (save.error)
+        state.memberFileNotice = "会员资料没有保存:"_gbk + fileErrorText(save.error);
+    else if (!save.backupName.empty())
+        state.memberFileNotice = "原文件已备份为 "_gbk + save.backupName;
+    else
+        state.memberFileNotice.clear();
+    showFileNotice(window, state);
     refreshLegendPictures(window);
     applyParticipationMode(window);
+    // Mended fault: a member list that could not be saved closed the panel as if saved, and
+    // the edits were gone after a restart. The panel stays open with them and says why.
+    if (save.error)
+        window.settingsPanel->show();
 }
 
 } // namespace raffle

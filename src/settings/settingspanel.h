@@ -13,7 +13,8 @@ struct ProgramState;
 
 // 透明标签1 (settings spot) double-clicked. The picture hint follows the four panel
 // pictures on every toggle; an opening refills the member box from the member file, so
-// member edits that were never applied are dropped there. Closing applies nothing.
+// member edits that were never applied are dropped there, and says in the panel's red line
+// when the box cannot show the file as it is. Closing applies nothing.
 void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &files);
 
 // 图片框2 .. 图片框5 double-clicked, slot 1 .. 4: the chooser's file, read whole, becomes
@@ -28,10 +29,13 @@ void choosePrizePicture(MainWindow &window, int slot);
 void clearWinningRecord(MainWindow &window, ProgramState &state, Clock &clock);
 
 // 按钮1 "确定设置" clicked: hide the panel, then the banner, the prize table, the member
-// file, the legend pictures and the participation mode, in that order. The button keeps
+// file, the legend pictures and the participation mode, in that order. A member file the
+// box did not show whole is first kept in a backup stamped with the clock's local time,
+// and the panel's red line names it. A member list that cannot be saved leaves the file as
+// it was and the panel open, its red line saying why; the rest is applied all the same. The button keeps
 // the focus while the panel is hidden (the power bar hands it over), so a key press on the
 // public screen would reach it: while the panel is hidden the click does nothing, and a
 // stray Space can never overwrite the member file with an unopened, empty member box.
-void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files);
+void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, const Clock &clock);
 
 } // namespace raffle

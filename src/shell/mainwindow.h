@@ -78,6 +78,10 @@ public:
     QGroupBox *modeGroup = nullptr;              // 分组框2
     QRadioButton *everyoneRadio = nullptr;       // 单选框1
     QRadioButton *membersRadio = nullptr;        // 单选框2
+    // A red line for what went wrong with the member file or the daily file; hidden while
+    // nothing has. Not one of the designed controls: it sits in the one free strip of the
+    // panel, between the prize rows and the mode group.
+    OpaqueLabel *fileNotice = nullptr;           // 文件提示
 
     // The camera panel and its children.
     QGroupBox *cameraPanel = nullptr;            // 分组框5

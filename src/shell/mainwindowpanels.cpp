@@ -4,6 +4,7 @@
 #include "controls/colours.h"
 #include "controls/editbox.h"
 #include "controls/memobox.h"
+#include "controls/opaquelabel.h"
 #include "controls/picturebox.h"
 #include "controls/shapebox.h"
 #include "controls/shapedbutton.h"
@@ -181,6 +182,14 @@ void MainWindow::buildSettingsPanel()
     }
     everyoneRadio->setChecked(true);
 
+    // Opaque, so that it covers the picture hint's last, cut-off character it lies across.
+    fileNotice = make<OpaqueLabel>(panel, "文件提示", 6, 172, 284, 12);
+    fileNotice->setBackgroundColor(colours::panel);
+    fileNotice->setFont(defaultFont());
+    fileNotice->setTextColor(colours::red);
+    fileNotice->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    fileNotice->hide();
+
     // Names at most 12 bytes (six Chinese characters); quantities in integer mode.
     const char *nameBoxes[4] = {"编辑框1", "编辑框3", "编辑框5", "编辑框7"};
     const char *quantityBoxes[4] = {"编辑框2", "编辑框4", "编辑框6", "编辑框8"};
@@ -270,10 +279,10 @@ void MainWindow::applyStackingOrder()
                  "外形框10", "图片框1", "外形框9", "图形按钮2", "透明标签8", "按钮2", "编辑框9", "透明标签7",
                  "透明标签6", "透明标签5", "透明标签4", "透明标签3", "外形框8", "外形框7", "外形框6", "外形框5",
                  "透明标签1", "动画框1", "超级按钮1"});
-    stack(settingsPanel, {"按钮15", "透明标签9", "图片框5", "图片框4", "图片框3", "图片框2", "分组框4", "分组框3",
-                          "按钮14", "选择框1", "按钮1", "分组框2", "编辑框8", "编辑框7", "编辑框6", "编辑框5",
-                          "编辑框4", "编辑框3", "编辑框2", "编辑框1", "透明标签2", "外形框2", "外形框3", "外形框4",
-                          "外形框1"});
+    stack(settingsPanel, {"文件提示", "按钮15", "透明标签9", "图片框5", "图片框4", "图片框3", "图片框2", "分组框4",
+                          "分组框3", "按钮14", "选择框1", "按钮1", "分组框2", "编辑框8", "编辑框7", "编辑框6",
+                          "编辑框5", "编辑框4", "编辑框3", "编辑框2", "编辑框1", "透明标签2", "外形框2", "外形框3",
+                          "外形框4", "外形框1"});
     stack(modeGroup, {"单选框2", "单选框1"});
     stack(cameraPanel, {"图形按钮1", "异形框3", "异形框2", "异形框1", "图片框10", "视频设备1"});
     stack(keypad, {"按钮13", "按钮12", "按钮11", "按钮10", "按钮9", "按钮8", "按钮7", "按钮6", "按钮5", "按钮4", "按钮3"});

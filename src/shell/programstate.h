@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,18 @@ struct ProgramState {
     std::array<std::int32_t, 4> prizeStock{0, 0, 0, 0}; // slot 1..4 at index 0..3
     std::vector<std::string> memberList;
     std::string todayRecord;
+    // What the operator is told about the files in the settings panel, GBK; empty when all
+    // is well. The member file's notice is shown first.
+    std::string memberFileNotice;
+    std::string dailyFileNotice;
+    // The member file's bytes that a save may replace without keeping them in a backup:
+    // what the settings panel's opening read when the member box showed those bytes
+    // whole, or what a save or a backup has since taken care of. Unset until an opening.
+    struct MemberFileSeen {
+        std::string bytes;
+        bool shownWhole = true;
+    };
+    std::optional<MemberFileSeen> memberFileSeen;
     std::string bannerSuffix;
     std::int32_t pointerId = 0;
     std::int32_t spinInterval = 0;  // milliseconds

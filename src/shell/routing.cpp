@@ -101,8 +101,8 @@ void connectRoutes(Program &program)
                          [&window, slot] { choosePrizePicture(window, slot); });
     QObject::connect(window.clearRecordButton, &QAbstractButton::clicked, &window,
                      [&window, &state, &services] { clearWinningRecord(window, state, services.clock); });
-    QObject::connect(window.applyButton, &QAbstractButton::clicked, &window, [&window, &state, &files] {
-        applySettings(window, state, files);
+    QObject::connect(window.applyButton, &QAbstractButton::clicked, &window, [&window, &state, &files, &services] {
+        applySettings(window, state, files, services.clock);
         awaitCard(window, state);
     });
 

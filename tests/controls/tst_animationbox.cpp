@@ -97,6 +97,7 @@ public:
     std::function<void()> tick;
 
     qint64 now() const override { return time; }
+    QDateTime localDateTime() const override { return QDateTime(QDate(2024, 5, 17), QTime(9, 30)).addMSecs(time); }
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override
     {
         tick = std::move(onTick);

@@ -1,10 +1,13 @@
-// The member card entry: the keypad, the card check's paths and its two messages, and the
-// mended whole-record match.
+// The member card entry: the keypad, the card check's paths and its messages, the mended
+// whole-record match, and a card whose record cannot be written.
 #include "support/files.h"
+#include "support/limits.h"
+#include "support/readonly.h"
 #include "support/testprogram.h"
 #include "support/texts.h"
 
 #include "controls/editbox.h"
+#include "controls/opaquelabel.h"
 #include "controls/shapebox.h"
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
@@ -19,6 +22,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace raffle;
 using raffle::testing::bytes;
@@ -39,6 +43,8 @@ private slots:
     void cardCheck_data();
     void cardCheck();
     void emptyBoxIsIgnored();
+    void aCardThatCannotBeRecordedDoesNotPlay_data();
+    void aCardThatCannotBeRecordedDoesNotPlay();
     void refusalKeepsAPendingTurn_data();
     void refusalKeepsAPendingTurn();
     void focusShowsTheKeypadAgainAfterACheck();
@@ -168,6 +174,48 @@ void TestCardEntry::cardCheck()
         QCOMPARE(boxWhileShown, card);
         QVERIFY(!window().startButton->isEnabled());
     }
+}
+
+void TestCardEntry::aCardThatCannotBeRecordedDoesNotPlay_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else the daily file is read-only
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a disk that fills up within the record") << true << "文件超出大小限制";
+    QTest::newRow("a read-only daily file") << false << "没有写入权限";
+}
+
+void TestCardEntry::aCardThatCannotBeRecordedDoesNotPlay()
+{
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, why);
+    state().memberList = {"100600"};
+    const QByteArray before = "100001\r\n";
+    QVERIFY(writeFile(dailyPath(), before));
+    {
+        // Room for three more bytes: the record 100600 would be torn after "100".
+        std::optional<testing::FileSizeLimit> fullSoon;
+        std::optional<testing::WriteProtection> readOnly;
+        if (fullDisk)
+            QVERIFY(fullSoon.emplace(before.size() + 3).active());
+        else if (!readOnly.emplace(QStringList{dailyPath()}, QStringList{m_test->programFolder.path()}).active())
+            QSKIP("the daily file cannot be made read-only for this test");
+        enterAndConfirm("100600");
+    }
+    // Turned away: a turn the daily file does not hold could be played again.
+    QVERIFY(!window().startButton->isEnabled());
+    QCOMPARE(fileBytesOrNull(dailyPath()), before);
+    QCOMPARE(m_test->messages.shown.size(), std::size_t(1));
+    QCOMPARE(bytes(m_test->messages.shown.front().text), bytes("对不起,现在无法登记您的参与,请联系工作人员。"_gbk));
+    auto *notice = window().findChild<OpaqueLabel *>(QStringLiteral("文件提示"));
+    QVERIFY(notice);
+    QVERIFY(!notice->isHidden());
+    QCOMPARE(gbk::decode(notice->caption()), QStringLiteral("当天会员记录没有写入:") + why);
+
+    enterAndConfirm("100600");
+    QVERIFY(window().startButton->isEnabled());
+    QCOMPARE(fileBytesOrNull(dailyPath()), before + "100600\r\n");
+    QVERIFY(notice->isHidden());
 }
 
 void TestCardEntry::emptyBoxIsIgnored()

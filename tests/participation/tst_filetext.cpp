@@ -62,7 +62,8 @@ void TestFileText::modeEffectOnFile_data()
     QTest::addColumn<QByteArray>("expectedFile");
 
     // Each case starts from ABCDEF (or no file), reads once, then writes "xy".
-    QTest::newRow("Read reads from byte 0 and takes no write") << FileMode::Read << true << raw("ABCDEF") << raw("ABCDEF");
+    QTest::newRow("Read reads from byte 0 and takes no write")
+        << FileMode::Read << true << raw("ABCDEF") << raw("ABCDEF");
     QTest::newRow("Rewrite empties an existing file") << FileMode::Rewrite << true << QByteArray() << raw("xy");
     QTest::newRow("Rewrite creates a missing file") << FileMode::Rewrite << false << QByteArray() << raw("xy");
     QTest::newRow("Overwrite replaces in place and keeps the tail")

@@ -1,10 +1,12 @@
 // The member file and the daily participation file: paths, byte-exact contents, the
-// mended whole-record match, append and atomic save, bad files, and a save killed midway.
+// mended whole-record match, append and atomic save, bad files, files that cannot be
+// written, a disk that fills up, and a save killed midway.
 #include "participation/memberfiles.h"
 
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "support/files.h"
+#include "support/limits.h"
 #include "support/readonly.h"
 #include "support/texts.h"
 
@@ -15,16 +17,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 using namespace raffle;
 using raffle::testing::toList;
 using raffle::testing::fileBytes;
 using raffle::testing::raw;
 using raffle::testing::writeFile;
+using raffle::testing::FileSizeLimit;
 using raffle::testing::WriteProtection;
 
 namespace {
@@ -38,6 +40,9 @@ QByteArray helperText(char fill)
 
 const char saveHelperFlag[] = "--save-member-text-forever";
 
+// The local time the saves are made at, for the names of their backups.
+const QDateTime saveTime(QDate(2024, 5, 17), QTime(9, 30));
+
 // Helper mode of this binary: saves the member text again and again, alternating between
 // two texts, and reports each finished save on stdout until it is killed.
 int runSaveHelper(const char *directory)
@@ -49,7 +54,7 @@ int runSaveHelper(const char *directory)
     std::puts("started");
     std::fflush(stdout);
     for (unsigned round = 0;; ++round) {
-        saveMemberText(state, files, texts[round % 2]);
+        saveMemberText(state, files, texts[round % 2], saveTime);
         std::puts("saved");
         std::fflush(stdout);
     }
@@ -87,6 +92,8 @@ private slots:
     void recordParticipationAppends_data();
     void recordParticipationAppends();
     void recordKeepsWhatAnotherProgramAdded();
+    void recordThatCannotBeWrittenLeavesTheFileWhole_data();
+    void recordThatCannotBeWrittenLeavesTheFileWhole();
     void dailyFileThatCannotBeOpened_data();
     void dailyFileThatCannotBeOpened();
     void clearTodayRecordDeletesTheFile();
@@ -159,8 +166,24 @@ void TestMemberFiles::loadMemberListReadsTheFile_data()
     QTest::newRow("blank lines are empty elements")
         << true << raw("1001\r\n\r\n1002\r\n") << QList<QByteArray>{"1001", "", "1002"};
     QTest::newRow("bare LF line ends make one element") << true << raw("1001\n1002\n") << QList<QByteArray>{"1001\n1002\n"};
-    QTest::newRow("reading stops before NUL") << true << raw("1001\r\n\0" "1002\r\n") << QList<QByteArray>{"1001"};
-    QTest::newRow("reading stops before 0x1A") << true << raw("1001\r\n\x1A" "1002\r\n") << QList<QByteArray>{"1001"};
+    // Mended: reading stopped before the first NUL or 0x1A, which hid every member after it.
+    QTest::newRow("a NUL byte ends no reading")
+        << true << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004")
+        << QList<QByteArray>{"100001", "100002", raw("\0"), "100003", "100004"};
+    QTest::newRow("a 0x1A byte ends no reading")
+        << true << raw("1001\r\n\x1A\r\n1002\r\n") << QList<QByteArray>{"1001", raw("\x1A"), "1002"};
+    // Mended: a file saved as Unicode with a byte-order mark was taken for GBK bytes.
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << true << raw("\xEF\xBB\xBF" "1001\r\n1002") << QList<QByteArray>{"1001", "1002"};
+    QTest::newRow("UTF-16 LE with a byte-order mark")
+        << true << raw("\xFF\xFE" "1\0" "0\0" "0\0" "1\0" "\r\0\n\0" "1\0" "0\0" "0\0" "2\0" "\r\0\n\0")
+        << QList<QByteArray>{"1001", "1002"};
+    QTest::newRow("UTF-16 BE with a byte-order mark")
+        << true << raw("\xFE\xFF" "\0" "1" "\0" "0" "\0" "0" "\0" "1" "\0\r\0\n" "\0" "1" "\0" "0" "\0" "0" "\0" "2")
+        << QList<QByteArray>{"1001", "1002"};
+    QTest::newRow("UTF-8 names become GBK")
+        << true << QByteArray("\xEF\xBB\xBF") + QStringLiteral("张三\r\n1002").toUtf8()
+        << QList<QByteArray>{QByteArray::fromStdString("张三"_gbk), "1002"};
     QTest::newRow("invalid GBK bytes are kept")
         << true << raw("\xFF\x80\r\n1002") << QList<QByteArray>{raw("\xFF\x80"), "1002"};
 }
@@ -211,12 +234,12 @@ void TestMemberFiles::isMemberComparesExactBytes()
 void TestMemberFiles::readMemberTextCreatesAMissingFile()
 {
     OpenFiles files;
-    QVERIFY(readMemberText(m_state, files).empty());
+    QVERIFY(readMemberText(m_state, files).text.empty());
     QVERIFY(QFileInfo(m_memberPath).isFile());
     closeAllFiles(files);
 
     QVERIFY(writeFile(m_memberPath, raw("1001\r\n\0tail")));
-    QCOMPARE(readMemberText(m_state, files), std::string("1001\r\n"));
+    QCOMPARE(QByteArray::fromStdString(readMemberText(m_state, files).text), raw("1001\r\n\0tail"));
     QVERIFY(m_state.memberList.empty()); // reading the text does not load the list
 }
 
@@ -242,9 +265,9 @@ void TestMemberFiles::memberFileThatCannotBeOpened()
     OpenFiles files;
     loadMemberList(m_state, files);
     QVERIFY(m_state.memberList.empty());
-    QVERIFY(readMemberText(m_state, files).empty());
+    QVERIFY(readMemberText(m_state, files).text.empty());
     QCOMPARE(files.count(), 0);
-    saveMemberText(m_state, files, "1002\r\n");
+    saveMemberText(m_state, files, "1002\r\n", saveTime);
     QCOMPARE(toList(m_state.memberList), QList<QByteArray>{"1002"}); // follows the box all the same
     QVERIFY(isMember(m_state, "1002"));
     if (directoryInPlace)
@@ -275,7 +298,7 @@ void TestMemberFiles::filesThatCannotBeWrittenAreStillRead()
     OpenFiles openFiles;
     loadMemberList(m_state, openFiles);
     QCOMPARE(toList(m_state.memberList), (QList<QByteArray>{"1001", "1002"}));
-    QCOMPARE(QByteArray::fromStdString(readMemberText(m_state, openFiles)), members);
+    QCOMPARE(QByteArray::fromStdString(readMemberText(m_state, openFiles).text), members);
     // The card recorded today is refused; the reads leave no file open behind them.
     readTodayRecord(m_state, openFiles);
     QVERIFY(hasTakenPartToday(m_state, "1001"));
@@ -303,7 +326,7 @@ void TestMemberFiles::saveMemberTextWritesTheBoxText()
 
     OpenFiles files;
     openFile(files, memberFilePath(m_state), FileMode::Update);
-    saveMemberText(m_state, files, text.toStdString());
+    saveMemberText(m_state, files, text.toStdString(), saveTime);
     QCOMPARE(files.count(), 0); // the save ends with closeAllFiles
     QCOMPARE(fileBytes(m_memberPath), text);
     QCOMPARE(toList(m_state.memberList), memberList);
@@ -325,18 +348,22 @@ void TestMemberFiles::failedSaveLeavesTheOldFile_data()
 void TestMemberFiles::failedSaveLeavesTheOldFile()
 {
     QFETCH(QString, obstacle);
-    if (::geteuid() == 0)
-        QSKIP("root writes into read-only folders; the obstacle cannot be built");
     const QByteArray old = "1001\r\n";
     QVERIFY(writeFile(m_memberPath, old));
-    QFile::setPermissions(m_memberPath, obstacle.endsWith("writable file") ? QFile::ReadOwner | QFile::WriteOwner
-                                                                            : QFile::ReadOwner);
-    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::ExeOwner);
 
     OpenFiles files;
-    saveMemberText(m_state, files, "1002\r\n");
-    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    MemberSave save;
+    {
+        const bool writableFile = obstacle.endsWith("writable file");
+        const QStringList readOnly = writableFile ? QStringList{m_dir->path()} : QStringList{m_dir->path(), m_memberPath};
+        const WriteProtection protection(readOnly, writableFile ? QStringList{m_memberPath} : QStringList{});
+        if (!protection.active())
+            QSKIP("the folder cannot be made read-only for this test");
+        save = saveMemberText(m_state, files, "1002\r\n", saveTime);
+    }
+    QCOMPARE(QByteArray::fromStdString(fileErrorText(save.error)), QByteArray::fromStdString("没有写入权限"_gbk));
     QCOMPARE(fileBytes(m_memberPath), old);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("会员资料.txt")});
     QCOMPARE(toList(m_state.memberList), QList<QByteArray>{"1002"});
     loadMemberList(m_state, files); // members mode still reads the old list
     QCOMPARE(toList(m_state.memberList), QList<QByteArray>{"1001"});
@@ -489,6 +516,43 @@ void TestMemberFiles::recordKeepsWhatAnotherProgramAdded()
     QCOMPARE(fileBytes(m_dailyPath), raw("123\r\n88\r\n7\r\n"));
 }
 
+void TestMemberFiles::recordThatCannotBeWrittenLeavesTheFileWhole_data()
+{
+    QTest::addColumn<bool>("fullDisk"); // else the daily file is read-only
+
+    QTest::newRow("a disk that fills up within the record") << true;
+    QTest::newRow("a read-only daily file") << false;
+}
+
+void TestMemberFiles::recordThatCannotBeWrittenLeavesTheFileWhole()
+{
+    QFETCH(bool, fullDisk);
+    const QByteArray before = "100001\r\n";
+    QVERIFY(writeFile(m_dailyPath, before));
+    OpenFiles files;
+    readTodayRecord(m_state, files);
+    std::error_code error;
+    {
+        // Room for three more bytes: the record 100600 would be torn after "100".
+        std::optional<FileSizeLimit> fullSoon;
+        std::optional<WriteProtection> readOnly;
+        if (fullDisk)
+            QVERIFY(fullSoon.emplace(before.size() + 3).active());
+        else if (!readOnly.emplace(QStringList{m_dailyPath}, QStringList{m_dir->path()}).active())
+            QSKIP("the daily file cannot be made read-only for this test");
+        error = recordParticipation(m_state, files, "100600");
+    }
+    QCOMPARE(fileBytes(m_dailyPath), before);
+    QCOMPARE(QByteArray::fromStdString(m_state.todayRecord), before);
+    QVERIFY(error);
+    QCOMPARE(files.count(), 0);
+
+    // Once it can be written the card is recorded once, whole.
+    check("100600", false);
+    check("100600", true);
+    QCOMPARE(fileBytes(m_dailyPath), before + "100600\r\n");
+}
+
 void TestMemberFiles::dailyFileThatCannotBeOpened_data()
 {
     QTest::addColumn<bool>("directoryInPlace"); // else the program directory is a regular file
@@ -506,7 +570,7 @@ void TestMemberFiles::dailyFileThatCannotBeOpened()
         QVERIFY(writeFile(m_dir->path() + "/notadir", "x"));
         m_state.programDirectory += "/notadir";
     }
-    // Let through every time, and not remembered.
+    // Never refused, and never remembered.
     check("123", false);
     check("123", false);
     if (directoryInPlace)

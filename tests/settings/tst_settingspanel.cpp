@@ -1,7 +1,9 @@
 // The operator's settings panel as the operator uses it: the hidden spot, the prize
-// pictures, the clear button and apply settings, driven through the real controls.
+// pictures, the clear button and apply settings, the member file shown whole, kept in a
+// backup or not saved, driven through the real controls.
 #include "support/files.h"
 #include "support/limits.h"
+#include "support/readonly.h"
 #include "support/testprogram.h"
 
 #include "controls/editbox.h"
@@ -27,6 +29,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -68,6 +71,12 @@ private slots:
 
     void settingsSpotTogglesThePanelAndRefillsTheMemberBox();
     void openingsAndMemberClicksLeaveNoFileOpen();
+    void theMemberBoxShowsTheWholeFile_data();
+    void theMemberBoxShowsTheWholeFile();
+    void applyKeepsTheOldFileWhenTheBoxCannotShowIt_data();
+    void applyKeepsTheOldFileWhenTheBoxCannotShowIt();
+    void aMemberListThatCannotBeSavedKeepsThePanelOpen_data();
+    void aMemberListThatCannotBeSavedKeepsThePanelOpen();
     void closingThePanelAppliesNothing();
     void hintFollowsThePanelPictures();
     void choosingAPicture_data();
@@ -186,6 +195,144 @@ void TestSettingsPanel::openingsAndMemberClicksLeaveNoFileOpen()
         clickApply();
     }
     QCOMPARE(fileBytes(memberFile()), QByteArray("1002\r\n"));
+}
+
+void TestSettingsPanel::theMemberBoxShowsTheWholeFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("past a NUL byte")
+        << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004")
+        << QStringLiteral("100001\n100002\n") + QChar(0) + QStringLiteral("\n100003\n100004");
+    QTest::newRow("past a 0x1A byte") << raw("1001\r\n\x1A" "1002") << QStringLiteral("1001\n\x1A" "1002");
+    QTest::newRow("a byte that is not GBK as a replacement character")
+        << raw("1000\xFF" "2") << QStringLiteral("1000\uFFFD" "2");
+    QTest::newRow("UTF-16 LE with a byte-order mark")
+        << raw("\xFF\xFE" "1\0" "0\0" "\r\0\n\0" "2\0" "0\0") << QStringLiteral("10\n20");
+    QTest::newRow("UTF-8 with a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF") + QStringLiteral("张三\r\n10").toUtf8() << QStringLiteral("张三\n10");
+}
+
+void TestSettingsPanel::theMemberBoxShowsTheWholeFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shown);
+    QVERIFY(writeFile(memberFile(), content));
+    toggleWithTheSpot();
+    QCOMPARE(window().memberBox->toPlainText(), shown);
+    QCOMPARE(fileBytes(memberFile()), content); // opening changes nothing
+}
+
+void TestSettingsPanel::applyKeepsTheOldFileWhenTheBoxCannotShowIt_data()
+{
+    QTest::addColumn<QByteArray>("content");   // the member file when the panel opens
+    QTest::addColumn<QByteArray>("meanwhile"); // written by another program before the apply; null: nothing
+    QTest::addColumn<QByteArray>("saved");     // the member file after applying the box unedited
+    QTest::addColumn<bool>("backup");
+
+    QTest::newRow("a file shown whole needs no backup")
+        << raw("1001\r\n1002") << QByteArray() << raw("1001\r\n1002") << false;
+    QTest::newRow("a NUL byte is written back as it was")
+        << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004") << QByteArray()
+        << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004") << false;
+    QTest::newRow("a byte that is not GBK is kept in a backup")
+        << raw("1000\xFF" "2") << QByteArray() << raw("10002") << true;
+    QTest::newRow("a UTF-16 file is kept in a backup and saved as GBK")
+        << raw("\xFF\xFE" "1\0" "0\0" "\r\0\n\0" "2\0" "0\0") << QByteArray() << raw("10\r\n20") << true;
+    QTest::newRow("a UTF-8 file is kept in a backup and saved as GBK")
+        << QByteArray("\xEF\xBB\xBF") + QStringLiteral("张三\r\n10").toUtf8() << QByteArray()
+        << QByteArray::fromStdString("张三\r\n10"_gbk) << true;
+    QTest::newRow("a file changed after the opening is kept in a backup")
+        << raw("1001\r\n") << raw("1001\r\n1002\r\n") << raw("1001\r\n") << true;
+}
+
+void TestSettingsPanel::applyKeepsTheOldFileWhenTheBoxCannotShowIt()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, meanwhile);
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, backup);
+    QVERIFY(writeFile(memberFile(), content));
+    auto *notice = window().findChild<OpaqueLabel *>(QStringLiteral("文件提示"));
+    QVERIFY(notice);
+
+    toggleWithTheSpot();
+    // Told at the opening already when the box cannot show the file as it is.
+    QCOMPARE(!notice->isHidden(), backup && meanwhile.isNull());
+    if (!meanwhile.isNull())
+        QVERIFY(writeFile(memberFile(), meanwhile));
+    const QByteArray replaced = meanwhile.isNull() ? content : meanwhile;
+    const QString backupName = QStringLiteral("会员资料.txt.%1.bak")
+                                   .arg(m_test->clock.localDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    clickApply();
+
+    QVERIFY(window().settingsPanel->isHidden());
+    QCOMPARE(fileBytes(memberFile()), saved);
+    const QStringList backups = QDir(m_test->programFolder.path()).entryList({QStringLiteral("*.bak")}, QDir::Files);
+    QCOMPARE(backups, backup ? QStringList{backupName} : QStringList{});
+    if (backup) {
+        QCOMPARE(fileBytes(folderFile(backupName)), replaced);
+        QCOMPARE(gbk::decode(notice->caption()), QStringLiteral("原文件已备份为 ") + backupName);
+    }
+    QCOMPARE(!notice->isHidden(), backup);
+
+    // The next apply finds the file as the box left it: nothing more to keep.
+    toggleWithTheSpot();
+    clickApply();
+    QCOMPARE(fileBytes(memberFile()), saved);
+    QCOMPARE(QDir(m_test->programFolder.path()).entryList({QStringLiteral("*.bak")}, QDir::Files).size(),
+             backups.size());
+}
+
+void TestSettingsPanel::aMemberListThatCannotBeSavedKeepsThePanelOpen_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a full disk") << "full disk" << "文件超出大小限制";
+    QTest::newRow("a read-only folder") << "read-only folder" << "没有写入权限";
+    QTest::newRow("a folder in place of the file") << "folder" << "同名的文件夹占着文件名";
+}
+
+void TestSettingsPanel::aMemberListThatCannotBeSavedKeepsThePanelOpen()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, why);
+    const QByteArray old = obstacle == "folder" ? QByteArray() : QByteArray("1001\r\n");
+    if (old.isNull())
+        QVERIFY(QDir().mkdir(memberFile()));
+    else
+        QVERIFY(writeFile(memberFile(), old));
+    toggleWithTheSpot();
+    const std::string edited = "1001\r\n1002\r\n";
+    window().memberBox->setGbkText(edited);
+    {
+        std::optional<FileSizeLimit> fullSoon;
+        std::optional<WriteProtection> readOnly;
+        if (obstacle == "full disk")
+            QVERIFY(fullSoon.emplace(4).active());
+        if (obstacle == "read-only folder"
+            && !readOnly.emplace(QStringList{m_test->programFolder.path()}, QStringList{memberFile()}).active())
+            QSKIP("the folder cannot be made read-only for this test");
+        clickApply();
+    }
+    // Nothing lost: the old file as it was, the edits still in the box and the reason shown.
+    QVERIFY(window().settingsPanel->isVisible());
+    QCOMPARE(window().memberBox->gbkText(), edited);
+    if (old.isNull())
+        QVERIFY(QFileInfo(memberFile()).isDir());
+    else
+        QCOMPARE(fileBytes(memberFile()), old);
+    QVERIFY(window().fileNotice->isVisible());
+    QCOMPARE(gbk::decode(window().fileNotice->caption()), QStringLiteral("会员资料没有保存:") + why);
+
+    if (old.isNull())
+        QVERIFY(QDir().rmdir(memberFile()));
+    clickApply();
+    QVERIFY(window().settingsPanel->isHidden());
+    QCOMPARE(fileBytes(memberFile()), QByteArray::fromStdString(edited));
+    QVERIFY(window().fileNotice->isHidden());
 }
 
 void TestSettingsPanel::closingThePanelAppliesNothing()

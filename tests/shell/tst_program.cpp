@@ -75,8 +75,8 @@ void TestProgram::memberFilesStayInAProgramFolderGbkCannotSpell()
 
     ProgramState &state = test.state();
     OpenFiles &files = test.program.openFiles();
-    QVERIFY(readMemberText(state, files).empty());
-    saveMemberText(state, files, "1001\r\n1002");
+    QVERIFY(readMemberText(state, files).text.empty());
+    saveMemberText(state, files, "1001\r\n1002", test.clock.localDateTime());
     loadMemberList(state, files);
     QVERIFY(isMember(state, "1002"));
     readTodayRecord(state, files);

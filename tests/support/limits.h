@@ -1,13 +1,19 @@
 #pragma once
 
 // Resource limits of the test process itself, set for a guard's lifetime and always given
-// back.
+// back: a small open-file limit, and a file-size limit that makes writes come back short
+// as on a full disk.
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <csignal>
+#include <optional>
+
 namespace raffle::testing {
 
-// Lowers the soft limit of `resource` to `soft` until the guard ends.
+// Lowers the soft limit of `resource` to `soft` (or to the hard limit, when that is lower)
+// until the guard ends.
 class ResourceLimit {
 public:
     ResourceLimit(int resource, rlim_t soft) : m_resource(resource)
@@ -16,7 +22,7 @@ public:
         if (!m_set)
             return;
         rlimit lowered = m_old;
-        lowered.rlim_cur = soft;
+        lowered.rlim_cur = std::min(soft, m_old.rlim_max);
         m_set = ::setrlimit(resource, &lowered) == 0;
     }
     ~ResourceLimit()
@@ -33,6 +39,30 @@ private:
     int m_resource;
     rlimit m_old{};
     bool m_set = false;
+};
+
+// No file can grow past `bytes` until the guard ends: a write across the limit writes what
+// fits and the next one fails with EFBIG, as writes do on a disk that fills up. SIGXFSZ,
+// which would end the process, is ignored meanwhile.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+        : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN)), m_limit(std::in_place, RLIMIT_FSIZE, bytes)
+    {
+    }
+    ~FileSizeLimit()
+    {
+        m_limit.reset();
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool active() const { return m_limit && m_limit->active(); }
+
+private:
+    void (*m_oldHandler)(int);
+    std::optional<ResourceLimit> m_limit;
 };
 
 } // namespace raffle::testing

@@ -1,0 +1,16 @@
+#include "participation/filenotice.h"
+
+#include "controls/opaquelabel.h"
+#include "shell/mainwindow.h"
+#include "shell/programstate.h"
+
+namespace raffle {
+
+void showFileNotice(MainWindow &window, const ProgramState &state)
+{
+    const std::string &notice = state.memberFileNotice.empty() ? state.dailyFileNotice : state.memberFileNotice;
+    window.fileNotice->setCaption(notice);
+    window.fileNotice->setVisible(!notice.empty());
+}
+
+} // namespace raffle
