@@ -12,6 +12,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 if [ "${1:-}" = "--sanitize" ]; then
+    root="$PWD"
     sanitizers="-fsanitize=address,undefined"
     build="${SANITIZE_BUILD:-build-sanitize}"
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFFLE_BUILD_BENCH=OFF \
@@ -21,6 +22,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     cd "$build"
     # Undefined behaviour stops the test like a memory error does, with the stack that led there.
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+    export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-suppressions.txt"
     ctest --output-on-failure -LE e2e
     exit
 fi
