@@ -2,7 +2,7 @@
 # Builds everything (program, tests, benchmarks) and runs the tests. Unit tests run on
 # Qt's offscreen platform; the whole-program tests (label e2e) start their own Xvfb.
 #   scripts/test.sh             the whole job, as CI runs it
-#   scripts/test.sh --sanitize  the unit tests built with the address and undefined-behaviour
+#   scripts/test.sh --sanitize  every test built with the address and undefined-behaviour
 #                               sanitizers, in build-sanitize (or $SANITIZE_BUILD); any
 #                               finding fails its test
 # Exit status: ctest's.
@@ -23,7 +23,7 @@ if [ "${1:-}" = "--sanitize" ]; then
     # Undefined behaviour stops the test like a memory error does, with the stack that led there.
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
     export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-suppressions.txt"
-    ctest --output-on-failure -LE e2e
+    ctest --output-on-failure
     exit
 fi
 
