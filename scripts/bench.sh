@@ -3,6 +3,7 @@
 # start-up beside a minimal Qt Widgets program, then the in-process benchmarks.
 #   RUNS=15 scripts/bench.sh     more start-up runs per program (default 9)
 #   STARTS=400 scripts/bench.sh  more starts in the crash count (default 100)
+#   FUZZ_SECONDS=3600 scripts/bench.sh  a longer fuzzing run (default 300 s)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,3 +40,17 @@ for benchmark in build-bench/bench/bench_*; do
     XDG_RUNTIME_DIR="$runtime" "$benchmark" --benchmark_min_time=0.5 2>&1 |
         grep -v -e '^\*\*\*WARNING\*\*\* Library was built as DEBUG'
 done
+echo
+echo "== Fuzzing what reads foreign bytes: GBK text, text search, daily record, numbers, bitmaps =="
+# libFuzzer with the address and undefined-behaviour sanitizers, built by clang in
+# build-fuzz. What it adds to the corpus stays in build-fuzz; a finding is written to
+# build-fuzz/fuzz-finding-* and ends the script with a failure.
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DRAFFLE_LIBFUZZER=ON -DRAFFLE_BUILD_TESTS=ON -DRAFFLE_BUILD_BENCH=OFF >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_inputs >/dev/null
+mkdir -p build-fuzz/corpus-found
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime" build-fuzz/tests/fuzz/fuzz_inputs \
+    -max_total_time="${FUZZ_SECONDS:-300}" -print_final_stats=1 -artifact_prefix=build-fuzz/fuzz-finding- \
+    -dict=tests/fuzz/inputs.dict build-fuzz/corpus-found tests/fuzz/corpus 2>&1 |
+    grep -v -e '^#[0-9]*	\(NEW\|REDUCE\|pulse\)' -e 'NEW_FUNC' |
+    sed '/^###### Recommended dictionary/,/^###### End of recommended dictionary/d'

@@ -13,6 +13,7 @@ packages=(
     pulseaudio lame sox
     xvfb xdotool imagemagick x11-utils python3
     libbenchmark-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()

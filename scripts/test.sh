@@ -3,7 +3,7 @@
 # Qt's offscreen platform; the whole-program tests (label e2e) start their own Xvfb.
 # The tests run in parallel: each whole-program test starts its own X server.
 #   scripts/test.sh             the whole job, as CI runs it
-#   scripts/test.sh --sanitize  the unit tests built with the address and undefined-behaviour
+#   scripts/test.sh --sanitize  every test built with the address and undefined-behaviour
 #                               sanitizers, in build-sanitize (or $SANITIZE_BUILD); any
 #                               finding fails its test
 # Exit status: ctest's.
@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 if [ "${1:-}" = "--sanitize" ]; then
+    root="$PWD"
     sanitizers="-fsanitize=address,undefined"
     build="${SANITIZE_BUILD:-build-sanitize}"
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFFLE_BUILD_BENCH=OFF \
@@ -22,7 +23,8 @@ if [ "${1:-}" = "--sanitize" ]; then
     cd "$build"
     # Undefined behaviour stops the test like a memory error does, with the stack that led there.
     export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-    ctest --output-on-failure -LE e2e
+    export LSAN_OPTIONS="suppressions=$root/scripts/sanitize-suppressions.txt"
+    ctest --output-on-failure
     exit
 fi
 

@@ -2,6 +2,7 @@
 
 #include "core/gbk.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -59,6 +60,33 @@ bool isCSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// Whether a decimal literal beyond the range of a double (digits, an optional point and
+// digits, an optional exponent with digits) is too small rather than too large: where
+// its first significant digit stands, counted from the units place, plus its exponent.
+bool underflows(std::string_view literal)
+{
+    const std::size_t exponentAt = literal.find_first_of("eE");
+    const std::string_view mantissa = literal.substr(0, exponentAt);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::size_t first = mantissa.find_first_not_of("0.");
+    if (first == std::string_view::npos)
+        return true;
+    std::int64_t magnitude = first < point ? std::int64_t(point - first) - 1 : -std::int64_t(first - point);
+    if (exponentAt != std::string_view::npos) {
+        std::size_t i = exponentAt + 1;
+        const bool negative = literal[i] == '-';
+        if (literal[i] == '+' || literal[i] == '-')
+            ++i;
+        // Held short of any overflow: an exponent this large decides alone.
+        constexpr std::int64_t cap = 1'000'000'000'000;
+        std::int64_t exponent = 0;
+        for (; i < literal.size(); ++i)
+            exponent = std::min<std::int64_t>(exponent * 10 + (literal[i] - '0'), cap);
+        magnitude += negative ? -exponent : exponent;
+    }
+    return magnitude < 0;
+}
+
 } // namespace
 
 double readDecimal(std::string_view gbk)
@@ -102,12 +130,10 @@ double readDecimal(std::string_view gbk)
     // from_chars is locale-independent, unlike strtod under a Chinese or German locale.
     const auto result = std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        // Beyond the range of a double: a negative exponent underflows to zero, anything
-        // else overflows to infinity (which then converts to 0).
-        const std::string_view literal(text.data() + start, end - start);
-        const std::size_t exponent = literal.find_first_of("eE");
-        const bool underflow = exponent != std::string_view::npos && literal[exponent + 1] == '-';
-        value = underflow ? 0.0 : HUGE_VAL;
+        // Beyond the range of a double: too small underflows to zero, too large overflows
+        // to infinity (which then converts to 0). Mended fault: only a negative exponent
+        // counted as too small, so 0.000...01 without one read as infinity.
+        value = underflows(std::string_view(text.data() + start, end - start)) ? 0.0 : HUGE_VAL;
     }
     return negative ? -value : value;
 }

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using namespace raffle;
 
 class TestNumbers : public QObject {
@@ -10,6 +12,8 @@ class TestNumbers : public QObject {
 private slots:
     void readsTextAsNumber_data();
     void readsTextAsNumber();
+    void decimalsOutOfRangeOverflowOrUnderflow_data();
+    void decimalsOutOfRangeOverflowOrUnderflow();
     void fullWidthFormsBecomeAscii_data();
     void fullWidthFormsBecomeAscii();
     void truncationKeepsLow32Bits_data();
@@ -48,6 +52,28 @@ void TestNumbers::readsTextAsNumber()
     QFETCH(QByteArray, text);
     QFETCH(int, expected);
     QCOMPARE(readNumber(text.toStdString()), expected);
+}
+
+void TestNumbers::decimalsOutOfRangeOverflowOrUnderflow_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("expected");
+
+    const QByteArray zeros(400, '0');
+    const double infinity = std::numeric_limits<double>::infinity();
+    QTest::newRow("too many digits overflow") << QByteArray(400, '9') << infinity;
+    QTest::newRow("a huge exponent overflows") << QByteArray("0.001e999") << infinity;
+    QTest::newRow("a fraction too small underflows to zero") << "0." + zeros + "1" << 0.0;
+    QTest::newRow("a negative exponent too small underflows") << QByteArray("1000e-999") << 0.0;
+    QTest::newRow("leading zeros before a huge exponent") << zeros + "1e999" << infinity;
+}
+
+void TestNumbers::decimalsOutOfRangeOverflowOrUnderflow()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, expected);
+    QCOMPARE(readDecimal(text.toStdString()), expected);
+    QCOMPARE(readDecimal(("-" + text).toStdString()), -expected);
 }
 
 void TestNumbers::fullWidthFormsBecomeAscii_data()
