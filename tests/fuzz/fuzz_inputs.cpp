@@ -133,8 +133,9 @@ void dailyRecord(Input &in)
 
     state.todayRecord = after;
     const bool taken = hasTakenPartToday(state, card);
-    if (card.empty() || card.find("\r\n") != std::string::npos)
-        require(!taken, "no record is empty or holds CR LF");
+    // Records end at CR LF, a bare LF or a bare CR, so no record holds either byte.
+    if (card.empty() || card.find_first_of("\r\n") != std::string::npos)
+        require(!taken, "no record is empty or holds CR or LF");
     else {
         state.todayRecord = before + "\r\n" + card + "\r\n" + after;
         require(hasTakenPartToday(state, card), "a record between two line ends is found");
