@@ -2,7 +2,7 @@
 // at most 20 ms per check (read the daily file, look for the card, look it up as member),
 // and an append to a daily file of that size.
 #include "core/filepath.h"
-#include "participation/memberfiles.h"
+#include "model/memberfiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>

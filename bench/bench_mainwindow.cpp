@@ -5,7 +5,7 @@
 
 #include "controls/filedialog.h"
 #include "core/clock.h"
-#include "shell/mainwindow.h"
+#include "windows/mainwindow.h"
 
 #include <QPixmap>
 

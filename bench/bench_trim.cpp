@@ -4,7 +4,7 @@
 
 #include "controls/filedialog.h"
 #include "core/virtualclock.h"
-#include "shell/mainwindow.h"
+#include "windows/mainwindow.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -4,10 +4,10 @@
 
 #include "widgetbenchmarkmain.h"
 
-#include "controls/animationscene.h"
-#include "controls/rotation.h"
-#include "draw/wheelsetup.h"
-#include "shell/art.h"
+#include "model/animationscene.h"
+#include "model/rotation.h"
+#include "model/wheel.h"
+#include "windows/art.h"
 
 #include <benchmark/benchmark.h>
 

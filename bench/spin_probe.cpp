@@ -7,8 +7,8 @@
 // The program itself is unchanged; the probe hooks in when its QApplication is built.
 
 #include "controls/statepicturebutton.h"
-#include "shell/congratulationwindow.h"
-#include "shell/mainwindow.h"
+#include "windows/congratulationwindow.h"
+#include "windows/mainwindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

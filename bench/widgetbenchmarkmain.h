@@ -4,7 +4,7 @@
 // (the figures are the program's own work, not the X server's), the program's appearance,
 // then every registered benchmark.
 
-#include "shell/appearance.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -5,13 +5,13 @@
 #include "core/randomgenerator.h"
 #include "photos/qtcamerasource.h"
 #include "photos/timeofday.h"
-#include "shell/appearance.h"
-#include "shell/browserview.h"
+#include "windows/appearance.h"
+#include "windows/browserview.h"
 #include "presentation/audiooutput.h"
 #include "presentation/mp3player.h"
 #include "presentation/workingset.h"
-#include "shell/preloader.h"
-#include "shell/program.h"
+#include "windows/preloader.h"
+#include "program/program.h"
 
 #include <QApplication>
 

@@ -55,20 +55,13 @@ void AnimationBox::connectScene()
 
 void AnimationBox::setClock(Clock &clock)
 {
-    m_clock = &clock;
     m_lastPush = clock.now();
-    m_timer = clock.createTimer([this] { tick(); });
-    // The tick runs while something rotates. An idle tick would do nothing but wake the
-    // program 200 times a second on a screen that stays up all day.
+    m_driver = std::make_unique<SceneDriver>(m_scene, clock, [this] { afterTick(); });
 }
 
 bool AnimationBox::anythingRotates() const
 {
-    for (const AnimationObject &object : m_scene.objects()) {
-        if (object.rotationActive)
-            return true;
-    }
-    return false;
+    return m_driver && m_driver->anythingRotates();
 }
 
 void AnimationBox::setBackgroundPicture(const QPixmap &picture)
@@ -92,12 +85,10 @@ int AnimationBox::addObject(const AnimationTemplate &design, double left, double
 
 bool AnimationBox::startAutoRotate(int id, int stepAngle, int interval, int totalAngle, int durationMs)
 {
-    if (!m_clock)
+    if (!m_driver)
         return false;
-    const bool started = m_scene.startAutoRotate(id, stepAngle, interval, m_clock->now(), totalAngle, durationMs);
+    const bool started = m_driver->startAutoRotate(id, stepAngle, interval, totalAngle, durationMs);
     flushDirty();
-    if (started && m_timer)
-        m_timer->setPeriod(static_cast<int>(tickPeriod.count()));
     return started;
 }
 
@@ -117,11 +108,14 @@ void AnimationBox::flushDirty()
 
 void AnimationBox::tick()
 {
-    if (!m_clock)
-        return;
-    m_scene.tick([this] { return m_clock->now(); });
+    if (m_driver)
+        m_driver->tick();
+}
+
+void AnimationBox::afterTick()
+{
     flushDirty();
-    const qint64 now = m_clock->now();
+    const qint64 now = m_driver->clock().now();
     if (now - m_lastPush > repaintPushPeriod.count()) {
         m_lastPush = now;
         // A busy event queue would hold the paint back; the wheel must keep turning on
@@ -129,8 +123,6 @@ void AnimationBox::tick()
         if (!m_pending.isEmpty())
             repaint(m_pending);
     }
-    if (!anythingRotates())
-        m_timer->setPeriod(0);
 }
 
 void AnimationBox::paintEvent(QPaintEvent *event)

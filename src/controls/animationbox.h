@@ -1,6 +1,7 @@
 #pragma once
 
-#include "controls/animationscene.h"
+#include "model/animationscene.h"
+#include "model/scenedriver.h"
 
 #include <QPixmap>
 #include <QRegion>
@@ -12,7 +13,6 @@
 namespace raffle {
 
 class Clock;
-class Timer;
 
 // The wheel's canvas: a background picture, tiled from the top-left corner over a
 // background colour, and the scene's visible objects drawn over it in list order.
@@ -21,9 +21,7 @@ class Timer;
 class AnimationBox : public QWidget {
     Q_OBJECT
 public:
-    // Nominal tick period; the real rate is the system timer's, and the rules compare
-    // clock readings, never tick counts.
-    static constexpr std::chrono::milliseconds tickPeriod{5};
+    static constexpr std::chrono::milliseconds tickPeriod = SceneDriver::tickPeriod;
     // Pending repaints are pushed through at once when this much has passed since the
     // last push, instead of waiting for the event queue to fall idle.
     static constexpr std::chrono::milliseconds repaintPushPeriod{100};
@@ -65,12 +63,12 @@ protected:
 private:
     void connectScene();
     void flushDirty();
+    void afterTick();
 
     AnimationScene m_scene;
     QPixmap m_background;
     QColor m_backgroundColor;
-    Clock *m_clock = nullptr;
-    std::unique_ptr<Timer> m_timer;
+    std::unique_ptr<SceneDriver> m_driver;
     QRegion m_pending; // asked for with update() and not painted yet
     qint64 m_lastPush = 0;
 };

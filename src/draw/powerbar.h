@@ -1,9 +1,8 @@
 #pragma once
 
-namespace raffle {
+#include "model/powerbar.h"
 
-// The power cover's height that hides the whole scale: an empty bar.
-inline constexpr int emptyBarCoverHeight = 200;
+namespace raffle {
 
 class MainWindow;
 class RandomGenerator;
@@ -27,11 +26,15 @@ void stepPowerBar(MainWindow &window, ProgramState &state);
 
 // Mouse moved over the window's own surface: the bar stops, the cover hides the whole
 // scale and the focus leaves the start button, so that the next arrival restarts it.
-void resetPowerBar(MainWindow &window);
+void resetPowerBar(MainWindow &window, ProgramState &state);
+
+// The cover shows the bar's height.
+void showPowerBar(MainWindow &window, const ProgramState &state);
 
 // Click on the start button: the bar freezes, the cover height becomes the first step
 // angle of the pointer (the lower the cover, the larger the possible angle) and the spin
 // starts. The start button stays disabled until another part enables it.
-void startSpin(MainWindow &window, ProgramState &state, RandomGenerator &random);
+
+void startSpin(MainWindow &window, const ProgramState &state, RandomGenerator &random);
 
 } // namespace raffle

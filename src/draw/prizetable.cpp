@@ -3,20 +3,19 @@
 #include "controls/editbox.h"
 #include "controls/picturebox.h"
 #include "controls/transparentlabel.h"
-#include "core/gbk.h"
-#include "core/numbers.h"
-#include "shell/mainwindow.h"
-#include "shell/programstate.h"
+#include "model/programstate.h"
+#include "windows/mainwindow.h"
 
 namespace raffle {
 
 void loadPrizeTable(MainWindow &window, ProgramState &state)
 {
-    // All names first, then all counts.
+    std::array<PrizeSlot, 4> table;
     for (std::size_t slot = 0; slot < 4; ++slot)
-        window.legendNames[slot]->setCaption(window.prizeNameBoxes[slot]->gbkText());
+        table[slot] = {window.prizeNameBoxes[slot]->gbkText(), window.prizeQuantityBoxes[slot]->gbkText()};
+    loadPrizeTable(state, table);
     for (std::size_t slot = 0; slot < 4; ++slot)
-        state.prizeStock[slot] = readNumber(window.prizeQuantityBoxes[slot]->gbkText());
+        window.legendNames[slot]->setCaption(state.prizes[slot].name);
 }
 
 void refreshLegendPictures(MainWindow &window)
@@ -25,23 +24,21 @@ void refreshLegendPictures(MainWindow &window)
         window.legendPictures[slot]->setVisible(window.settingsPictures[slot]->hasPicture());
 }
 
-const std::string &noPrizeText()
+void markExhaustedPrizes(MainWindow &window, ProgramState &state)
 {
-    static const std::string text = "谢谢参与"_gbk;
-    return text;
+    const std::array<bool, 4> named = markExhaustedPrizes(state);
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        if (!named[slot])
+            continue;
+        window.legendNames[slot]->setCaption(state.prizes[slot].name);
+        window.prizeNameBoxes[slot]->setGbkText(state.prizes[slot].name);
+    }
 }
 
-void markExhaustedPrizes(MainWindow &window)
+void showPrizeQuantity(MainWindow &window, const ProgramState &state, int slot)
 {
-    const std::string &noPrize = noPrizeText();
-    // Slots 1, 4, 3, 2. Only the exact text an award writes on reaching zero counts: an
-    // operator's 0 becomes an empty box, and a negative count never gets here.
-    for (const std::size_t slot : {0u, 3u, 2u, 1u}) {
-        if (window.prizeQuantityBoxes[slot]->gbkText() != "0")
-            continue;
-        window.legendNames[slot]->setCaption(noPrize);
-        window.prizeNameBoxes[slot]->setGbkText(noPrize);
-    }
+    const std::size_t index = static_cast<std::size_t>(slot - 1);
+    window.prizeQuantityBoxes[index]->setGbkText(state.prizes[index].quantity);
 }
 
 } // namespace raffle

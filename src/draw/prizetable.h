@@ -1,28 +1,29 @@
 #pragma once
 
-#include <string>
+#include "model/prizetable.h"
 
 namespace raffle {
 
 class MainWindow;
 struct ProgramState;
 
-// The four prize slots live in the settings panel's edit boxes; the legend beside the
-// wheel and prizeStock are copies loaded from them. Slot i is index i - 1 of every
-// per-slot array of the window and of prizeStock.
+// The four prize slots as the settings panel edits them and the legend beside the wheel
+// shows them. The prize table itself is the program state's (model/prizetable.h); the
+// panel's boxes are the operator's form for it. Slot i is index i - 1 of every per-slot
+// array of the window.
 
-// Copies each slot's name, unchanged, into its legend label, then loads prizeStock from
-// the quantity texts (read as numbers, truncated, low 32 bits kept).
+// Apply: the name and quantity boxes become the prize table, and each legend label shows
+// its slot's name, unchanged.
 void loadPrizeTable(MainWindow &window, ProgramState &state);
 
 // Shows each legend picture exactly when the slot's settings picture holds picture data.
 void refreshLegendPictures(MainWindow &window);
 
-// "谢谢参与", the name of a slot with no prize left, and of a landing that awards nothing.
-const std::string &noPrizeText();
+// Names every slot whose quantity is exactly "0" with the no-prize text, and shows the
+// new name in the legend and in the name box.
+void markExhaustedPrizes(MainWindow &window, ProgramState &state);
 
-// Gives every slot whose quantity text is exactly "0" the no-prize text as its name,
-// in the legend and in the name box. Works on the texts alone, never on prizeStock.
-void markExhaustedPrizes(MainWindow &window);
+// The slot's quantity box shows its quantity text, as an award left it.
+void showPrizeQuantity(MainWindow &window, const ProgramState &state, int slot);
 
 } // namespace raffle

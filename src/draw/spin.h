@@ -6,11 +6,8 @@ class MainWindow;
 class RandomGenerator;
 struct ProgramState;
 
-// Answer to every move of the pointer during a spin. Each notified step slows the
-// rotation down: one degree less per step and one millisecond more between steps. Once
-// the step is down to one degree the pointer crawls, and every crawl step re-arms a
-// random stop deadline 100 .. 1500 ms ahead; the spin ends at the first step whose fresh
-// deadline passes before the next step falls due, which raises the wheel box's
+// Answer to every move of the pointer during a spin: the pointer's rotation goes on by
+// the spin's next order (see model/spin.h); the crawl's end raises the wheel box's
 // rotation-stopped notification.
 void advanceSpin(MainWindow &window, ProgramState &state, RandomGenerator &random);
 

@@ -1,5 +1,7 @@
 #include "participation/cardentry.h"
 
+#include "model/cardcheck.h"
+
 #include "controls/animationbox.h"
 #include "controls/editbox.h"
 #include "controls/messageboxes.h"
@@ -8,9 +10,9 @@
 #include "core/gbk.h"
 #include "draw/prizetable.h"
 #include "participation/filenotice.h"
-#include "participation/memberfiles.h"
-#include "shell/mainwindow.h"
-#include "shell/programstate.h"
+#include "model/memberfiles.h"
+#include "windows/mainwindow.h"
+#include "model/programstate.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -113,7 +115,7 @@ void clearCard(MainWindow &window)
 
 void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages)
 {
-    markExhaustedPrizes(window);
+    markExhaustedPrizes(window, state);
 
     const std::string card = window.cardBox->gbkText();
     if (card.empty()) {
@@ -125,32 +127,26 @@ void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, Messag
 
     // Both boxes have no owner window: they are modal for every window of the program.
     const std::string title = "友情提示"_gbk;
-    if (!isMember(state, card)) {
-        // The daily file is not opened for a card that is not listed.
+    switch (checkCard(state, files, card)) {
+    case CardVerdict::Empty:
+        break;
+    case CardVerdict::NotMember:
         messages.show(nullptr, title, "对不起,您不是会员,现在可以办理会员参加抽奖哟:),快来吧!"_gbk,
                       MessageBoxes::Icon::Information);
-    } else {
-        readTodayRecord(state, files);
-        if (!hasTakenPartToday(state, card)) {
-            // Recorded now, not at the launch: a member let through who never spins has
-            // still used the day's turn. A turn the daily file does not hold could be
-            // played again with the same card, so a card whose record cannot be written
-            // is turned away and the operator is told in the settings panel.
-            if (const std::error_code error = recordParticipation(state, files, card)) {
-                state.dailyFileNotice = "当天会员记录没有写入:"_gbk + fileErrorText(error);
-                showFileNotice(window, state);
-                messages.show(nullptr, title, "对不起,现在无法登记您的参与,请联系工作人员。"_gbk,
-                              MessageBoxes::Icon::Information);
-            } else {
-                state.dailyFileNotice.clear();
-                showFileNotice(window, state);
-                window.startButton->setEnabled(true);
-            }
-        } else {
-            messages.show(nullptr, title, "尊敬的会员,感谢您勇跃参加我们的活动,明天再来吧:)"_gbk,
-                          MessageBoxes::Icon::Information);
-        }
-        closeAllFiles(files);
+        break;
+    case CardVerdict::Admitted:
+        showFileNotice(window, state);
+        window.startButton->setEnabled(true);
+        break;
+    case CardVerdict::NotRecorded:
+        showFileNotice(window, state);
+        messages.show(nullptr, title, "对不起,现在无法登记您的参与,请联系工作人员。"_gbk,
+                      MessageBoxes::Icon::Information);
+        break;
+    case CardVerdict::PlayedToday:
+        messages.show(nullptr, title, "尊敬的会员,感谢您勇跃参加我们的活动,明天再来吧:)"_gbk,
+                      MessageBoxes::Icon::Information);
+        break;
     }
 
     window.cardBox->setGbkText({});

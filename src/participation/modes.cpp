@@ -2,13 +2,13 @@
 
 #include "controls/editbox.h"
 #include "controls/opaquelabel.h"
-#include "controls/placement.h"
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "draw/powerbar.h"
 #include "draw/prizetable.h"
-#include "participation/memberfiles.h"
-#include "shell/mainwindow.h"
+#include "model/memberfiles.h"
+#include "model/programstate.h"
+#include "windows/mainwindow.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,20 +30,21 @@ void chooseMembersMode(MainWindow &window, ProgramState &state, OpenFiles &files
 {
     setCardEntryVisible(window, true);
     loadMemberList(state, files);
-    markExhaustedPrizes(window);
+    markExhaustedPrizes(window, state);
 }
 
-void chooseEveryoneMode(MainWindow &window)
+void chooseEveryoneMode(MainWindow &window, ProgramState &state)
 {
     setCardEntryVisible(window, false);
-    markExhaustedPrizes(window);
+    markExhaustedPrizes(window, state);
 }
 
-void releaseStartButton(MainWindow &window)
+void releaseStartButton(MainWindow &window, ProgramState &state)
 {
     window.startButton->setEnabled(true);
-    setControlHeight(*window.powerCover, emptyBarCoverHeight);
-    markExhaustedPrizes(window);
+    state.powerBar.empty();
+    showPowerBar(window, state);
+    markExhaustedPrizes(window, state);
 }
 
 void applyParticipationMode(MainWindow &window)

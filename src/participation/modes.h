@@ -15,11 +15,11 @@ struct ProgramState;
 void chooseMembersMode(MainWindow &window, ProgramState &state, OpenFiles &files);
 
 // 单选框1 clicked: the card entry disappears; memberList keeps its last content.
-void chooseEveryoneMode(MainWindow &window);
+void chooseEveryoneMode(MainWindow &window, ProgramState &state);
 
 // The release spot 透明标签8 double-clicked: the start button is released for another
 // spin and the power bar shows empty.
-void releaseStartButton(MainWindow &window);
+void releaseStartButton(MainWindow &window, ProgramState &state);
 
 // The last step of apply settings. Members mode: the start button waits for a card check
 // and the release spot is hidden. Everyone mode: the start button is enabled and the spot

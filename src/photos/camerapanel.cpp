@@ -9,8 +9,8 @@
 #include "photos/camerasource.h"
 #include "photos/photoarchive.h"
 #include "photos/timeofday.h"
-#include "shell/mainwindow.h"
-#include "shell/programstate.h"
+#include "windows/mainwindow.h"
+#include "model/programstate.h"
 
 #include <QDir>
 #include <QGroupBox>

@@ -8,8 +8,8 @@
 #include "core/gbk.h"
 #include "core/numbers.h"
 #include "presentation/workingset.h"
-#include "shell/mainwindow.h"
-#include "shell/programstate.h"
+#include "windows/mainwindow.h"
+#include "model/programstate.h"
 
 namespace raffle {
 

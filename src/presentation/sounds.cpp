@@ -3,8 +3,8 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "presentation/mp3player.h"
-#include "shell/mainwindow.h"
-#include "shell/programstate.h"
+#include "windows/mainwindow.h"
+#include "model/programstate.h"
 
 #include <QCheckBox>
 

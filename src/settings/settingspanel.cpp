@@ -10,10 +10,10 @@
 #include "core/regularfile.h"
 #include "draw/prizetable.h"
 #include "participation/filenotice.h"
-#include "participation/memberfiles.h"
+#include "model/memberfiles.h"
 #include "participation/modes.h"
 #include "presentation/banner.h"
-#include "shell/mainwindow.h"
+#include "windows/mainwindow.h"
 
 #include <QFile>
 #include <QGroupBox>

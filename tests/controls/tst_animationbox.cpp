@@ -1,7 +1,7 @@
 // The animation box: its objects, the automatic rotation with its timing and
 // notifications, the move rule, the rotated drawing, the hit test and the repaints.
 #include "controls/animationbox.h"
-#include "controls/rotation.h"
+#include "model/rotation.h"
 #include "core/clock.h"
 #include "core/virtualclock.h"
 

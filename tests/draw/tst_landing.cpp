@@ -10,10 +10,12 @@
 #include "controls/opaquelabel.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
+#include "draw/prizetable.h"
 #include "draw/landing.h"
+#include "model/wheel.h"
 #include "presentation/mp3fixtures.h"
-#include "shell/appearance.h"
-#include "shell/congratulationwindow.h"
+#include "windows/appearance.h"
+#include "windows/congratulationwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -131,6 +133,8 @@ void TestLanding::setSlots(const Counts &counts)
         state().prizeStock[slot] = counts[static_cast<qsizetype>(slot)];
         window().prizeQuantityBoxes[slot]->setGbkText(std::to_string(state().prizeStock[slot]));
     }
+    // As the operator's apply makes them the prize table.
+    loadPrizeTable(window(), state());
 }
 
 void TestLanding::landAt(int angle)
@@ -287,6 +291,7 @@ void TestLanding::endBoxWhenEveryNameIsTheNoPrizeText()
     setSlots({0, 0, 0, 0});
     for (std::size_t slot = 0; slot < 4; ++slot)
         window().prizeNameBoxes[slot]->setGbkText(gbk::encodeOrEmpty(names[static_cast<qsizetype>(slot)]));
+    loadPrizeTable(window(), state());
     // Released in the everyone mode: the spot is up.
     window().releaseSpot->show();
     std::vector<bool> spotVisibleWhileShown;

@@ -1,9 +1,9 @@
 // The supplied needle picture against the wheel: turned by the box's own step rule to
 // every whole degree, it must meet the landing areas that the wheel picture shows at that
 // angle, and at least one of them everywhere.
-#include "controls/animationscene.h"
-#include "draw/wheelsetup.h"
-#include "shell/art.h"
+#include "model/animationscene.h"
+#include "model/wheel.h"
+#include "windows/art.h"
 
 #include <QtTest>
 

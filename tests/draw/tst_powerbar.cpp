@@ -6,7 +6,7 @@
 #include "controls/opaquelabel.h"
 #include "controls/statepicturebutton.h"
 #include "draw/powerbar.h"
-#include "shell/appearance.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -50,6 +50,13 @@ private:
     MainWindow &window() { return m_test->window(); }
     ProgramState &state() { return m_test->state(); }
     int coverHeight() { return window().powerCover->height(); }
+    void setCover(int height)
+    {
+        state().powerBar.coverHeight = height;
+        showPowerBar(window(), state());
+    }
+    // The pointer's step angle: the launch's draw until the first notification.
+    int launchStep() { return window().wheelBox->scene().object(state().pointerId)->stepAngle; }
     void moveMouse(QPoint windowPosition) { QTest::mouseMove(window().windowHandle(), windowPosition); }
 
     std::unique_ptr<testing::TestProgram> m_test;
@@ -84,21 +91,21 @@ void TestPowerBar::cleanup()
 void TestPowerBar::barRunsDownAndUpWhileTheButtonHoldsTheFocus()
 {
     QCOMPARE(coverHeight(), 200);
-    QCOMPARE(state().powerBarDirection, 0);
+    QCOMPARE(state().powerBar.direction, 0);
     moveMouse(onStartButton);
     QVERIFY(window().startButton->hasFocus());
     QCOMPARE(window().powerTimer->period(), 10);
-    QCOMPARE(state().powerBarDirection, 1);
+    QCOMPARE(state().powerBar.direction, 1);
 
     for (int tick = 1; tick <= 100; ++tick) {
         m_test->clock.advance(10);
         QCOMPARE(coverHeight(), 200 - 2 * tick);
-        QCOMPARE(state().powerBarDirection, tick < 100 ? 1 : 2);
+        QCOMPARE(state().powerBar.direction, tick < 100 ? 1 : 2);
     }
     for (int tick = 1; tick <= 100; ++tick) {
         m_test->clock.advance(10);
         QCOMPARE(coverHeight(), 2 * tick);
-        QCOMPARE(state().powerBarDirection, tick < 100 ? 2 : 1);
+        QCOMPARE(state().powerBar.direction, tick < 100 ? 2 : 1);
     }
     // And round again.
     m_test->clock.advance(10);
@@ -109,11 +116,11 @@ void TestPowerBar::focusArrivalKeepsTheCoverWhereItWas()
 {
     // A launch froze the cover at 100; the button is enabled again without a pass over
     // the background in between.
-    window().powerCover->resize(18, 100);
-    state().powerBarDirection = 2;
+    setCover(100);
+    state().powerBar.direction = 2;
     moveMouse(onStartButton);
     QCOMPARE(coverHeight(), 100);
-    QCOMPARE(state().powerBarDirection, 1);
+    QCOMPARE(state().powerBar.direction, 1);
     m_test->clock.advance(10);
     QCOMPARE(coverHeight(), 98);
 }
@@ -145,16 +152,14 @@ void TestPowerBar::launchDrawsFromTheCoverHeight()
     for (int launch = 0; launch < 2000; ++launch) {
         w.startButton->setEnabled(true);
         w.powerTimer->setPeriod(10);
-        w.powerCover->resize(18, cover);
-        state().spinInterval = 0;
+        setCover(cover);
 
         startSpin(w, state(), m_test->random);
 
-        const int angle = state().spinStepAngle;
+        const int angle = pointer->stepAngle;
         QVERIFY2(angle >= lowest && angle <= highest, qPrintable(QString::number(angle)));
         least = std::min(least, angle);
         most = std::max(most, angle);
-        QCOMPARE(state().spinInterval, 10);
         QCOMPARE(w.powerTimer->period(), 0);
         QCOMPARE(coverHeight(), cover);
         QVERIFY(!w.startButton->isEnabled());
@@ -177,7 +182,7 @@ void TestPowerBar::clickInTheFirstTickSeesAnEmptyBar()
     QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, onStartButton);
 
     QCOMPARE(coverHeight(), 200);
-    QVERIFY(state().spinStepAngle >= 1 && state().spinStepAngle <= 40);
+    QVERIFY(launchStep() >= 1 && launchStep() <= 40);
     QCOMPARE(window().powerTimer->period(), 0);
     QVERIFY(!window().startButton->isEnabled());
     QVERIFY(window().wheelBox->scene().object(state().pointerId)->rotationActive);
@@ -191,7 +196,7 @@ void TestPowerBar::launchFreezesTheCoverUntilTheBackgroundResetsIt()
     m_test->clock.advance(1000); // 100 ticks: the cover is down to 0
     QCOMPARE(coverHeight(), 0);
     QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, onStartButton);
-    QVERIFY(state().spinStepAngle >= 40 && state().spinStepAngle <= 201);
+    QVERIFY(launchStep() >= 40 && launchStep() <= 201);
     QVERIFY(!window().startButton->isEnabled());
     // Disabling the button does not pass the focus on to the next control in the chain:
     // the card box would open its keypad.
@@ -263,8 +268,8 @@ void TestPowerBar::disabledStartButtonCannotStartTheBar()
     m_test->clock.advance(500);
     QCOMPARE(window().powerTimer->period(), 0);
     QCOMPARE(coverHeight(), 200);
-    QCOMPARE(state().powerBarDirection, 0);
-    QCOMPARE(state().spinStepAngle, 0);
+    QCOMPARE(state().powerBar.direction, 0);
+    QCOMPARE(launchStep(), 0);
     QVERIFY(!window().wheelBox->scene().object(state().pointerId)->rotationActive);
 }
 

@@ -8,7 +8,7 @@
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
 #include "draw/prizetable.h"
-#include "shell/appearance.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -139,7 +139,8 @@ void TestPrizeTable::markTurnsOnlyTheExactZero()
     const int index = slot - 1;
     window().prizeQuantityBoxes[index]->setGbkText(quantity.toStdString());
 
-    markExhaustedPrizes(window());
+    loadPrizeTable(window(), m_test->state());
+    markExhaustedPrizes(window(), m_test->state());
 
     for (int i = 0; i < 4; ++i) {
         const std::string expected = (i == index && exhausted) ? "谢谢参与"_gbk : names[i];
@@ -159,9 +160,13 @@ void TestPrizeTable::markWorksOnTextsNotOnStock()
         window().prizeNameBoxes[slot]->setGbkText("prize"_gbk);
         window().prizeQuantityBoxes[slot]->setGbkText(quantities[slot]);
     }
+    loadPrizeTable(window(), m_test->state());
     m_test->state().prizeStock = {3, 0, 9, 0};
+    // Only the marked slots' legend labels change.
+    for (TransparentLabel *legend : window().legendNames)
+        legend->setCaption({});
 
-    markExhaustedPrizes(window());
+    markExhaustedPrizes(window(), m_test->state());
 
     const bool exhausted[4] = {true, false, true, false};
     for (int slot = 0; slot < 4; ++slot) {

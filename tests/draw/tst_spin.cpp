@@ -4,7 +4,7 @@
 
 #include "controls/animationbox.h"
 #include "draw/spin.h"
-#include "shell/appearance.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QtTest>
@@ -31,8 +31,6 @@ void route(Sender *sender, Signal signal, QObject *context, Handler handler)
 // What the pointer and the program hold right after a notification was answered.
 struct Answer {
     qint64 time = 0;
-    int spinStepAngle = 0;
-    int spinInterval = 0;
     int stepAngle = 0;
     int interval = 0;
     qint64 stopDeadline = 0;
@@ -102,8 +100,7 @@ void TestSpin::init()
     // Watches the answers, after advanceSpin has given them.
     QObject::connect(w.wheelBox, &AnimationBox::objectMoved, &w, [this] {
         const AnimationObject &p = pointer();
-        m_answers.push_back({m_test->clock.now(), state().spinStepAngle, state().spinInterval, p.stepAngle, p.interval,
-                             p.stopDeadline});
+        m_answers.push_back({m_test->clock.now(), p.stepAngle, p.interval, p.stopDeadline});
     });
 }
 
@@ -114,8 +111,6 @@ void TestSpin::cleanup()
 
 void TestSpin::launch(int firstStep)
 {
-    state().spinStepAngle = firstStep;
-    state().spinInterval = launchInterval;
     QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, firstStep, launchInterval));
 }
 
@@ -145,8 +140,6 @@ void TestSpin::decelerationLosesADegreeAndGainsAMillisecondPerNotification()
     qint64 previous = m_answers.front().time - launchInterval;
     for (int k = 1; k < firstStep; ++k) {
         const Answer &answer = m_answers[std::size_t(k - 1)];
-        QCOMPARE(answer.spinStepAngle, firstStep - k);
-        QCOMPARE(answer.spinInterval, launchInterval + k);
         QCOMPARE(answer.stepAngle, firstStep - k);
         QCOMPARE(answer.interval, launchInterval + k);
         QCOMPARE(answer.stopDeadline, qint64(0));
@@ -157,8 +150,6 @@ void TestSpin::decelerationLosesADegreeAndGainsAMillisecondPerNotification()
     // Notification firstStep - 1 brought the step down to one degree; the next one starts
     // the crawl with a stop deadline.
     const Answer &crawl = m_answers.back();
-    QCOMPARE(crawl.spinStepAngle, 1);
-    QCOMPARE(crawl.spinInterval, launchInterval + firstStep);
     QCOMPARE(crawl.stepAngle, 1);
     QCOMPARE(crawl.interval, launchInterval + firstStep);
     QVERIFY(crawl.stopDeadline >= crawl.time + 100 && crawl.stopDeadline <= crawl.time + 1500);
@@ -173,8 +164,6 @@ void TestSpin::launchOfOneDegreeGoesStraightToTheCrawl()
     std::vector<qint64> deadlines;
     for (std::size_t i = 0; i < m_answers.size(); ++i) {
         const Answer &answer = m_answers[i];
-        QCOMPARE(answer.spinStepAngle, 1);
-        QCOMPARE(answer.spinInterval, launchInterval + 1 + int(i));
         QCOMPARE(answer.stepAngle, 1);
         QCOMPARE(answer.interval, launchInterval + 1 + int(i));
         // Every crawl step re-arms the deadline with a fresh draw from 100 .. 1500 ms.
@@ -223,7 +212,7 @@ void TestSpin::everySpinEndsOnce()
 
     // The whole deceleration ran before the crawl could end it.
     QVERIFY(int(m_answers.size()) >= firstStep);
-    QCOMPARE(state().spinStepAngle, 1);
+    QCOMPARE(m_answers.back().stepAngle, 1);
     QVERIFY(m_stops.front() >= m_answers.back().time + 100);
     QVERIFY(!pointer().rotationActive);
 

@@ -6,8 +6,8 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/numbers.h"
-#include "participation/filetext.h"
-#include "participation/memberfiles.h"
+#include "model/filetext.h"
+#include "model/memberfiles.h"
 #include "photos/bitmapfile.h"
 #include "photos/jpegconversion.h"
 

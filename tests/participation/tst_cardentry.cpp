@@ -12,9 +12,10 @@
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
+#include "draw/prizetable.h"
 #include "participation/cardentry.h"
-#include "participation/memberfiles.h"
-#include "shell/appearance.h"
+#include "model/memberfiles.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QFile>
@@ -104,6 +105,7 @@ void TestCardEntry::prepareExhaustedSlot()
 {
     window().prizeNameBoxes[0]->setGbkText("prize");
     window().prizeQuantityBoxes[0]->setGbkText("0");
+    loadPrizeTable(window(), state());
 }
 
 void TestCardEntry::cardCheck_data()

@@ -1,7 +1,7 @@
 // The file and text routines: the open modes on existing and
 // missing files, reading up to NUL or 0x1A, the handle table, splitting and finding on
 // GBK character boundaries.
-#include "participation/filetext.h"
+#include "model/filetext.h"
 
 #include "core/filepath.h"
 #include "core/gbk.h"

@@ -1,7 +1,7 @@
 // The member file and the daily participation file: paths, byte-exact contents, the
 // mended whole-record match, append and atomic save, bad files, files that cannot be
 // written, a disk that fills up, and a save killed midway.
-#include "participation/memberfiles.h"
+#include "model/memberfiles.h"
 
 #include "core/filepath.h"
 #include "core/gbk.h"

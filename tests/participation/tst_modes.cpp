@@ -10,9 +10,11 @@
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
-#include "participation/memberfiles.h"
+#include "draw/prizetable.h"
+#include "model/memberfiles.h"
+#include "draw/powerbar.h"
 #include "participation/modes.h"
-#include "shell/appearance.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QFile>
@@ -65,6 +67,7 @@ private:
     {
         window().prizeNameBoxes[0]->setGbkText("prize");
         window().prizeQuantityBoxes[0]->setGbkText("0");
+        loadPrizeTable(window(), state());
     }
     bool exhaustedSlotMarked() { return window().prizeNameBoxes[0]->gbkText() == "谢谢参与"_gbk; }
 
@@ -154,7 +157,8 @@ void TestModes::releaseSpotFreesTheStartButtonWithAnEmptyBar()
     QFETCH(bool, enabledBefore);
     window().releaseSpot->show();
     window().startButton->setEnabled(enabledBefore);
-    setControlHeight(*window().powerCover, 46);
+    state().powerBar.coverHeight = 46;
+    showPowerBar(window(), state());
     prepareExhaustedSlot();
 
     QTest::mouseDClick(window().windowHandle(), Qt::LeftButton, {}, onReleaseSpot);

@@ -13,7 +13,7 @@
 #include "controls/videocaptureview.h"
 #include "core/gbk.h"
 #include "photos/camerapanel.h"
-#include "shell/appearance.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QDir>

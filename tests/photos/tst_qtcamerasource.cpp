@@ -10,7 +10,7 @@
 #include "photos/camerasettingsdialog.h"
 #include "photos/framegate.h"
 #include "photos/qtcamerasource.h"
-#include "shell/appearance.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QCamera>

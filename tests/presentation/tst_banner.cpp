@@ -6,7 +6,7 @@
 #include "controls/shapebox.h"
 #include "core/gbk.h"
 #include "presentation/banner.h"
-#include "shell/appearance.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -4,7 +4,7 @@
 #include "core/filepath.h"
 #include "presentation/mp3fixtures.h"
 #include "presentation/sounds.h"
-#include "shell/appearance.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -15,9 +15,9 @@
 #include "core/clock.h"
 #include "core/filepath.h"
 #include "core/gbk.h"
-#include "participation/memberfiles.h"
+#include "model/memberfiles.h"
 #include "settings/settingspanel.h"
-#include "shell/appearance.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QBuffer>

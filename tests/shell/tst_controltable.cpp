@@ -9,8 +9,8 @@
 #include "controls/shapedbutton.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
-#include "shell/appearance.h"
-#include "shell/congratulationwindow.h"
+#include "windows/appearance.h"
+#include "windows/congratulationwindow.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -7,8 +7,8 @@
 #include "controls/silverstyle.h"
 #include "controls/smallpicturebutton.h"
 #include "core/gbk.h"
-#include "participation/memberfiles.h"
-#include "shell/appearance.h"
+#include "model/memberfiles.h"
+#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,9 +55,8 @@ void TestProgram::startsInAnEmptyFolder()
     QVERIFY(state.memberList.empty());
     QVERIFY(state.todayRecord.empty() && state.wonPrizeName.empty() && state.photoImage.isEmpty());
     QCOMPARE(state.winnerCount, 0);
-    QCOMPARE(state.spinInterval, 0);
-    QCOMPARE(state.spinStepAngle, 0);
-    QCOMPARE(state.powerBarDirection, 0);
+    QCOMPARE(state.powerBar.direction, 0);
+    QCOMPARE(state.powerBar.coverHeight, 200);
     QCOMPARE(state.cameraWindow, std::uintptr_t(0));
     QVERIFY(test.startPage.loaded.empty()); // no start address is built in
 }
@@ -108,14 +107,11 @@ void TestProgram::creationSequenceSkinsSeedsAndSetsUpTheWheel()
     for (int i = 0; i < 10; ++i)
         QCOMPARE(test.random.drawInclusive(1, 1000000), expected.drawInclusive(1, 1000000));
 
-    // The pointer and the eight markers, the pointer first.
+    // The pointer, alone on the wheel at its design place.
     const auto &objects = test.window().wheelBox->scene().objects();
-    QCOMPARE(int(objects.size()), 9);
+    QCOMPARE(int(objects.size()), 1);
     QCOMPARE(test.state().pointerId, 1);
     QCOMPARE(objects[0].area(), QRect(236, 91, 23, 320));
-    QCOMPARE(objects[3].left, 359.0);
-    QCOMPARE(objects[3].top, 232.0);
-    QVERIFY(!objects[3].hasPicture());
 }
 
 void TestProgram::browserLoadsOnlyAValidAddress_data()

@@ -7,8 +7,8 @@
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
-#include "shell/appearance.h"
-#include "shell/art.h"
+#include "windows/appearance.h"
+#include "windows/art.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -13,11 +13,11 @@
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
 #include "draw/prizetable.h"
-#include "participation/memberfiles.h"
+#include "model/memberfiles.h"
 #include "support/files.h"
 #include "presentation/mp3fixtures.h"
-#include "shell/appearance.h"
-#include "shell/congratulationwindow.h"
+#include "windows/appearance.h"
+#include "windows/congratulationwindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -161,7 +161,8 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(597, 483));
     QVERIFY(!window.startButton->isEnabled());
     QCOMPARE(window.powerTimer->period(), 0);
-    QVERIFY(state.spinStepAngle >= 40 && state.spinStepAngle <= 101);
+    const int launchStep = window.wheelBox->scene().object(state.pointerId)->stepAngle;
+    QVERIFY(launchStep >= 40 && launchStep <= 101);
 
     // A spin lasts seconds to tens of seconds; the landing adds two.
     for (int second = 0; second < 120 && state.winnerCount == 0 && state.wonPrizeName.empty(); ++second)

@@ -11,9 +11,9 @@
 #include "presentation/mp3player.h"
 #include "presentation/recordingaudiooutput.h"
 #include "presentation/workingset.h"
-#include "shell/browserview.h"
-#include "shell/mainwindow.h"
-#include "shell/program.h"
+#include "windows/browserview.h"
+#include "windows/mainwindow.h"
+#include "program/program.h"
 
 #include <QCoreApplication>
 #include <QDir>

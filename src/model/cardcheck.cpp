@@ -1,0 +1,30 @@
+#include "model/cardcheck.h"
+
+#include "core/gbk.h"
+#include "model/memberfiles.h"
+#include "model/programstate.h"
+
+namespace raffle {
+
+CardVerdict checkCard(ProgramState &state, OpenFiles &files, const std::string &card)
+{
+    if (card.empty())
+        return CardVerdict::Empty;
+    if (!isMember(state, card))
+        return CardVerdict::NotMember;
+    readTodayRecord(state, files);
+    CardVerdict verdict = CardVerdict::PlayedToday;
+    if (!hasTakenPartToday(state, card)) {
+        if (const std::error_code error = recordParticipation(state, files, card)) {
+            state.dailyFileNotice = "当天会员记录没有写入:"_gbk + fileErrorText(error);
+            verdict = CardVerdict::NotRecorded;
+        } else {
+            state.dailyFileNotice.clear();
+            verdict = CardVerdict::Admitted;
+        }
+    }
+    closeAllFiles(files);
+    return verdict;
+}
+
+} // namespace raffle

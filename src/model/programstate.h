@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/filepath.h"
+#include "model/powerbar.h"
+#include "model/prizetable.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace raffle {
+
+// The program-wide variables, one set for the whole run, all zero or empty at start and
+// touched only from the GUI thread. Texts are GBK bytes. The settings themselves live in
+// the controls; only these values are shared between the handlers.
+struct ProgramState {
+    // The prize table: slot 1..4 at index 0..3. The stock is read from the quantity texts
+    // when the settings are applied and counted down by the awards.
+    std::array<PrizeSlot, 4> prizes;
+    std::array<std::int32_t, 4> prizeStock{0, 0, 0, 0};
+    std::vector<std::string> memberList;
+    std::string todayRecord;
+    // What the operator is told about the files in the settings panel, GBK; empty when all
+    // is well. The member file's notice is shown first.
+    std::string memberFileNotice;
+    std::string dailyFileNotice;
+    // The member file's bytes that a save may replace without keeping them in a backup:
+    // what the settings panel's opening read when the member box showed those bytes
+    // whole, or what a save or a backup has since taken care of. Unset until an opening.
+    struct MemberFileSeen {
+        std::string bytes;
+        bool shownWhole = true;
+    };
+    std::optional<MemberFileSeen> memberFileSeen;
+    std::string bannerSuffix;
+    std::int32_t pointerId = 0;
+    PowerBar powerBar;
+    std::string wonPrizeName;
+    std::int32_t winnerCount = 0;
+    QByteArray photoImage;       // the last snapshot, a 24-bit bitmap file
+    std::uintptr_t cameraWindow = 0;
+
+    // The two folders files are looked for in. Paths, not texts: a folder whose name GBK
+    // cannot spell is still the folder it is (see core/filepath.h).
+    std::filesystem::path programDirectory; // absolute: the executable's folder
+    std::filesystem::path currentDirectory() const;
+};
+
+} // namespace raffle

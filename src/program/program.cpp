@@ -1,0 +1,109 @@
+#include "program/program.h"
+
+#include "controls/messageboxes.h"
+#include "controls/silverstyle.h"
+#include "core/clock.h"
+#include "core/gbk.h"
+#include "core/randomgenerator.h"
+#include "model/wheel.h"
+#include "presentation/banner.h"
+#include "controls/animationbox.h"
+#include "windows/art.h"
+#include "windows/browserview.h"
+#include "windows/keyboardkeeper.h"
+#include "windows/mainwindow.h"
+#include "program/routing.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace raffle {
+
+namespace {
+
+std::unique_ptr<MainWindow> createDefaultWindow(Services &services)
+{
+    return std::make_unique<MainWindow>(services.clock, services.pictureChooser);
+}
+
+} // namespace
+
+Program::Program(Services services, MainWindowFactory factory)
+    : m_services(services), m_factory(factory ? std::move(factory) : MainWindowFactory(createDefaultWindow))
+{
+}
+
+Program::~Program() = default;
+
+bool Program::start(const QString &programPath)
+{
+    // 1. The program's own folder becomes the working directory, so that the current
+    //    directory equals it until the picture chooser moves it.
+    const QString folder = QDir::toNativeSeparators(QFileInfo(programPath).absolutePath());
+    QDir::setCurrent(folder);
+    m_state.programDirectory = pathFromQt(folder);
+    // 2. The member list starts empty.
+    m_state.memberList.clear();
+    // 3. The clean-up is registered by the caller's orderly end (runProgram, exitNow).
+    // 4. The main window; its creation runs initialiseMainWindow before any input.
+    try {
+        m_window = m_factory(m_services);
+    } catch (const std::exception &) {
+        m_window.reset();
+    }
+    if (!m_window) {
+        m_services.messages.show(nullptr, "错误"_gbk, "无法创建主窗口, 程序将退出."_gbk, MessageBoxes::Icon::Critical);
+        return false;
+    }
+    initialiseMainWindow(*m_window, m_state, m_services);
+    connectRoutes(*this);
+    // Owned by the window: from now on every window the program shows takes the keyboard
+    // and gives it back when it goes.
+    new KeyboardKeeper(*m_window);
+    m_window->show();
+    return true;
+}
+
+void Program::releaseProgramState()
+{
+    if (m_releaseCount > 0)
+        return;
+    ++m_releaseCount;
+    m_state.bannerSuffix = std::string();
+    m_state.memberList = std::vector<std::string>();
+    m_state.photoImage = QByteArray();
+    m_state.todayRecord = std::string();
+    m_state.wonPrizeName = std::string();
+}
+
+void Program::exitNow()
+{
+    releaseProgramState();
+    // Ends the main loop and every nested one (an announcement's wait included).
+    QCoreApplication::exit(0);
+}
+
+void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services)
+{
+    window.browser->setLoader(&services.startPage);
+    window.browser->navigate(startPageAddress());
+    enableSkin(3);
+    services.random.seed(static_cast<std::uint64_t>(services.clock.now()));
+    // The window is not shown yet: its first paint draws the pointer.
+    state.pointerId = addPointer(window.wheelBox->scene(), art::image(art::pointer));
+    startBanner(window, state);
+}
+
+int runProgram(QApplication &application, Program &program)
+{
+    if (!program.start(QCoreApplication::applicationFilePath()))
+        return -1;
+    // 5. Dispatch until no window of the program is left open.
+    application.setQuitOnLastWindowClosed(true);
+    application.exec();
+    program.releaseProgramState();
+    return 0;
+}
+
+} // namespace raffle

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "model/filetext.h"
+#include "model/programstate.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QApplication;
+
+namespace raffle {
+
+class CameraSource;
+class Clock;
+class FileDialog;
+class MainWindow;
+class MessageBoxes;
+class Mp3Player;
+class RandomGenerator;
+class StartPageLoader;
+class TimeOfDay;
+class WorkingSetTrimmer;
+
+// The platform parts the program runs on; tests pass fakes.
+struct Services {
+    Clock &clock;
+    RandomGenerator &random;
+    MessageBoxes &messages;
+    FileDialog &pictureChooser;
+    StartPageLoader &startPage;
+    WorkingSetTrimmer &workingSet;
+    Mp3Player &player;
+    CameraSource &camera;
+    TimeOfDay &timeOfDay;
+};
+
+using MainWindowFactory = std::function<std::unique_ptr<MainWindow>(Services &)>;
+
+// One run of the raffle: its program-wide state, its main window and its orderly end.
+class Program {
+public:
+    explicit Program(Services services, MainWindowFactory factory = {});
+    ~Program();
+
+    // Start steps 1 to 4: record the program directory and make it the working directory,
+    // create the empty member list, create the main window (its creation runs
+    // initialiseMainWindow) and show it. False when the main window cannot be created;
+    // an error message has then been shown.
+    bool start(const QString &programPath);
+
+    MainWindow *mainWindow() const { return m_window.get(); }
+    ProgramState &state() { return m_state; }
+    // The files the member and daily operations have open, closed by closeAllFiles.
+    OpenFiles &openFiles() { return m_files; }
+    Services &services() { return m_services; }
+
+    // The clean-up: runs exactly once whichever way the program ends orderly; writes
+    // nothing. Later calls do nothing.
+    void releaseProgramState();
+    // How many times the clean-up really ran: 0 or 1.
+    int releaseCount() const { return m_releaseCount; }
+
+    // The exit button: the clean-up, then the end of every event loop with exit code 0.
+    void exitNow();
+
+private:
+    Services m_services;
+    MainWindowFactory m_factory;
+    ProgramState m_state;
+    OpenFiles m_files;
+    std::unique_ptr<MainWindow> m_window;
+    int m_releaseCount = 0;
+};
+
+// The main window's creation sequence, in its fixed order: the hidden browser's start
+// page, the skin, the random seed, the wheel, the banner.
+void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services);
+
+// The whole program: start, dispatch until no window is left, clean up. Returns the
+// exit code: 0, or -1 when the main window could not be created.
+int runProgram(QApplication &application, Program &program);
+
+} // namespace raffle

@@ -1,0 +1,137 @@
+#include "program/routing.h"
+
+#include "controls/animationbox.h"
+#include "controls/editbox.h"
+#include "controls/transparentlabel.h"
+#include "controls/picturebox.h"
+#include "controls/statepicturebutton.h"
+#include "draw/landing.h"
+#include "draw/powerbar.h"
+#include "draw/spin.h"
+#include "participation/cardentry.h"
+#include "participation/modes.h"
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include "controls/shapedbutton.h"
+#include "controls/smallpicturebutton.h"
+#include "presentation/banner.h"
+#include "photos/camerapanel.h"
+#include "presentation/sounds.h"
+#include "settings/settingspanel.h"
+#include "program/about.h"
+#include "windows/mainwindow.h"
+#include "program/program.h"
+
+namespace raffle {
+
+void connectRoutes(Program &program)
+{
+    MainWindow &window = *program.mainWindow();
+    Services &services = program.services();
+    ProgramState &state = program.state();
+    OpenFiles &files = program.openFiles();
+
+    // Main window, mouse moved over its own surface: stop the power bar and empty it.
+    // The reset moves the keyboard off the start button; while the program waits for a card
+    // it goes to the card box, where a reader's swipe must land.
+    QObject::connect(&window, &MainWindow::surfaceMouseMoved, &window, [&window, &state] {
+        resetPowerBar(window, state);
+        awaitCard(window, state);
+    });
+    // 超级按钮1 (start button): the mouse over it gives it the focus; the focus starts the
+    // power bar; a click launches the spin.
+    QObject::connect(window.startButton, &StatePictureButton::mouseMoved, &window,
+                     [&window] { focusStartButton(window); });
+    QObject::connect(window.startButton, &StatePictureButton::focusGained, &window,
+                     [&window, &state] { startPowerBar(window, state); });
+    QObject::connect(window.startButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &services] { startSpin(window, state, services.random); });
+    // 时钟2 (power timer) tick: one step of the bar.
+    QObject::connect(&window, &MainWindow::powerTick, &window, [&window, &state] { stepPowerBar(window, state); });
+    // 动画框1 (wheel) 物体位置已改变: the spin slows down; 自动旋转停止: the landing.
+    QObject::connect(window.wheelBox, &AnimationBox::objectMoved, &window,
+                     [&window, &state, &services] { advanceSpin(window, state, services.random); });
+    // The landing runs once the wheel's tick has returned: its two-second announcement
+    // dispatches events, and a tick still on the stack would keep the wheel from turning
+    // a spin launched meanwhile (a timer is never re-entered).
+    QObject::connect(
+        window.wheelBox, &AnimationBox::rotationStopped, &window,
+        [&window, &state, &services] {
+            settleLanding(window, state, services.clock, services.player, services.messages);
+            awaitCard(window, state);
+        },
+        Qt::QueuedConnection);
+
+    // 编辑框9 (card box) touched, or given the focus by the participant: the keypad. 按钮3 .. 按钮12 (digits)
+    // and 按钮13 (clear): the card number. 按钮2 (confirm), or Enter in the card box as a
+    // card reader sends it: the card check. Keys typed while a spin is pending or running
+    // never reach the card box.
+    QObject::connect(window.cardBox, &EditBox::focusGained, &window, [&window](Qt::FocusReason reason) {
+        if (focusShowsKeypad(reason))
+            showKeypad(window);
+    });
+    QObject::connect(window.cardBox, &QLineEdit::returnPressed, &window,
+                     [&window, &state, &files, &services] { checkCard(window, state, files, services.messages); });
+    watchCardBox(window, state);
+    for (int digit = 0; digit < 10; ++digit)
+        QObject::connect(window.digitKeys[digit], &QAbstractButton::clicked, &window,
+                         [&window, digit] { appendCardDigit(window, digit); });
+    QObject::connect(window.clearKey, &QAbstractButton::clicked, &window, [&window] { clearCard(window); });
+    QObject::connect(window.cardConfirmButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &files, &services] { checkCard(window, state, files, services.messages); });
+    // 单选框2 (members) and 单选框1 (everyone) click; 透明标签8 (release spot) double-click.
+    QObject::connect(window.membersRadio, &QAbstractButton::clicked, &window,
+                     [&window, &state, &files] { chooseMembersMode(window, state, files); });
+    QObject::connect(window.everyoneRadio, &QAbstractButton::clicked, &window,
+                     [&window, &state] { chooseEveryoneMode(window, state); });
+    QObject::connect(window.releaseSpot, &TransparentLabel::doubleClicked, &window,
+                     [&window, &state] { releaseStartButton(window, state); });
+
+    // 透明标签1 (settings spot) double-click: the panel opens or closes. 图片框2 .. 图片框5
+    // double-click: that slot's picture. 按钮14: clear the daily record. 按钮1: apply.
+    // Closing the panel, by the spot or by applying, hands the keyboard back to the card box
+    // when the program waits for a card.
+    QObject::connect(window.settingsSpot, &TransparentLabel::doubleClicked, &window, [&window, &state, &files] {
+        toggleSettingsPanel(window, state, files);
+        awaitCard(window, state);
+    });
+    for (int slot = 1; slot <= 4; ++slot)
+        QObject::connect(window.settingsPictures[slot - 1], &PictureBox::doubleClicked, &window,
+                         [&window, slot] { choosePrizePicture(window, slot); });
+    QObject::connect(window.clearRecordButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &services] { clearWinningRecord(window, state, services.clock); });
+    QObject::connect(window.applyButton, &QAbstractButton::clicked, &window, [&window, &state, &files, &services] {
+        applySettings(window, state, files, services.clock);
+        awaitCard(window, state);
+    });
+
+    // 按钮15 opens the camera panel; in it 异形框1 takes a snapshot, 异形框2 adjusts the
+    // camera, 异形框3 saves the photo and 图形按钮1 closes the panel.
+    QObject::connect(window.cameraButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &services] { openCameraPanel(window, state, services.camera); });
+    QObject::connect(window.snapshotButton, &QAbstractButton::clicked, &window,
+                     [&window, &state] { takeSnapshot(window, state); });
+    QObject::connect(window.adjustButton, &QAbstractButton::clicked, &window,
+                     [&window, &services] { adjustCamera(window, services.camera); });
+    QObject::connect(window.saveButton, &QAbstractButton::clicked, &window, [&window, &state, &services] {
+        savePhoto(window, state, services.camera, services.timeOfDay, services.messages);
+    });
+    QObject::connect(window.cameraCloseButton, &QAbstractButton::clicked, &window,
+                     [&window, &services] { closeCameraPanel(window, services.camera); });
+
+    // 时钟1 (banner timer) tick: one pixel to the left.
+    QObject::connect(&window, &MainWindow::bannerTick, &window,
+                     [&window, &services] { scrollBanner(window, services.workingSet); });
+
+    // 选择框1 (music check box) click, after the box changed its state: play or stop the tune.
+    QObject::connect(window.musicCheckBox, &QCheckBox::clicked, &window,
+                     [&window, &state, &services] { applyMusicSetting(window, state, services.player); });
+    // 图形按钮2 (exit) click: end at once.
+    QObject::connect(window.exitButton, &QAbstractButton::clicked, &window, [&program] { program.exitNow(); });
+    // 图片框1 (about badge) left button pressed: the maker's notice.
+    QObject::connect(window.aboutBadge, &PictureBox::leftPressed, &window,
+                     [&window, &services] { showAbout(window, services.messages); });
+}
+
+} // namespace raffle

@@ -1,0 +1,177 @@
+#include "windows/mainwindow.h"
+
+#include "controls/animationbox.h"
+#include "controls/colours.h"
+#include "controls/opaquelabel.h"
+#include "controls/picturebox.h"
+#include "controls/shapebox.h"
+#include "controls/smallpicturebutton.h"
+#include "controls/statepicturebutton.h"
+#include "controls/transparentlabel.h"
+#include "core/clock.h"
+#include "core/gbk.h"
+#include "windows/art.h"
+#include "windows/browserview.h"
+#include "windows/controlfactory.h"
+#include "windows/windowtitle.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPainter>
+
+namespace raffle {
+
+using namespace build;
+
+MainWindow::MainWindow(Clock &clock, FileDialog &chooser, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), pictureChooser(chooser)
+{
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(art::pixmap(art::icon)));
+    // Always 1024 x 768 at the top-left corner, on any screen size; the user cannot move
+    // or resize it.
+    setFixedSize(1024, 768);
+    move(0, 0);
+    setFont(defaultFont());
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, colours::face);
+    colours.setColor(QPalette::Button, colours::face);
+    setPalette(colours);
+    setAutoFillBackground(false);
+    setMouseTracking(true);
+    m_background = art::pixmap(art::mainBackground);
+
+    bannerTimer = clock.createTimer([this] { emit bannerTick(); });
+    powerTimer = clock.createTimer([this] { emit powerTick(); });
+
+    buildScreen();
+    wheelBox->setClock(clock);
+    buildLegend();
+    buildCardEntry();
+    buildSettingsPanel();
+    buildCameraPanel();
+    applyStackingOrder();
+    // An animated prize picture keeps the program's time like every other animation.
+    for (PictureBox *picture : findChildren<PictureBox *>())
+        picture->setClock(clock);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildScreen()
+{
+    wheelBox = make<AnimationBox>(this, "动画框1", 0, 0, 500, 500);
+    wheelBox->setBackgroundColor(colours::face);
+    wheelBox->setBackgroundPicture(art::pixmap(art::wheel));
+    wheelBox->setFocusPolicy(Qt::StrongFocus);
+
+    startButton = make<StatePictureButton>(this, "超级按钮1", 532, 418, 130, 130);
+    startButton->setPictures(art::pixmap(art::startNormal), art::pixmap(art::startHover),
+                             art::pixmap(art::startDisabled));
+    startButton->setEnabled(false);
+
+    powerScale = make<OpaqueLabel>(this, "标签2", 586, 226, 18, 200);
+    powerScale->setBackgroundPicture(art::pixmap(art::powerScale));
+    powerCover = make<OpaqueLabel>(this, "标签3", 586, 226, 18, 200);
+    powerCover->setBackgroundPicture(art::pixmap(art::powerCover));
+
+    bannerStrip = make<ShapeBox>(this, "外形框9", 0, 728, 1024, 40);
+    bannerStrip->setShape(ShapeBox::Shape::Rectangle);
+    bannerStrip->setBackgroundColor(colours::black);
+    bannerStrip->setOutlineColor(colours::black);
+    bannerStrip->setFillColor(QColor());
+    bannerLabel = make<OpaqueLabel>(bannerStrip, "标签1", 96, 4, 800, 33);
+    bannerLabel->setFont(build::font(Face::YaHei, 29));
+    bannerLabel->setTextColor(colours::white);
+    bannerLabel->setBackgroundColor(colours::black);
+    bannerLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    bannerLabel->setCaption(gbk::encodeOrEmpty(ui("本次活动由岚溪传媒友情赞助.")));
+
+    aboutBadge = make<PictureBox>(this, "图片框1", 880, 0, 112, 32);
+    aboutBadge->setBorder(PictureBox::Border::None);
+    aboutBadge->setPicture(art::bytes(art::aboutBadge));
+
+    exitButton = make<SmallPictureButton>(this, "图形按钮2", 993, 4, 25, 25);
+    exitButton->setPictures(art::pixmap(art::closeNormal), art::pixmap(art::closeHover));
+
+    settingsSpot = make<TransparentLabel>(this, "透明标签1", 993, 29, 25, 25);
+    releaseSpot = make<TransparentLabel>(this, "透明标签8", 768, 568, 88, 88);
+    releaseSpot->hide();
+
+    browser = make<BrowserView>(this, "超文本浏览框1", 552, 16, 16, 16);
+    browser->setFocusPolicy(Qt::StrongFocus);
+    browser->hide();
+}
+
+void MainWindow::buildLegend()
+{
+    struct Entry {
+        const char *picture;
+        QPoint picturePlace;
+        const char *block;
+        QPoint blockPlace;
+        const char *name;
+        QPoint namePlace;
+    };
+    // Slot 1 top left, slot 2 bottom left, slot 3 top right, slot 4 bottom right.
+    const Entry entries[4] = {
+        {"图片框6", {592, 64}, "外形框5", {648, 60}, "透明标签3", {652, 95}},
+        {"图片框9", {592, 136}, "外形框6", {648, 132}, "透明标签4", {652, 164}},
+        {"图片框7", {800, 64}, "外形框7", {859, 60}, "透明标签5", {865, 95}},
+        {"图片框8", {800, 136}, "外形框8", {858, 132}, "透明标签6", {864, 164}},
+    };
+    for (int slot = 0; slot < 4; ++slot) {
+        const Entry &entry = entries[slot];
+        auto *picture = make<PictureBox>(this, entry.picture, entry.picturePlace.x(), entry.picturePlace.y(), 50, 50);
+        picture->setBorder(PictureBox::Border::None);
+        picture->hide();
+        legendPictures[slot] = picture;
+
+        legendBlocks[slot] = colourBlock(this, entry.block, QRect(entry.blockPlace, QSize(32, 25)), colours::slot[slot]);
+
+        auto *name = make<TransparentLabel>(this, entry.name, entry.namePlace.x(), entry.namePlace.y(), 135, 24);
+        name->setFont(build::font(Face::YaHei, 24));
+        name->setTextColor(colours::white);
+        name->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        legendNames[slot] = name;
+    }
+}
+
+void MainWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    // Moves over a child that does not track the mouse reach the window too; only the
+    // window's own surface counts.
+    if (!childAt(event->position().toPoint()))
+        emit surfaceMouseMoved();
+    QWidget::mouseMoveEvent(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MainWindow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), colours::face);
+    if (!m_background.isNull())
+        painter.drawTiledPixmap(rect(), m_background);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    clearNativeWindowTitle(*this);
+    // A kiosk screen owns the keyboard: without this, under X with no window manager,
+    // the window never becomes active and the start button never gains the focus.
+    activateWindow();
+    raise();
+}
+
+} // namespace raffle

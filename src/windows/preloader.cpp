@@ -1,0 +1,46 @@
+#include "windows/preloader.h"
+
+#include "windows/art.h"
+
+#include <QImageReader>
+#include <QThread>
+
+#include <fontconfig/fontconfig.h>
+
+namespace raffle {
+
+StartupPreloader::StartupPreloader()
+{
+    // The thread below decodes pictures while the application object is being made, and
+    // two things in Qt must not be first touched there:
+    // - Qt takes the first thread that touches its thread data for its main thread: this
+    //   thread claims that first, or the application object could find itself on a
+    //   "foreign" thread;
+    // - the image plugins' loader reads the library paths when it is made, which races with
+    //   the application object setting them up: it is made here, before either exists.
+    //   From then on the loader guards itself.
+    QThread::currentThread();
+    QImageReader::supportedImageFormats();
+    // The big pictures first: the window background and the wheel are the costliest
+    // decodes and are needed first.
+    art::announcePreload({art::mainBackground, art::wheel, art::pointer, art::startNormal, art::startHover,
+                          art::startDisabled, art::powerCover, art::powerScale, art::closeNormal, art::closeHover,
+                          art::capsuleStrip, art::icon});
+    m_thread = std::thread([] {
+        art::preload(art::mainBackground);
+        art::preload(art::wheel);
+        // Reading the font configuration is a good part of the first text layout.
+        FcInit();
+        for (const char *name : {art::pointer, art::startNormal, art::startHover, art::startDisabled, art::powerCover,
+                                 art::powerScale, art::closeNormal, art::closeHover, art::capsuleStrip, art::icon})
+            art::preload(name);
+    });
+}
+
+StartupPreloader::~StartupPreloader()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+} // namespace raffle
