@@ -1,26 +1,23 @@
-// Many spins in virtual time on the real wheel box, with the real pointer picture, the
-// real spin handler and the landing's award rule: does every spin end, how are the
+// Many spins in virtual time on the wheel scene with no window, with the real pointer
+// picture, the spin's rules and the landing's award rule: does every spin end, how are the
 // landings shared among the four slots, and how long does a spin take?
 //
-//   simulate_spins [spins] [seed]      (default 10000 spins, seed 1)
+//   simulate_spins [spins] [seed] [pointer picture]
+//       (default 10000 spins, seed 1, the program's own pointer picture)
 //
 // Each spin is launched as the power bar launches it: a cover height h drawn uniformly
 // from 0, 2, ..., 200 and a launch step s0 drawn from 40 .. 201 - h. Time is a virtual
-// clock ticking the box every 5 ms, so the figures are those of an exact 5 ms timer.
+// clock ticking the scene every 5 ms, so the figures are those of an exact 5 ms timer.
 
-#include "support/testprogram.h"
-
-#include "controls/animationbox.h"
 #include "core/randomgenerator.h"
 #include "core/virtualclock.h"
-#include "draw/landing.h"
-#include "draw/spin.h"
-#include "draw/wheelsetup.h"
-#include "shell/mainwindow.h"
-#include "shell/programstate.h"
+#include "model/animationscene.h"
+#include "model/scenedriver.h"
+#include "model/spin.h"
+#include "model/wheel.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 
 #include <algorithm>
 #include <array>
@@ -45,37 +42,40 @@ double percentile(const std::vector<qint64> &sorted, double p)
 
 int main(int argc, char *argv[])
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
     const int spins = argc > 1 ? std::atoi(argv[1]) : 10000;
     const unsigned long long seed = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1;
+    const char *pointerPicture = argc > 3 ? argv[3] : RAFFLE_POINTER_PICTURE;
 
     VirtualClock clock;
-    testing::FakeFileDialog pictureChooser;
-    // Never shown: nothing is painted, only the box's rules run.
-    MainWindow window(clock, pictureChooser);
-    ProgramState state;
-    setUpWheel(*window.wheelBox, state);
+    AnimationScene wheel;
+    SceneDriver driver(wheel, clock);
+    const QImage pointerImage(QString::fromLocal8Bit(pointerPicture));
+    if (pointerImage.isNull()) {
+        std::fprintf(stderr, "cannot read the pointer picture %s\n", pointerPicture);
+        return 2;
+    }
+    const int pointerId = addPointer(wheel, pointerImage);
     RandomGenerator random;
     random.seed(seed);
-
     // Every slot has stock to give, so each landing goes to the slot of the last area met.
     const std::array<std::int32_t, 4> unlimited{1, 1, 1, 1};
+
     std::array<int, 5> slotLandings{}; // index 0: nothing awarded
     int borderLandings = 0;
     bool stopped = false;
     qint64 stopTime = 0;
-
-    QObject::connect(window.wheelBox, &AnimationBox::objectMoved, &window,
-                     [&] { advanceSpin(window, state, random); });
-    QObject::connect(window.wheelBox, &AnimationBox::rotationStopped, &window, [&] {
+    // The spin's answer runs inside the tick, as the wheel box's notification runs it.
+    wheel.setPositionChangedHandler([&](int, int, int) {
+        const SpinOrder order = nextOrder(*wheel.object(pointerId), random);
+        driver.startAutoRotate(pointerId, order.stepAngle, order.interval, 0, order.durationMs);
+    });
+    wheel.setRotationStoppedHandler([&](int) {
         stopped = true;
         stopTime = clock.now();
-        const AnimationScene &scene = window.wheelBox->scene();
-        ++slotLandings[static_cast<std::size_t>(landedSlot(scene, state.pointerId, unlimited))];
+        ++slotLandings[static_cast<std::size_t>(landedSlot(wheel, pointerId, unlimited))];
         int met = 0;
         for (const QRect &area : landingAreas)
-            met += scene.objectHitsRect(state.pointerId, area) ? 1 : 0;
+            met += wheel.objectHitsRect(pointerId, area) ? 1 : 0;
         borderLandings += met > 1 ? 1 : 0;
     });
 
@@ -86,22 +86,19 @@ int main(int argc, char *argv[])
     int unfinished = 0;
     for (int i = 0; i < spins; ++i) {
         const int coverHeight = 2 * random.drawInclusive(0, 100);
-        const int launchStep = random.drawInclusive(40, 201 - coverHeight);
+        const SpinOrder launch = launchOrder(coverHeight, random);
         stopped = false;
         const qint64 start = clock.now();
-        state.spinStepAngle = launchStep;
-        state.spinInterval = 10;
-        window.wheelBox->startAutoRotate(state.pointerId, launchStep, 10);
-        // The box stops its own tick once nothing rotates; the rest of the span passes idle.
+        driver.startAutoRotate(pointerId, launch.stepAngle, launch.interval);
+        // The driver stops its own tick once nothing rotates; the rest of the span passes idle.
         clock.advance(spinLimitMs);
         if (!stopped) {
             ++unfinished;
-            window.wheelBox->scene().object(state.pointerId)->rotationActive = false;
+            wheel.object(pointerId)->rotationActive = false;
             continue;
         }
         durations.push_back(stopTime - start);
     }
-
     std::sort(durations.begin(), durations.end());
     std::printf("spins: %d (seed %llu), real time %.1f s\n", spins, seed, realTime.elapsed() / 1000.0);
     std::printf("unfinished after %lld virtual minutes: %d\n", spinLimitMs / 60000, unfinished);
