@@ -93,7 +93,7 @@ void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, Ti
         return;
     }
 
-    const std::filesystem::path folder = state.currentDirectory() / "okpic";
+    const std::filesystem::path folder = state.programDirectory / "okpic";
     QDir().mkdir(qtPath(folder)); // may exist
     const std::string name = timeOfDayText(timeOfDay.now());
     if (archivePhoto(state.photoImage, folder, name) != ArchiveResult::Saved) {

@@ -34,8 +34,9 @@ void adjustCamera(MainWindow &window, CameraSource &camera);
 // 图形按钮1: hides the panel, then selects source 2, which releases a single camera.
 void closeCameraPanel(MainWindow &window, CameraSource &camera);
 
-// 保存: archives photoImage as "okpic/<h>时<m>分<s>秒.jpg" under the working directory,
-// the time of day read once; a name already taken gets "(2)", "(3)", ... After
+// 保存: archives photoImage as "okpic/<h>时<m>分<s>秒.jpg" under the program folder,
+// whatever the working directory is, so every photo of the day is in one archive; the
+// time of day is read once; a name already taken gets "(2)", "(3)", ... After
 // "拍照成功" is closed, source 2 is selected and the panel hidden. With no snapshot yet a
 // message asks for one and nothing is written. When the photo cannot be written or
 // converted nothing is left in the archive, a message says so, and the panel stays open

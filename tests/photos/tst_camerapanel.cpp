@@ -71,7 +71,7 @@ private slots:
     void saveWithoutASnapshotAsksForOne();
     void saveThatFailsLeavesNothingAndKeepsThePanelOpen_data();
     void saveThatFailsLeavesNothingAndKeepsThePanelOpen();
-    void saveFollowsTheWorkingDirectory();
+    void saveGoesUnderTheProgramFolderWhateverTheWorkingDirectory();
     void theOperatorsClicksRunTheWholePanel();
 
 private:
@@ -507,21 +507,20 @@ void TestCameraPanel::saveThatFailsLeavesNothingAndKeepsThePanelOpen()
     QVERIFY(camera().deliverFrame());
 }
 
-void TestCameraPanel::saveFollowsTheWorkingDirectory()
+void TestCameraPanel::saveGoesUnderTheProgramFolderWhateverTheWorkingDirectory()
 {
-    QTemporaryDir temp;
-    // Named in characters GBK has no code for: photos still go where the folder is.
-    const QDir elsewhere(temp.filePath(QStringLiteral("한국어")));
-    QVERIFY(elsewhere.mkpath(QStringLiteral(".")));
+    // A program folder named in characters GBK has no code for: photos still go there.
+    m_test = std::make_unique<TestProgram>();
+    QVERIFY(m_test->startIn(QStringLiteral("한국어")));
+    const QDir programFolder(m_test->programFolder.filePath(QStringLiteral("한국어")));
+    QTemporaryDir elsewhere;
     snapshotOneFrame();
-    // The picture chooser of the settings panel leaves the working directory where the
-    // operator last looked.
     QVERIFY(QDir::setCurrent(elsewhere.path()));
     timeOfDay().time = QTime(13, 28, 23);
     save();
 
-    QVERIFY(QFile::exists(elsewhere.filePath(QStringLiteral("okpic/13时28分23秒.jpg"))));
-    QVERIFY(!QFileInfo::exists(m_test->programFolder.filePath(QStringLiteral("okpic"))));
+    QVERIFY(QFile::exists(programFolder.filePath(QStringLiteral("okpic/13时28分23秒.jpg"))));
+    QVERIFY(!QFileInfo::exists(QDir(elsewhere.path()).filePath(QStringLiteral("okpic"))));
 }
 
 void TestCameraPanel::theOperatorsClicksRunTheWholePanel()

@@ -46,7 +46,6 @@ void TestProgram::startsInAnEmptyFolder()
     const QString folder = QDir::toNativeSeparators(test.programFolder.path());
     QCOMPARE(QDir::toNativeSeparators(QDir::currentPath()), folder);
     QCOMPARE(qtPath(test.state().programDirectory), folder);
-    QCOMPARE(qtPath(test.state().currentDirectory()), folder);
     // Nothing was read or written beside the program.
     QVERIFY(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
@@ -69,7 +68,7 @@ void TestProgram::memberFilesStayInAProgramFolderGbkCannotSpell()
     QVERIFY(test.startIn(u"한국어"_qs));
     const QDir programFolder(test.programFolder.filePath(u"한국어"_qs));
     QCOMPARE(qtPath(test.state().programDirectory), QDir::toNativeSeparators(programFolder.path()));
-    // A picture chosen in another folder makes that folder the working directory.
+    // A working directory elsewhere changes nothing.
     QTemporaryDir pictureFolder;
     QVERIFY(QDir::setCurrent(pictureFolder.path()));
 
