@@ -23,9 +23,6 @@ namespace raffle {
 namespace {
 
 constexpr int liveSource = 1;
-// Selecting the second device is how the panel lets go of the first: with one camera
-// attached nothing gets connected and the camera is released.
-constexpr int releaseSource = 2;
 constexpr std::chrono::milliseconds previewInterval{40};
 
 void bindView(MainWindow &window, CameraSource &camera)
@@ -78,7 +75,7 @@ void closeCameraPanel(MainWindow &window, CameraSource &camera)
 {
     bindView(window, camera);
     window.cameraPanel->hide();
-    camera.selectVideoSource(releaseSource);
+    camera.releaseVideoSource();
 }
 
 void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, TimeOfDay &timeOfDay,
@@ -104,7 +101,7 @@ void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, Ti
 
     // The camera stays connected while the box is open.
     messages.show(nullptr, title, "拍照成功"_gbk, MessageBoxes::Icon::None);
-    camera.selectVideoSource(releaseSource);
+    camera.releaseVideoSource();
     window.cameraPanel->hide();
 }
 

@@ -31,16 +31,17 @@ void takeSnapshot(MainWindow &window, ProgramState &state);
 // nothing to adjust.
 void adjustCamera(MainWindow &window, CameraSource &camera);
 
-// 图形按钮1: hides the panel, then selects source 2, which releases a single camera.
+// 图形按钮1: hides the panel, then releases the camera without connecting any other, so
+// a second camera attached to the PC stays off.
 void closeCameraPanel(MainWindow &window, CameraSource &camera);
 
 // 保存: archives photoImage as "okpic/<h>时<m>分<s>秒.jpg" under the program folder,
 // whatever the working directory is, so every photo of the day is in one archive; the
 // time of day is read once; a name already taken gets "(2)", "(3)", ... After
-// "拍照成功" is closed, source 2 is selected and the panel hidden. With no snapshot yet a
-// message asks for one and nothing is written. When the photo cannot be written or
-// converted nothing is left in the archive, a message says so, and the panel stays open
-// with the camera connected.
+// "拍照成功" is closed, the camera is released as by 图形按钮1 and the panel hidden. With
+// no snapshot yet a message asks for one and nothing is written. When the photo cannot
+// be written or converted nothing is left in the archive, a message says so, and the
+// panel stays open with the camera connected.
 void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, TimeOfDay &timeOfDay,
                MessageBoxes &messages);
 

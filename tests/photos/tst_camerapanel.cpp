@@ -58,7 +58,8 @@ private slots:
     void snapshotStretchesAFrameToTheView();
     void snapshotWithNoPictureIsBlack();
     void closingReleasesTheCameraAndReopeningShowsTheLastSnapshot();
-    void closingSelectsASecondCameraWhereThereIsOne();
+    void closingReleasesTheCameraAndConnectsNoOther_data();
+    void closingReleasesTheCameraAndConnectsNoOther();
     void adjustOpensTheSettingsOfAConnectedCamera_data();
     void adjustOpensTheSettingsOfAConnectedCamera();
 
@@ -189,6 +190,11 @@ void TestCameraPanel::operationsFailWithoutAView()
     }
     QVERIFY(!camera().selectVideoSource(1));
     QVERIFY(!camera().deliverFrame());
+    // Letting the device go needs no view: nothing is held after the view is gone.
+    QCOMPARE(camera().heldIndex, 0);
+    camera().releaseVideoSource();
+    QCOMPARE(camera().heldIndex, -1);
+    QCOMPARE(camera().currentSource(), 0);
 }
 
 void TestCameraPanel::openingConnectsTheFirstCameraOverTheSettingsPanel()
@@ -279,7 +285,8 @@ void TestCameraPanel::closingReleasesTheCameraAndReopeningShowsTheLastSnapshot()
 
     closeCameraPanel(window(), camera());
     QVERIFY(!window().cameraPanel->isVisible());
-    QCOMPARE(camera().currentSource(), 0); // source 2 is missing: nothing connected
+    QCOMPARE(camera().currentSource(), 0);
+    QCOMPARE(camera().heldIndex, -1);
     QVERIFY(!window().cameraView->hasFrame());
     QVERIFY(!camera().deliverFrame());
 
@@ -291,14 +298,35 @@ void TestCameraPanel::closingReleasesTheCameraAndReopeningShowsTheLastSnapshot()
     QCOMPARE(window().photoPreview->picture(), snapshot);
 }
 
-void TestCameraPanel::closingSelectsASecondCameraWhereThereIsOne()
+void TestCameraPanel::closingReleasesTheCameraAndConnectsNoOther_data()
 {
-    camera().deviceCount = 2;
-    openCameraPanel(window(), state(), camera());
-    closeCameraPanel(window(), camera());
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<bool>("bySaving"); // closed by a successful save rather than by the ×
+
+    QTest::newRow("× with one camera") << 1 << false;
+    QTest::newRow("× with a second camera attached") << 2 << false;
+    QTest::newRow("× with eleven cameras attached") << 11 << false;
+    QTest::newRow("save with a second camera attached") << 2 << true;
+}
+
+void TestCameraPanel::closingReleasesTheCameraAndConnectsNoOther()
+{
+    QFETCH(int, devices);
+    QFETCH(bool, bySaving);
+
+    camera().deviceCount = devices;
+    snapshotOneFrame();
+    if (bySaving)
+        save();
+    else
+        closeCameraPanel(window(), camera());
+
     QVERIFY(!window().cameraPanel->isVisible());
-    QCOMPARE(camera().currentSource(), 2);
-    QCOMPARE(camera().connectedIndexes, (std::vector<int>{0, 1}));
+    QCOMPARE(camera().heldIndex, -1);
+    QCOMPARE(camera().currentSource(), 0);
+    QCOMPARE(camera().connectedIndexes, std::vector<int>{0}); // only the first, at opening
+    QVERIFY(!window().cameraView->hasFrame());
+    QVERIFY(!camera().deliverFrame());
 }
 
 void TestCameraPanel::adjustOpensTheSettingsOfAConnectedCamera_data()
@@ -360,8 +388,9 @@ void TestCameraPanel::saveNamesThePhotoByTheTimeOfDay()
     QCOMPARE(box.icon, MessageBoxes::Icon::None);
     QVERIFY(connectedWhileShown);
     QVERIFY(openWhileShown);
-    // After the box: source 2, which with one camera releases it, and the panel hidden.
+    // After the box: the camera released and the panel hidden.
     QCOMPARE(camera().currentSource(), 0);
+    QCOMPARE(camera().heldIndex, -1);
     QVERIFY(!window().cameraPanel->isVisible());
 }
 
