@@ -45,17 +45,11 @@ QByteArray captureViewImage(const VideoCaptureView &view)
 
 } // namespace
 
-std::uintptr_t viewHandle(const VideoCaptureView &view)
-{
-    return reinterpret_cast<std::uintptr_t>(&view);
-}
-
-void openCameraPanel(MainWindow &window, ProgramState &state, CameraSource &camera)
+void openCameraPanel(MainWindow &window, CameraSource &camera)
 {
     bindView(window, camera);
     camera.selectVideoSource(liveSource);
     camera.setPreview(true, int(previewInterval.count()));
-    state.cameraWindow = viewHandle(*window.cameraView);
     window.cameraPanel->show();
 }
 

@@ -2,15 +2,12 @@
 
 #include <QByteArray>
 
-#include <cstdint>
-
 namespace raffle {
 
 class CameraSource;
 class MainWindow;
 class MessageBoxes;
 class TimeOfDay;
-class VideoCaptureView;
 struct ProgramState;
 
 // The camera panel 分组框5: the live picture 视频设备1, the last snapshot 图片框10, and the
@@ -18,10 +15,10 @@ struct ProgramState;
 // opened by 按钮15 in the settings panel. Every handler attaches the camera view to
 // `camera` first, so the source needs no wiring of its own.
 
-// 按钮15: connects source 1 with its preview at 40 ms (25 frames a second), records the
-// view as cameraWindow and shows the panel over the settings panel, which stays open.
-// The preview box keeps whatever snapshot it had.
-void openCameraPanel(MainWindow &window, ProgramState &state, CameraSource &camera);
+// 按钮15: connects source 1 with its preview at 40 ms (25 frames a second) and shows the
+// panel over the settings panel, which stays open. The preview box keeps whatever
+// snapshot it had.
+void openCameraPanel(MainWindow &window, CameraSource &camera);
 
 // 拍照: photoImage := the view's picture as a 24-bit BMP file of the view's size (black
 // when the view shows no picture), shown in the preview box.
@@ -44,9 +41,5 @@ void closeCameraPanel(MainWindow &window, CameraSource &camera);
 // panel stays open with the camera connected.
 void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, TimeOfDay &timeOfDay,
                MessageBoxes &messages);
-
-// The value cameraWindow holds for the view: the widget's identity. No native window is
-// made for it, which would take the view out of the window's own painting.
-std::uintptr_t viewHandle(const VideoCaptureView &view);
 
 } // namespace raffle

@@ -40,8 +40,7 @@ struct ProgramState {
     std::int32_t powerBarDirection = 0;
     std::string wonPrizeName;
     std::int32_t winnerCount = 0;
-    QByteArray photoImage;       // the last snapshot, a 24-bit bitmap file
-    std::uintptr_t cameraWindow = 0;
+    QByteArray photoImage; // the last snapshot, a 24-bit bitmap file
 
     // The folder every file of the program is looked for in, whatever the working
     // directory is. A path, not a text: a folder whose name GBK cannot spell is still the

@@ -112,7 +112,7 @@ void TestCameraPanel::cleanup()
 
 void TestCameraPanel::snapshotOneFrame()
 {
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     QVERIFY(camera().deliverFrame());
     takeSnapshot(window(), state());
 }
@@ -200,22 +200,20 @@ void TestCameraPanel::operationsFailWithoutAView()
 void TestCameraPanel::openingConnectsTheFirstCameraOverTheSettingsPanel()
 {
     window().settingsPanel->show();
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
 
     QVERIFY(window().cameraPanel->isVisible());
     QVERIFY(window().settingsPanel->isVisible());
     QCOMPARE(camera().currentSource(), 1);
     QVERIFY(camera().previewOn());
     QCOMPARE(camera().previewRate(), 40);
-    QCOMPARE(state().cameraWindow, viewHandle(*window().cameraView));
-    QVERIFY(state().cameraWindow != 0);
     QVERIFY(camera().deliverFrame());
     QVERIFY(window().cameraView->hasFrame());
 }
 
 void TestCameraPanel::snapshotIsTheViewsPictureAsABitmap()
 {
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     QVERIFY(camera().deliverFrame());
     QVERIFY(camera().deliverFrame());
     const int step = camera().nextStep() - 1; // the frame on show
@@ -250,7 +248,7 @@ void TestCameraPanel::snapshotStretchesAFrameToTheView()
         for (int x = 0; x < 640; ++x)
             frame.setPixel(x, y, quarters[(y >= 240) * 2 + (x >= 320)]);
     }
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     window().cameraView->showFrame(frame);
     takeSnapshot(window(), state());
 
@@ -267,7 +265,7 @@ void TestCameraPanel::snapshotStretchesAFrameToTheView()
 void TestCameraPanel::snapshotWithNoPictureIsBlack()
 {
     camera().deviceCount = 0;
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     takeSnapshot(window(), state());
 
     QCOMPARE(state().photoImage.size(), 54 + 752 * 250);
@@ -290,7 +288,7 @@ void TestCameraPanel::closingReleasesTheCameraAndReopeningShowsTheLastSnapshot()
     QVERIFY(!window().cameraView->hasFrame());
     QVERIFY(!camera().deliverFrame());
 
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     QVERIFY(window().cameraPanel->isVisible());
     QCOMPARE(camera().currentSource(), 1);
     QVERIFY(camera().deliverFrame()); // the live picture is back
@@ -348,7 +346,7 @@ void TestCameraPanel::adjustOpensTheSettingsOfAConnectedCamera()
 
     camera().deviceCount = devices;
     camera().hasSettings = hasSettings;
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     adjustCamera(window(), camera());
     QCOMPARE(camera().settingsShown, shown);
     if (shown)
@@ -475,7 +473,7 @@ void TestCameraPanel::savingAgainWithoutASnapshotArchivesTheSamePicture()
     snapshotOneFrame();
     timeOfDay().time = QTime(9, 5, 7);
     save();
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     QVERIFY(camera().deliverFrame()); // a new live picture, but no new snapshot
     save();                            // within the same second
 
@@ -487,7 +485,7 @@ void TestCameraPanel::savingAgainWithoutASnapshotArchivesTheSamePicture()
 
 void TestCameraPanel::saveWithoutASnapshotAsksForOne()
 {
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     QVERIFY(camera().deliverFrame());
     save();
 

@@ -57,7 +57,6 @@ void TestProgram::startsInAnEmptyFolder()
     QCOMPARE(state.spinInterval, 0);
     QCOMPARE(state.spinStepAngle, 0);
     QCOMPARE(state.powerBarDirection, 0);
-    QCOMPARE(state.cameraWindow, std::uintptr_t(0));
     QVERIFY(test.startPage.loaded.empty()); // no start address is built in
 }
 
