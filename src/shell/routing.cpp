@@ -122,7 +122,7 @@ void connectRoutes(Program &program)
 
     // 时钟1 (banner timer) tick: one pixel to the left.
     QObject::connect(&window, &MainWindow::bannerTick, &window,
-                     [&window, &services] { scrollBanner(window, services.workingSet); });
+                     [&window] { scrollBanner(window); });
 
     // 选择框1 (music check box) click, after the box changed its state: play or stop the tune.
     QObject::connect(window.musicCheckBox, &QCheckBox::clicked, &window,

@@ -190,12 +190,11 @@ void TestProgram::failedMainWindowEndsWithMinusOne()
     FakeMessageBoxes messages;
     testing::FakeFileDialog chooser;
     testing::FakeStartPageLoader startPage;
-    testing::CountingWorkingSetTrimmer workingSet;
     testing::RecordingOutputFactory audioOutputs;
     Mp3Player player(audioOutputs);
     testing::FakeCameraSource camera;
     testing::FixedTimeOfDay timeOfDay;
-    Services services{clock, random, messages, chooser, startPage, workingSet, player, camera, timeOfDay};
+    Services services{clock, random, messages, chooser, startPage, player, camera, timeOfDay};
     Program program(services, [throws](Services &) -> std::unique_ptr<MainWindow> {
         if (throws)
             throw std::bad_alloc();
