@@ -33,7 +33,7 @@ void BM_SnapshotAndSave(benchmark::State &bench)
 
     for (auto _ : bench) {
         bench.PauseTiming();
-        openCameraPanel(window, test.state(), camera); // the save closed it
+        openCameraPanel(window, camera); // the save closed it
         camera.deliverFrame();
         // A fresh archive each time, so the name search stays one probe.
         archive.removeRecursively();

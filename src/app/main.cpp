@@ -9,7 +9,6 @@
 #include "windows/browserview.h"
 #include "presentation/audiooutput.h"
 #include "presentation/mp3player.h"
-#include "presentation/workingset.h"
 #include "windows/preloader.h"
 #include "program/program.h"
 
@@ -34,12 +33,11 @@ int run(int argc, char *argv[])
     raffle::QtMessageBoxes messages;
     raffle::QtFileDialog pictureChooser;
     const auto startPage = raffle::makeStartPageLoader();
-    raffle::SystemWorkingSetTrimmer workingSet;
     raffle::QtAudioOutputFactory audioOutputs;
     raffle::Mp3Player player(audioOutputs);
     raffle::QtCameraSource camera(clock);
     raffle::SystemTimeOfDay timeOfDay;
-    raffle::Services services{clock, random, messages, pictureChooser, *startPage, workingSet, player, camera, timeOfDay};
+    raffle::Services services{clock, random, messages, pictureChooser, *startPage, player, camera, timeOfDay};
     raffle::Program program(services);
     return raffle::runProgram(application, program);
 }

@@ -58,7 +58,7 @@ bool QtFileDialog::open(QWidget *parent)
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDirectory(QDir::currentPath());
+    dialog.setDirectory(m_directory.isEmpty() ? QDir::currentPath() : m_directory);
     const QStringList filters = qtFilters(m_filter);
     if (!filters.isEmpty()) {
         // Each entry reads as its description alone ("jpg文件（*.jpg）"), which already names
@@ -75,7 +75,7 @@ bool QtFileDialog::open(QWidget *parent)
         return false;
     const QFileInfo file(chosen.first());
     m_fileName = pathFromQt(QDir::toNativeSeparators(file.absoluteFilePath()));
-    QDir::setCurrent(file.absolutePath());
+    m_directory = file.absolutePath();
     return true;
 }
 

@@ -25,8 +25,10 @@ protected:
     std::filesystem::path m_fileName;
 };
 
-// The real dialog: Qt's own (never the desktop's), opening in the process's current
-// directory, which then becomes the chosen file's folder (it is not restored).
+// The real dialog: Qt's own (never the desktop's). It opens in the folder of the file last
+// confirmed in it, at first in the working directory. The working directory itself stays
+// as it is, because the program's own files are found in the program folder whatever
+// folder the operator picks pictures from.
 class QtFileDialog final : public FileDialog {
 public:
     // `filter`: GBK description and pattern pairs separated by '|'; the first is selected.
@@ -43,6 +45,7 @@ public:
 
 private:
     std::string m_filter;
+    QString m_directory; // the last confirmed file's folder; empty before the first
 };
 
 } // namespace raffle

@@ -42,13 +42,12 @@ struct ProgramState {
     PowerBar powerBar;
     std::string wonPrizeName;
     std::int32_t winnerCount = 0;
-    QByteArray photoImage;       // the last snapshot, a 24-bit bitmap file
-    std::uintptr_t cameraWindow = 0;
+    QByteArray photoImage; // the last snapshot, a 24-bit bitmap file
 
-    // The two folders files are looked for in. Paths, not texts: a folder whose name GBK
-    // cannot spell is still the folder it is (see core/filepath.h).
+    // The folder every file of the program is looked for in, whatever the working
+    // directory is. A path, not a text: a folder whose name GBK cannot spell is still the
+    // folder it is (see core/filepath.h).
     std::filesystem::path programDirectory; // absolute: the executable's folder
-    std::filesystem::path currentDirectory() const;
 };
 
 } // namespace raffle

@@ -23,9 +23,6 @@ namespace raffle {
 namespace {
 
 constexpr int liveSource = 1;
-// Selecting the second device is how the panel lets go of the first: with one camera
-// attached nothing gets connected and the camera is released.
-constexpr int releaseSource = 2;
 constexpr std::chrono::milliseconds previewInterval{40};
 
 void bindView(MainWindow &window, CameraSource &camera)
@@ -48,17 +45,11 @@ QByteArray captureViewImage(const VideoCaptureView &view)
 
 } // namespace
 
-std::uintptr_t viewHandle(const VideoCaptureView &view)
-{
-    return reinterpret_cast<std::uintptr_t>(&view);
-}
-
-void openCameraPanel(MainWindow &window, ProgramState &state, CameraSource &camera)
+void openCameraPanel(MainWindow &window, CameraSource &camera)
 {
     bindView(window, camera);
     camera.selectVideoSource(liveSource);
     camera.setPreview(true, int(previewInterval.count()));
-    state.cameraWindow = viewHandle(*window.cameraView);
     window.cameraPanel->show();
 }
 
@@ -78,7 +69,7 @@ void closeCameraPanel(MainWindow &window, CameraSource &camera)
 {
     bindView(window, camera);
     window.cameraPanel->hide();
-    camera.selectVideoSource(releaseSource);
+    camera.releaseVideoSource();
 }
 
 void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, TimeOfDay &timeOfDay,
@@ -93,7 +84,7 @@ void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, Ti
         return;
     }
 
-    const std::filesystem::path folder = state.currentDirectory() / "okpic";
+    const std::filesystem::path folder = state.programDirectory / "okpic";
     QDir().mkdir(qtPath(folder)); // may exist
     const std::string name = timeOfDayText(timeOfDay.now());
     if (archivePhoto(state.photoImage, folder, name) != ArchiveResult::Saved) {
@@ -104,7 +95,7 @@ void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, Ti
 
     // The camera stays connected while the box is open.
     messages.show(nullptr, title, "拍照成功"_gbk, MessageBoxes::Icon::None);
-    camera.selectVideoSource(releaseSource);
+    camera.releaseVideoSource();
     window.cameraPanel->hide();
 }
 

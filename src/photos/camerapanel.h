@@ -2,15 +2,12 @@
 
 #include <QByteArray>
 
-#include <cstdint>
-
 namespace raffle {
 
 class CameraSource;
 class MainWindow;
 class MessageBoxes;
 class TimeOfDay;
-class VideoCaptureView;
 struct ProgramState;
 
 // The camera panel 分组框5: the live picture 视频设备1, the last snapshot 图片框10, and the
@@ -18,10 +15,10 @@ struct ProgramState;
 // opened by 按钮15 in the settings panel. Every handler attaches the camera view to
 // `camera` first, so the source needs no wiring of its own.
 
-// 按钮15: connects source 1 with its preview at 40 ms (25 frames a second), records the
-// view as cameraWindow and shows the panel over the settings panel, which stays open.
-// The preview box keeps whatever snapshot it had.
-void openCameraPanel(MainWindow &window, ProgramState &state, CameraSource &camera);
+// 按钮15: connects source 1 with its preview at 40 ms (25 frames a second) and shows the
+// panel over the settings panel, which stays open. The preview box keeps whatever
+// snapshot it had.
+void openCameraPanel(MainWindow &window, CameraSource &camera);
 
 // 拍照: photoImage := the view's picture as a 24-bit BMP file of the view's size (black
 // when the view shows no picture), shown in the preview box.
@@ -31,20 +28,18 @@ void takeSnapshot(MainWindow &window, ProgramState &state);
 // nothing to adjust.
 void adjustCamera(MainWindow &window, CameraSource &camera);
 
-// 图形按钮1: hides the panel, then selects source 2, which releases a single camera.
+// 图形按钮1: hides the panel, then releases the camera without connecting any other, so
+// a second camera attached to the PC stays off.
 void closeCameraPanel(MainWindow &window, CameraSource &camera);
 
-// 保存: archives photoImage as "okpic/<h>时<m>分<s>秒.jpg" under the working directory,
-// the time of day read once; a name already taken gets "(2)", "(3)", ... After
-// "拍照成功" is closed, source 2 is selected and the panel hidden. With no snapshot yet a
-// message asks for one and nothing is written. When the photo cannot be written or
-// converted nothing is left in the archive, a message says so, and the panel stays open
-// with the camera connected.
+// 保存: archives photoImage as "okpic/<h>时<m>分<s>秒.jpg" under the program folder,
+// whatever the working directory is, so every photo of the day is in one archive; the
+// time of day is read once; a name already taken gets "(2)", "(3)", ... After
+// "拍照成功" is closed, the camera is released as by 图形按钮1 and the panel hidden. With
+// no snapshot yet a message asks for one and nothing is written. When the photo cannot
+// be written or converted nothing is left in the archive, a message says so, and the
+// panel stays open with the camera connected.
 void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, TimeOfDay &timeOfDay,
                MessageBoxes &messages);
-
-// The value cameraWindow holds for the view: the widget's identity. No native window is
-// made for it, which would take the view out of the window's own painting.
-std::uintptr_t viewHandle(const VideoCaptureView &view);
 
 } // namespace raffle

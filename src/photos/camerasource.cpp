@@ -24,6 +24,14 @@ bool CameraSource::selectVideoSource(int n)
     return true;
 }
 
+void CameraSource::releaseVideoSource()
+{
+    disconnectDevice();
+    m_current = 0;
+    if (m_view)
+        m_view->clear();
+}
+
 bool CameraSource::setPreview(bool on, int rateMs)
 {
     if (!m_view)
@@ -44,10 +52,7 @@ bool CameraSource::showVideoSourceDialog(QWidget *parent)
 
 void CameraSource::deviceLost()
 {
-    disconnectDevice();
-    m_current = 0;
-    if (m_view)
-        m_view->clear();
+    releaseVideoSource();
 }
 
 } // namespace raffle

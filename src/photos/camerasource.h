@@ -32,6 +32,11 @@ public:
     // device streams at once when the preview is on.
     bool selectVideoSource(int n);
 
+    // Ends the live picture (the view goes black) and releases the device in use, if any,
+    // connecting no other: currentSource() is 0 afterwards. It needs no view, so a device
+    // is never kept after its view is gone. The preview setting stays.
+    void releaseVideoSource();
+
     // Fails for no view. Unless rateMs is -1 it becomes the interval between shown frames;
     // then the live picture is switched on or off. The setting outlasts device changes.
     bool setPreview(bool on, int rateMs);

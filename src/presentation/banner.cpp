@@ -7,7 +7,6 @@
 #include "core/clock.h"
 #include "core/gbk.h"
 #include "core/numbers.h"
-#include "presentation/workingset.h"
 #include "windows/mainwindow.h"
 #include "model/programstate.h"
 
@@ -41,7 +40,7 @@ void startBanner(MainWindow &window, ProgramState &state)
     window.bannerTimer->setPeriod(bannerPeriodMs);
 }
 
-void scrollBanner(MainWindow &window, WorkingSetTrimmer &workingSet)
+void scrollBanner(MainWindow &window)
 {
     OpaqueLabel &label = *window.bannerLabel;
     if (label.x() + label.width() <= 0)
@@ -51,7 +50,6 @@ void scrollBanner(MainWindow &window, WorkingSetTrimmer &workingSet)
     // pixels already on screen, so that each tick draws and sends one new column instead of
     // the whole text.
     window.bannerStrip->scroll(-1, 0);
-    workingSet.trim();
 }
 
 } // namespace raffle

@@ -5,7 +5,6 @@
 namespace raffle {
 
 class MainWindow;
-class WorkingSetTrimmer;
 struct ProgramState;
 
 // The status sentence the banner starts with (GBK, 28 bytes).
@@ -24,6 +23,6 @@ void startBanner(MainWindow &window, ProgramState &state);
 
 // One tick of the banner timer: one pixel to the left, restarting beyond the right edge
 // once the text's right end has reached the strip's left edge.
-void scrollBanner(MainWindow &window, WorkingSetTrimmer &workingSet);
+void scrollBanner(MainWindow &window);
 
 } // namespace raffle

@@ -19,7 +19,7 @@ std::filesystem::path backgroundMusicPath(const ProgramState &state)
 std::filesystem::path winJinglePath(const ProgramState &state)
 {
     static const std::filesystem::path name = pathFromGbk("sound/中奖.mp3"_gbk);
-    return state.currentDirectory() / name;
+    return state.programDirectory / name;
 }
 
 void playMp3(Mp3Player &player, int count, const std::vector<std::filesystem::path> &fileNames)

@@ -9,8 +9,8 @@ class MainWindow;
 class Mp3Player;
 struct ProgramState;
 
-// The background tune under the program's folder and the win jingle under the current
-// directory.
+// The background tune and the win jingle, both under the program's folder whatever the
+// working directory is, so the jingle plays wherever the operator picked the pictures.
 std::filesystem::path backgroundMusicPath(const ProgramState &state);
 std::filesystem::path winJinglePath(const ProgramState &state);
 

@@ -38,8 +38,9 @@ Program::~Program() = default;
 
 bool Program::start(const QString &programPath)
 {
-    // 1. The program's own folder becomes the working directory, so that the current
-    //    directory equals it until the picture chooser moves it.
+    // 1. The program's own folder becomes the working directory, where the picture
+    //    chooser first opens. The program's files are found through programDirectory,
+    //    never through the working directory.
     const QString folder = QDir::toNativeSeparators(QFileInfo(programPath).absolutePath());
     QDir::setCurrent(folder);
     m_state.programDirectory = pathFromQt(folder);

@@ -21,7 +21,6 @@ class Mp3Player;
 class RandomGenerator;
 class StartPageLoader;
 class TimeOfDay;
-class WorkingSetTrimmer;
 
 // The platform parts the program runs on; tests pass fakes.
 struct Services {
@@ -30,7 +29,6 @@ struct Services {
     MessageBoxes &messages;
     FileDialog &pictureChooser;
     StartPageLoader &startPage;
-    WorkingSetTrimmer &workingSet;
     Mp3Player &player;
     CameraSource &camera;
     TimeOfDay &timeOfDay;

@@ -109,7 +109,7 @@ void connectRoutes(Program &program)
     // 按钮15 opens the camera panel; in it 异形框1 takes a snapshot, 异形框2 adjusts the
     // camera, 异形框3 saves the photo and 图形按钮1 closes the panel.
     QObject::connect(window.cameraButton, &QAbstractButton::clicked, &window,
-                     [&window, &state, &services] { openCameraPanel(window, state, services.camera); });
+                     [&window, &services] { openCameraPanel(window, services.camera); });
     QObject::connect(window.snapshotButton, &QAbstractButton::clicked, &window,
                      [&window, &state] { takeSnapshot(window, state); });
     QObject::connect(window.adjustButton, &QAbstractButton::clicked, &window,
@@ -122,7 +122,7 @@ void connectRoutes(Program &program)
 
     // 时钟1 (banner timer) tick: one pixel to the left.
     QObject::connect(&window, &MainWindow::bannerTick, &window,
-                     [&window, &services] { scrollBanner(window, services.workingSet); });
+                     [&window] { scrollBanner(window); });
 
     // 选择框1 (music check box) click, after the box changed its state: play or stop the tune.
     QObject::connect(window.musicCheckBox, &QCheckBox::clicked, &window,

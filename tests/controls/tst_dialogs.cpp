@@ -177,13 +177,22 @@ void TestDialogs::fileDialogOpens()
     QVERIFY2(seen.typedName.isEmpty(), qPrintable(seen.typedName));
 
     QCOMPARE(result, confirmed);
-    if (confirmed) {
+    if (confirmed)
         QCOMPARE(raffle::qtPath(dialog.fileName()), QFileInfo(chosen).absoluteFilePath());
-        QCOMPARE(QDir::currentPath(), QFileInfo(chosen).absolutePath());
-    } else {
+    else
         QCOMPARE(raffle::qtPath(dialog.fileName()), QStringLiteral("earlier.jpg"));
-        QCOMPARE(QDir::currentPath(), QDir(start).absolutePath());
-    }
+    // The working directory stays where it was, so nothing found through it moves.
+    QCOMPARE(QDir::currentPath(), QDir(start).absolutePath());
+
+    // The next time the dialog opens where the operator last chose a picture.
+    QString reopenedIn;
+    const auto close = answerModal<QFileDialog>([&](QFileDialog *shown) {
+        reopenedIn = shown->directory().absolutePath();
+        shown->reject();
+    });
+    QVERIFY(!dialog.open(nullptr));
+    QCOMPARE(reopenedIn, confirmed ? QFileInfo(chosen).absolutePath() : QDir(start).absolutePath());
+    QCOMPARE(QDir::currentPath(), QDir(start).absolutePath());
 }
 
 void TestDialogs::messageBoxIsApplicationModal_data()

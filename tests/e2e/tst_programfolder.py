@@ -4,10 +4,11 @@
 usage: tst_programfolder.py RAFFLE_EXECUTABLE
 
 The operator chooses a prize picture kept in another folder through the real picture
-chooser, which makes that folder the working directory; then sets up members mode with a
-member list typed into the panel, and a listed card is entered on the on-screen keypad.
-The member file and the daily file must be beside the program, byte for byte, and neither
-may appear in the picture's folder or in the folder the program was started from.
+chooser, which must leave the working directory in the program's folder; then sets up
+members mode with a member list typed into the panel, and a listed card is entered on the
+on-screen keypad. The member file and the daily file must be beside the program, byte for
+byte, and neither may appear in the picture's folder or in the folder the program was
+started from.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 """
@@ -99,10 +100,11 @@ def run(session, executable):
 
     open_panel(session)
     choose_picture(session, program, picture)
-    # Without this the checks below would say nothing about the working directory.
+    # The chooser moves nothing: whatever the program finds through its working directory
+    # stays where it was.
     working = os.readlink(f"/proc/{program.process.pid}/cwd")
-    if os.path.realpath(working) != os.path.realpath(picture_folder):
-        raise TestFailure(f"the chooser left the working directory at {working}, not in the picture's folder")
+    if os.path.realpath(working) != os.path.realpath(program_folder):
+        raise TestFailure(f"the chooser left the working directory at {working}, not in the program's folder")
 
     choose_members(session, ["1001", "2002"])
     apply_settings(session)

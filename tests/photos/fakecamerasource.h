@@ -22,6 +22,7 @@ public:
     bool hasSettings = true;
 
     std::vector<int> connectedIndexes; // every successful connect, 0-based
+    int heldIndex = -1;                // the device connected and not let go since; -1: none
     int settingsShown = 0;
     QWidget *settingsParent = nullptr;
 
@@ -65,9 +66,10 @@ protected:
         if (index >= deviceCount)
             return false;
         connectedIndexes.push_back(index);
+        heldIndex = index;
         return true;
     }
-    void disconnectDevice() override {}
+    void disconnectDevice() override { heldIndex = -1; }
     void previewChanged() override {}
     bool openSettingsDialog(QWidget *parent) override
     {

@@ -58,7 +58,8 @@ private slots:
     void snapshotStretchesAFrameToTheView();
     void snapshotWithNoPictureIsBlack();
     void closingReleasesTheCameraAndReopeningShowsTheLastSnapshot();
-    void closingSelectsASecondCameraWhereThereIsOne();
+    void closingReleasesTheCameraAndConnectsNoOther_data();
+    void closingReleasesTheCameraAndConnectsNoOther();
     void adjustOpensTheSettingsOfAConnectedCamera_data();
     void adjustOpensTheSettingsOfAConnectedCamera();
 
@@ -71,7 +72,7 @@ private slots:
     void saveWithoutASnapshotAsksForOne();
     void saveThatFailsLeavesNothingAndKeepsThePanelOpen_data();
     void saveThatFailsLeavesNothingAndKeepsThePanelOpen();
-    void saveFollowsTheWorkingDirectory();
+    void saveGoesUnderTheProgramFolderWhateverTheWorkingDirectory();
     void theOperatorsClicksRunTheWholePanel();
 
 private:
@@ -111,7 +112,7 @@ void TestCameraPanel::cleanup()
 
 void TestCameraPanel::snapshotOneFrame()
 {
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     QVERIFY(camera().deliverFrame());
     takeSnapshot(window(), state());
 }
@@ -189,27 +190,30 @@ void TestCameraPanel::operationsFailWithoutAView()
     }
     QVERIFY(!camera().selectVideoSource(1));
     QVERIFY(!camera().deliverFrame());
+    // Letting the device go needs no view: nothing is held after the view is gone.
+    QCOMPARE(camera().heldIndex, 0);
+    camera().releaseVideoSource();
+    QCOMPARE(camera().heldIndex, -1);
+    QCOMPARE(camera().currentSource(), 0);
 }
 
 void TestCameraPanel::openingConnectsTheFirstCameraOverTheSettingsPanel()
 {
     window().settingsPanel->show();
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
 
     QVERIFY(window().cameraPanel->isVisible());
     QVERIFY(window().settingsPanel->isVisible());
     QCOMPARE(camera().currentSource(), 1);
     QVERIFY(camera().previewOn());
     QCOMPARE(camera().previewRate(), 40);
-    QCOMPARE(state().cameraWindow, viewHandle(*window().cameraView));
-    QVERIFY(state().cameraWindow != 0);
     QVERIFY(camera().deliverFrame());
     QVERIFY(window().cameraView->hasFrame());
 }
 
 void TestCameraPanel::snapshotIsTheViewsPictureAsABitmap()
 {
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     QVERIFY(camera().deliverFrame());
     QVERIFY(camera().deliverFrame());
     const int step = camera().nextStep() - 1; // the frame on show
@@ -244,7 +248,7 @@ void TestCameraPanel::snapshotStretchesAFrameToTheView()
         for (int x = 0; x < 640; ++x)
             frame.setPixel(x, y, quarters[(y >= 240) * 2 + (x >= 320)]);
     }
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     window().cameraView->showFrame(frame);
     takeSnapshot(window(), state());
 
@@ -261,7 +265,7 @@ void TestCameraPanel::snapshotStretchesAFrameToTheView()
 void TestCameraPanel::snapshotWithNoPictureIsBlack()
 {
     camera().deviceCount = 0;
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     takeSnapshot(window(), state());
 
     QCOMPARE(state().photoImage.size(), 54 + 752 * 250);
@@ -279,11 +283,12 @@ void TestCameraPanel::closingReleasesTheCameraAndReopeningShowsTheLastSnapshot()
 
     closeCameraPanel(window(), camera());
     QVERIFY(!window().cameraPanel->isVisible());
-    QCOMPARE(camera().currentSource(), 0); // source 2 is missing: nothing connected
+    QCOMPARE(camera().currentSource(), 0);
+    QCOMPARE(camera().heldIndex, -1);
     QVERIFY(!window().cameraView->hasFrame());
     QVERIFY(!camera().deliverFrame());
 
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     QVERIFY(window().cameraPanel->isVisible());
     QCOMPARE(camera().currentSource(), 1);
     QVERIFY(camera().deliverFrame()); // the live picture is back
@@ -291,14 +296,35 @@ void TestCameraPanel::closingReleasesTheCameraAndReopeningShowsTheLastSnapshot()
     QCOMPARE(window().photoPreview->picture(), snapshot);
 }
 
-void TestCameraPanel::closingSelectsASecondCameraWhereThereIsOne()
+void TestCameraPanel::closingReleasesTheCameraAndConnectsNoOther_data()
 {
-    camera().deviceCount = 2;
-    openCameraPanel(window(), state(), camera());
-    closeCameraPanel(window(), camera());
+    QTest::addColumn<int>("devices");
+    QTest::addColumn<bool>("bySaving"); // closed by a successful save rather than by the ×
+
+    QTest::newRow("× with one camera") << 1 << false;
+    QTest::newRow("× with a second camera attached") << 2 << false;
+    QTest::newRow("× with eleven cameras attached") << 11 << false;
+    QTest::newRow("save with a second camera attached") << 2 << true;
+}
+
+void TestCameraPanel::closingReleasesTheCameraAndConnectsNoOther()
+{
+    QFETCH(int, devices);
+    QFETCH(bool, bySaving);
+
+    camera().deviceCount = devices;
+    snapshotOneFrame();
+    if (bySaving)
+        save();
+    else
+        closeCameraPanel(window(), camera());
+
     QVERIFY(!window().cameraPanel->isVisible());
-    QCOMPARE(camera().currentSource(), 2);
-    QCOMPARE(camera().connectedIndexes, (std::vector<int>{0, 1}));
+    QCOMPARE(camera().heldIndex, -1);
+    QCOMPARE(camera().currentSource(), 0);
+    QCOMPARE(camera().connectedIndexes, std::vector<int>{0}); // only the first, at opening
+    QVERIFY(!window().cameraView->hasFrame());
+    QVERIFY(!camera().deliverFrame());
 }
 
 void TestCameraPanel::adjustOpensTheSettingsOfAConnectedCamera_data()
@@ -320,7 +346,7 @@ void TestCameraPanel::adjustOpensTheSettingsOfAConnectedCamera()
 
     camera().deviceCount = devices;
     camera().hasSettings = hasSettings;
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     adjustCamera(window(), camera());
     QCOMPARE(camera().settingsShown, shown);
     if (shown)
@@ -360,8 +386,9 @@ void TestCameraPanel::saveNamesThePhotoByTheTimeOfDay()
     QCOMPARE(box.icon, MessageBoxes::Icon::None);
     QVERIFY(connectedWhileShown);
     QVERIFY(openWhileShown);
-    // After the box: source 2, which with one camera releases it, and the panel hidden.
+    // After the box: the camera released and the panel hidden.
     QCOMPARE(camera().currentSource(), 0);
+    QCOMPARE(camera().heldIndex, -1);
     QVERIFY(!window().cameraPanel->isVisible());
 }
 
@@ -446,7 +473,7 @@ void TestCameraPanel::savingAgainWithoutASnapshotArchivesTheSamePicture()
     snapshotOneFrame();
     timeOfDay().time = QTime(9, 5, 7);
     save();
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     QVERIFY(camera().deliverFrame()); // a new live picture, but no new snapshot
     save();                            // within the same second
 
@@ -458,7 +485,7 @@ void TestCameraPanel::savingAgainWithoutASnapshotArchivesTheSamePicture()
 
 void TestCameraPanel::saveWithoutASnapshotAsksForOne()
 {
-    openCameraPanel(window(), state(), camera());
+    openCameraPanel(window(), camera());
     QVERIFY(camera().deliverFrame());
     save();
 
@@ -507,21 +534,20 @@ void TestCameraPanel::saveThatFailsLeavesNothingAndKeepsThePanelOpen()
     QVERIFY(camera().deliverFrame());
 }
 
-void TestCameraPanel::saveFollowsTheWorkingDirectory()
+void TestCameraPanel::saveGoesUnderTheProgramFolderWhateverTheWorkingDirectory()
 {
-    QTemporaryDir temp;
-    // Named in characters GBK has no code for: photos still go where the folder is.
-    const QDir elsewhere(temp.filePath(QStringLiteral("한국어")));
-    QVERIFY(elsewhere.mkpath(QStringLiteral(".")));
+    // A program folder named in characters GBK has no code for: photos still go there.
+    m_test = std::make_unique<TestProgram>();
+    QVERIFY(m_test->startIn(QStringLiteral("한국어")));
+    const QDir programFolder(m_test->programFolder.filePath(QStringLiteral("한국어")));
+    QTemporaryDir elsewhere;
     snapshotOneFrame();
-    // The picture chooser of the settings panel leaves the working directory where the
-    // operator last looked.
     QVERIFY(QDir::setCurrent(elsewhere.path()));
     timeOfDay().time = QTime(13, 28, 23);
     save();
 
-    QVERIFY(QFile::exists(elsewhere.filePath(QStringLiteral("okpic/13时28分23秒.jpg"))));
-    QVERIFY(!QFileInfo::exists(m_test->programFolder.filePath(QStringLiteral("okpic"))));
+    QVERIFY(QFile::exists(programFolder.filePath(QStringLiteral("okpic/13时28分23秒.jpg"))));
+    QVERIFY(!QFileInfo::exists(QDir(elsewhere.path()).filePath(QStringLiteral("okpic"))));
 }
 
 void TestCameraPanel::theOperatorsClicksRunTheWholePanel()

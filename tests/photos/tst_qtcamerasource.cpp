@@ -64,7 +64,7 @@ void TestQtCameraSource::noCameraShowsNoPictureAndSavesBlack()
     FixedTimeOfDay time;
     MainWindow &window = test.window();
 
-    openCameraPanel(window, test.state(), camera);
+    openCameraPanel(window, camera);
     QVERIFY(window.cameraPanel->isVisible());
     QCOMPARE(camera.currentSource(), 0);
     QVERIFY(!camera.hasCamera()); // no camera object, so no stand-in test pattern either
@@ -96,7 +96,7 @@ void TestQtCameraSource::noCameraOffersNoSettings()
     TestProgram test;
     QVERIFY(test.start());
     QtCameraSource camera(test.clock);
-    openCameraPanel(test.window(), test.state(), camera);
+    openCameraPanel(test.window(), camera);
 
     // A dialog that did open would block here: close it and note that it happened.
     bool dialogShown = false;

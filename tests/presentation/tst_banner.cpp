@@ -27,7 +27,6 @@ private slots:
     void shrinkingWidthRestartsAtTheRightEdge();
     void captionChangeMidScrollKeepsLeft();
     void emptyTextRestartsAtZero();
-    void everyTickTrimsTheWorkingSet();
     void screenShowsTheScrolledTextWithoutTrails();
 
 private:
@@ -143,13 +142,6 @@ void TestBanner::emptyTextRestartsAtZero()
     QCOMPARE(label().x(), 0);
     m_test->clock.advance(10);
     QCOMPARE(label().x(), 1023);
-}
-
-void TestBanner::everyTickTrimsTheWorkingSet()
-{
-    const int before = m_test->workingSet.trims;
-    m_test->clock.advance(1000);
-    QCOMPARE(m_test->workingSet.trims - before, 100);
 }
 
 void TestBanner::screenShowsTheScrolledTextWithoutTrails()

@@ -1,4 +1,4 @@
-// The music check box, the jingle and the two folders their files come from.
+// The music check box, the jingle and the program folder their files come from.
 #include "support/testprogram.h"
 
 #include "core/filepath.h"
@@ -26,10 +26,10 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void pathsFollowTheirTwoFolders();
+    void pathsStayUnderTheProgramFolder();
     void musicCheckBoxPlaysEndlesslyAndStops();
     void musicComesFromAProgramFolderGbkCannotSpell();
-    void jingleComesFromTheCurrentFolder();
+    void jingleComesFromTheProgramFolder();
     void missingFilesAreSilent();
 
 private:
@@ -62,18 +62,17 @@ bool TestSounds::makeSound(const QString &folder, const char *name, PcmFormat fo
                                 format.channels);
 }
 
-void TestSounds::pathsFollowTheirTwoFolders()
+void TestSounds::pathsStayUnderTheProgramFolder()
 {
     ProgramState &state = m_test->state();
     const QString programFolder = QDir::toNativeSeparators(m_test->programFolder.path());
     QCOMPARE(qtPath(backgroundMusicPath(state)), programFolder + u"/sound/恭喜发财.mp3"_qs);
     QCOMPARE(qtPath(winJinglePath(state)), programFolder + u"/sound/中奖.mp3"_qs);
 
-    // A confirmed picture leaves the working directory elsewhere: only the jingle follows.
+    // Whatever the working directory becomes, both stay where the program is.
     QDir::setCurrent(m_otherFolder.path());
-    const QString other = QDir::toNativeSeparators(m_otherFolder.path());
     QCOMPARE(qtPath(backgroundMusicPath(state)), programFolder + u"/sound/恭喜发财.mp3"_qs);
-    QCOMPARE(qtPath(winJinglePath(state)), other + u"/sound/中奖.mp3"_qs);
+    QCOMPARE(qtPath(winJinglePath(state)), programFolder + u"/sound/中奖.mp3"_qs);
 }
 
 void TestSounds::musicComesFromAProgramFolderGbkCannotSpell()
@@ -81,7 +80,7 @@ void TestSounds::musicComesFromAProgramFolderGbkCannotSpell()
     m_test = std::make_unique<testing::TestProgram>();
     QVERIFY(m_test->startIn(u"한국어"_qs));
     QVERIFY(makeSound(m_test->programFolder.filePath(u"한국어"_qs), "恭喜发财.mp3", musicFormat));
-    // The working directory, where a picture was chosen, holds a tune of its own.
+    // The working directory holds a tune of its own, which is not the one played.
     QVERIFY(makeSound(m_otherFolder.path(), "恭喜发财.mp3", jingleFormat));
     QDir::setCurrent(m_otherFolder.path());
 
@@ -112,10 +111,11 @@ void TestSounds::musicCheckBoxPlaysEndlesslyAndStops()
     QVERIFY(files.back().closed);
 }
 
-void TestSounds::jingleComesFromTheCurrentFolder()
+void TestSounds::jingleComesFromTheProgramFolder()
 {
-    QVERIFY(makeSound(m_test->programFolder.path(), "中奖.mp3", musicFormat));
-    QVERIFY(makeSound(m_otherFolder.path(), "中奖.mp3", jingleFormat));
+    QVERIFY(makeSound(m_test->programFolder.path(), "中奖.mp3", jingleFormat));
+    // A jingle of another format in the working directory, which is elsewhere.
+    QVERIFY(makeSound(m_otherFolder.path(), "中奖.mp3", musicFormat));
     QDir::setCurrent(m_otherFolder.path());
     playWinJingle(m_test->state(), m_test->player);
     // One pass, then silence.

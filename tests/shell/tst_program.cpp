@@ -46,7 +46,6 @@ void TestProgram::startsInAnEmptyFolder()
     const QString folder = QDir::toNativeSeparators(test.programFolder.path());
     QCOMPARE(QDir::toNativeSeparators(QDir::currentPath()), folder);
     QCOMPARE(qtPath(test.state().programDirectory), folder);
-    QCOMPARE(qtPath(test.state().currentDirectory()), folder);
     // Nothing was read or written beside the program.
     QVERIFY(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
@@ -57,7 +56,6 @@ void TestProgram::startsInAnEmptyFolder()
     QCOMPARE(state.winnerCount, 0);
     QCOMPARE(state.powerBar.direction, 0);
     QCOMPARE(state.powerBar.coverHeight, 200);
-    QCOMPARE(state.cameraWindow, std::uintptr_t(0));
     QVERIFY(test.startPage.loaded.empty()); // no start address is built in
 }
 
@@ -68,7 +66,7 @@ void TestProgram::memberFilesStayInAProgramFolderGbkCannotSpell()
     QVERIFY(test.startIn(u"한국어"_qs));
     const QDir programFolder(test.programFolder.filePath(u"한국어"_qs));
     QCOMPARE(qtPath(test.state().programDirectory), QDir::toNativeSeparators(programFolder.path()));
-    // A picture chosen in another folder makes that folder the working directory.
+    // A working directory elsewhere changes nothing.
     QTemporaryDir pictureFolder;
     QVERIFY(QDir::setCurrent(pictureFolder.path()));
 
@@ -188,12 +186,11 @@ void TestProgram::failedMainWindowEndsWithMinusOne()
     FakeMessageBoxes messages;
     testing::FakeFileDialog chooser;
     testing::FakeStartPageLoader startPage;
-    testing::CountingWorkingSetTrimmer workingSet;
     testing::RecordingOutputFactory audioOutputs;
     Mp3Player player(audioOutputs);
     testing::FakeCameraSource camera;
     testing::FixedTimeOfDay timeOfDay;
-    Services services{clock, random, messages, chooser, startPage, workingSet, player, camera, timeOfDay};
+    Services services{clock, random, messages, chooser, startPage, player, camera, timeOfDay};
     Program program(services, [throws](Services &) -> std::unique_ptr<MainWindow> {
         if (throws)
             throw std::bad_alloc();

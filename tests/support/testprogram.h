@@ -10,7 +10,6 @@
 #include "photos/fakecamerasource.h"
 #include "presentation/mp3player.h"
 #include "presentation/recordingaudiooutput.h"
-#include "presentation/workingset.h"
 #include "windows/browserview.h"
 #include "windows/mainwindow.h"
 #include "program/program.h"
@@ -45,24 +44,17 @@ public:
     void load(const QUrl &address) override { loaded.push_back(address); }
 };
 
-class CountingWorkingSetTrimmer final : public WorkingSetTrimmer {
-public:
-    int trims = 0;
-    void trim() override { ++trims; }
-};
-
 struct TestProgram {
     VirtualClock clock;
     RandomGenerator random;
     FakeMessageBoxes messages;
     FakeFileDialog pictureChooser;
     FakeStartPageLoader startPage;
-    CountingWorkingSetTrimmer workingSet;
     RecordingOutputFactory audioOutputs;
     Mp3Player player{audioOutputs};
     FakeCameraSource camera;
     FixedTimeOfDay timeOfDay;
-    Services services{clock, random, messages, pictureChooser, startPage, workingSet, player, camera, timeOfDay};
+    Services services{clock, random, messages, pictureChooser, startPage, player, camera, timeOfDay};
     Program program{services};
     QTemporaryDir programFolder;
 
