@@ -44,10 +44,7 @@ bool Program::start(const QString &programPath)
     const QString folder = QDir::toNativeSeparators(QFileInfo(programPath).absolutePath());
     QDir::setCurrent(folder);
     m_state.programDirectory = pathFromQt(folder);
-    // 2. The member list starts empty.
-    m_state.memberList.clear();
-    // 3. The clean-up is registered by the caller's orderly end (runProgram, exitNow).
-    // 4. The main window; its creation runs initialiseMainWindow before any input.
+    // 2. The main window; its creation runs initialiseMainWindow before any input.
     try {
         m_window = m_factory(m_services);
     } catch (const std::exception &) {
@@ -66,25 +63,6 @@ bool Program::start(const QString &programPath)
     return true;
 }
 
-void Program::releaseProgramState()
-{
-    if (m_releaseCount > 0)
-        return;
-    ++m_releaseCount;
-    m_state.bannerSuffix = std::string();
-    m_state.memberList = std::vector<std::string>();
-    m_state.photoImage = QByteArray();
-    m_state.todayRecord = std::string();
-    m_state.wonPrizeName = std::string();
-}
-
-void Program::exitNow()
-{
-    releaseProgramState();
-    // Ends the main loop and every nested one (an announcement's wait included).
-    QCoreApplication::exit(0);
-}
-
 void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services)
 {
     window.browser->setLoader(&services.startPage);
@@ -100,10 +78,9 @@ int runProgram(QApplication &application, Program &program)
 {
     if (!program.start(QCoreApplication::applicationFilePath()))
         return -1;
-    // 5. Dispatch until no window of the program is left open.
+    // 3. Dispatch until no window of the program is left open.
     application.setQuitOnLastWindowClosed(true);
     application.exec();
-    program.releaseProgramState();
     return 0;
 }
 

@@ -42,9 +42,8 @@ public:
     explicit Program(Services services, MainWindowFactory factory = {});
     ~Program();
 
-    // Start steps 1 to 4: record the program directory and make it the working directory,
-    // create the empty member list, create the main window (its creation runs
-    // initialiseMainWindow) and show it. False when the main window cannot be created;
+    // Start steps 1 and 2: record the program directory and make it the working directory,
+    // create the main window (its creation runs initialiseMainWindow) and show it. False when the main window cannot be created;
     // an error message has then been shown.
     bool start(const QString &programPath);
 
@@ -54,22 +53,12 @@ public:
     OpenFiles &openFiles() { return m_files; }
     Services &services() { return m_services; }
 
-    // The clean-up: runs exactly once whichever way the program ends orderly; writes
-    // nothing. Later calls do nothing.
-    void releaseProgramState();
-    // How many times the clean-up really ran: 0 or 1.
-    int releaseCount() const { return m_releaseCount; }
-
-    // The exit button: the clean-up, then the end of every event loop with exit code 0.
-    void exitNow();
-
 private:
     Services m_services;
     MainWindowFactory m_factory;
     ProgramState m_state;
     OpenFiles m_files;
     std::unique_ptr<MainWindow> m_window;
-    int m_releaseCount = 0;
 };
 
 // The main window's creation sequence, in its fixed order: the hidden browser's start

@@ -11,6 +11,7 @@
 #include "participation/cardentry.h"
 #include "participation/modes.h"
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
 #include "controls/shapedbutton.h"
@@ -127,8 +128,9 @@ void connectRoutes(Program &program)
     // 选择框1 (music check box) click, after the box changed its state: play or stop the tune.
     QObject::connect(window.musicCheckBox, &QCheckBox::clicked, &window,
                      [&window, &state, &services] { applyMusicSetting(window, state, services.player); });
-    // 图形按钮2 (exit) click: end at once.
-    QObject::connect(window.exitButton, &QAbstractButton::clicked, &window, [&program] { program.exitNow(); });
+    // 图形按钮2 (exit) click: end at once, every event loop (an announcement's wait included)
+    // with exit code 0.
+    QObject::connect(window.exitButton, &QAbstractButton::clicked, &window, [] { QCoreApplication::exit(0); });
     // 图片框1 (about badge) left button pressed: the maker's notice.
     QObject::connect(window.aboutBadge, &PictureBox::leftPressed, &window,
                      [&window, &services] { showAbout(window, services.messages); });

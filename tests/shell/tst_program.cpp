@@ -26,8 +26,8 @@ private slots:
     void creationSequenceSkinsSeedsAndSetsUpTheWheel();
     void browserLoadsOnlyAValidAddress_data();
     void browserLoadsOnlyAValidAddress();
-    void orderlyEndsReleaseStateOnce_data();
-    void orderlyEndsReleaseStateOnce();
+    void orderlyEndsExitWithZeroAndWriteNothing_data();
+    void orderlyEndsExitWithZeroAndWriteNothing();
     void failedMainWindowEndsWithMinusOne_data();
     void failedMainWindowEndsWithMinusOne();
     void aboutBadgeShowsTheNotice();
@@ -133,7 +133,7 @@ void TestProgram::browserLoadsOnlyAValidAddress()
     QCOMPARE(loader.loaded.size(), std::size_t(loaded ? 1 : 0));
 }
 
-void TestProgram::orderlyEndsReleaseStateOnce_data()
+void TestProgram::orderlyEndsExitWithZeroAndWriteNothing_data()
 {
     QTest::addColumn<QString>("how");
     QTest::newRow("escape") << u"escape"_qs;
@@ -141,14 +141,12 @@ void TestProgram::orderlyEndsReleaseStateOnce_data()
     QTest::newRow("window closed") << u"close"_qs;
 }
 
-void TestProgram::orderlyEndsReleaseStateOnce()
+void TestProgram::orderlyEndsExitWithZeroAndWriteNothing()
 {
     QFETCH(QString, how);
     testing::TestProgram test;
     QTimer::singleShot(0, qApp, [&] {
         MainWindow &window = test.window();
-        test.state().memberList = {"1001", "1002"};
-        test.state().bannerSuffix.assign(1, 'x');
         if (how == u"escape") {
             QTest::keyClick(&window, Qt::Key_Escape);
         } else if (how == u"exit button") {
@@ -163,9 +161,6 @@ void TestProgram::orderlyEndsReleaseStateOnce()
     connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
     guard.start(20000);
     QCOMPARE(runProgram(*qApp, test.program), 0);
-    QCOMPARE(test.program.releaseCount(), 1);
-    QVERIFY(test.state().memberList.empty());
-    QVERIFY(test.state().bannerSuffix.empty());
     QVERIFY(test.messages.shown.empty());
     QVERIFY(test.programFolder.isValid());
     QVERIFY(QDir(test.programFolder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
@@ -197,7 +192,6 @@ void TestProgram::failedMainWindowEndsWithMinusOne()
         return nullptr;
     });
     QCOMPARE(runProgram(*qApp, program), -1);
-    QCOMPARE(program.releaseCount(), 0);
     QCOMPARE(messages.shown.size(), std::size_t(1));
     QCOMPARE(messages.shown[0].icon, MessageBoxes::Icon::Critical);
     QVERIFY(!messages.shown[0].text.empty());
@@ -215,7 +209,6 @@ void TestProgram::aboutBadgeShowsTheNotice()
     QCOMPARE(box.icon, MessageBoxes::Icon::Information);
     QVERIFY(box.hadParent);
     QVERIFY(gbk::decode(box.text).contains(u"岚溪软件"));
-    QCOMPARE(test.program.releaseCount(), 0);
     QVERIFY(window.isVisible());
 }
 
