@@ -131,8 +131,8 @@ double readDecimal(std::string_view gbk)
     const auto result = std::from_chars(text.data() + start, text.data() + end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
         // Beyond the range of a double: too small underflows to zero, too large overflows
-        // to infinity (which then converts to 0). Mended fault: only a negative exponent
-        // counted as too small, so 0.000...01 without one read as infinity.
+        // to infinity (which then converts to 0). Too small is told by the digits, not only
+        // by a negative exponent: 0.000...01 without one is too small as well.
         value = underflows(std::string_view(text.data() + start, end - start)) ? 0.0 : HUGE_VAL;
     }
     return negative ? -value : value;

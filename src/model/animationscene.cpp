@@ -188,9 +188,9 @@ void AnimationScene::rotationStep(std::size_t index, qint64 now)
     const double top = pivotY - target->drawn.height() / 2;
 
     const bool moved = moveTo(index, left, top, oldArea);
-    // Fault mended on purpose: a step that keeps the truncated place raises nothing, and
-    // with a step that is a multiple of 90 degrees (180 from anywhere, 90 from 45, 135,
-    // 225 or 315) every following step keeps it too. A spin driven by the notifications
+    // A step that keeps the truncated place raises nothing as a rule, but with a step that
+    // is a multiple of 90 degrees (180 from anywhere, 90 from 45, 135, 225 or 315) every
+    // following step keeps it too. A spin driven by the notifications
     // would then never slow down or end, so such a step is notified anyway. Other steps
     // that keep the place (an even step between mirrored angles) stay silent: the next
     // one moves again.

@@ -56,10 +56,9 @@ MemberFileText readMemberText(ProgramState &state, OpenFiles &files)
 {
     const std::filesystem::path path = memberFilePath(state);
     createIfMissing(files, path);
-    // Mended faults: reading stopped before the first NUL or 0x1A byte, which hid every
-    // member after it (and the save of the panel then dropped them), and a file saved as
-    // Unicode was taken for GBK bytes, a UTF-16 one cut down to one byte. Every byte is
-    // read now, and a file with a byte-order mark is read as the Unicode it says it is.
+    // Every byte is read, NUL and 0x1A included: a member after such a byte is still a
+    // member, and a save must not drop it. A file with a byte-order mark is read as the
+    // Unicode it says it is, not taken for GBK bytes.
     MemberFileText member;
     member.bytes = readWholeFile(files, path);
     member.text = gbk::fromMarkedUnicode(member.bytes).value_or(member.bytes);
@@ -76,9 +75,9 @@ MemberSave saveMemberText(ProgramState &state, OpenFiles &files, const std::stri
     state.memberList = splitText(text, lineEnd);
     closeAllFiles(files);
 
-    // Mended fault: the panel wrote back only what the member box could show, so bytes the
-    // operator never saw (after a NUL, not valid GBK, a Unicode file) were dropped by an
-    // apply. Such bytes are kept in a backup before the file is replaced.
+    // Bytes the member box could not show (after a NUL, not valid GBK, a Unicode file) were
+    // never seen by the operator, so an apply must not drop them: they are kept in a backup
+    // before the file is replaced.
     MemberSave result;
     const std::filesystem::path path = memberFilePath(state);
     const int handle = openFile(files, path, FileMode::Read);
@@ -101,9 +100,8 @@ MemberSave saveMemberText(ProgramState &state, OpenFiles &files, const std::stri
         state.memberFileSeen = ProgramState::MemberFileSeen{current, true};
     }
 
-    // Mended fault: the file used to be emptied and then written in place, so a failed or
-    // interrupted write destroyed the member list. replaceFile writes a new file that takes
-    // the old one's place only once written whole.
+    // A failed or interrupted write must not destroy the member list: replaceFile writes a
+    // new file that takes the old one's place only once written whole.
     result.error = replaceFile(path, text);
     if (!result.error)
         state.memberFileSeen = ProgramState::MemberFileSeen{text, true};
@@ -117,8 +115,8 @@ bool isMember(const ProgramState &state, const std::string &card)
 
 void readTodayRecord(ProgramState &state, OpenFiles &files)
 {
-    // Mended fault: every byte is kept. Reading stopped at a NUL or 0x1A byte, which hid
-    // the records after it and let those cards through again.
+    // Every byte is kept: a record after a NUL or 0x1A byte still keeps its card from
+    // playing again.
     const std::filesystem::path path = dailyFilePath(state);
     createIfMissing(files, path);
     state.todayRecord = readWholeFile(files, path);
@@ -126,10 +124,9 @@ void readTodayRecord(ProgramState &state, OpenFiles &files)
 
 bool hasTakenPartToday(const ProgramState &state, const std::string &card)
 {
-    // Mended fault: a card matches a whole record, the bytes before a record end (or after
-    // the last one). A substring search refused 12 because 123 had taken part. Records end
-    // at CR LF, and also at a bare LF or a bare CR, as another program may write them; a
-    // record that ended only at CR LF let such a card play again. Line ends are looked for
+    // A card matches a whole record, the bytes before a record end (or after the last one),
+    // so that 12 is not refused because 123 has taken part. Records end at CR LF, and also
+    // at a bare LF or a bare CR, as another program may write them. Line ends are looked for
     // byte by byte: neither byte can be the second half of a GBK character, and a stray
     // lead byte written by another program must not swallow a record's end.
     if (card.empty())
@@ -149,9 +146,8 @@ bool hasTakenPartToday(const ProgramState &state, const std::string &card)
 
 std::error_code recordParticipation(ProgramState &state, OpenFiles &files, const std::string &card)
 {
-    // Mended fault: the whole record used to be written back from byte 0, which left old
-    // bytes behind a NUL or 0x1A and overwrote records another program had added since
-    // the read. The new record is appended; nothing written earlier is touched. When the
+    // The new record is appended and nothing written earlier is touched, so records another
+    // program added since the read stay, and so do bytes behind a NUL or 0x1A. When the
     // file does not end with a line end (edited elsewhere) the record starts on its own
     // line; after a bare CR too, so that a reader of CR LF alone still finds it.
     std::string addition;

@@ -98,8 +98,8 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
     showFileNotice(window, state);
     refreshLegendPictures(window);
     applyParticipationMode(window);
-    // Mended fault: a member list that could not be saved closed the panel as if saved, and
-    // the edits were gone after a restart. The panel stays open with them and says why.
+    // A member list that could not be saved keeps the panel open with the edits, and the
+    // red line says why: closing it as if saved would lose them at the next start.
     if (save.error)
         window.settingsPanel->show();
 }
