@@ -4,16 +4,22 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace raffle {
 
-void Timer::setPeriod(int milliseconds)
+void Timer::setPeriod(std::chrono::milliseconds period)
 {
-    const int period = milliseconds > 0 ? milliseconds : 0;
-    if (period == m_period)
+    using namespace std::chrono_literals;
+    // A Qt timer counts its interval in an int; a longer period is the longest it can run.
+    const std::chrono::milliseconds held = std::clamp<std::chrono::milliseconds>(
+        period, 0ms, std::chrono::milliseconds{std::numeric_limits<int>::max()});
+    if (held == m_period)
         return;
-    m_period = period;
-    if (period > 0)
-        start(period);
+    m_period = held;
+    if (held > 0ms)
+        start(static_cast<int>(held.count()));
     else
         stop();
 }

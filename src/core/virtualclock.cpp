@@ -87,7 +87,7 @@ void VirtualClock::advance(qint64 milliseconds)
         if (nextDue > m_now)
             m_now = nextDue;
         Entry &entry = m_entries[nextId];
-        entry.due = m_now + entry.timer->period();
+        entry.due = m_now + entry.timer->period().count();
         entry.ticking = true;
         entry.timer->tick();
         // The tick may have destroyed its own timer.

@@ -11,10 +11,12 @@
 #include "windows/mainwindow.h"
 #include "model/programstate.h"
 
+#include <chrono>
+
 namespace raffle {
 
 namespace {
-constexpr int bannerPeriodMs = 10;
+constexpr std::chrono::milliseconds bannerPeriod{10};
 constexpr double pixelsPerByte = 14.5;
 } // namespace
 
@@ -38,7 +40,7 @@ void startBanner(MainWindow &window, ProgramState &state)
     state.bannerSuffix = bannerStartText();
     updateBannerText(window, state, false);
     setControlLeft(*window.bannerLabel, window.bannerStrip->width());
-    window.bannerTimer->setPeriod(bannerPeriodMs);
+    window.bannerTimer->setPeriod(bannerPeriod);
 }
 
 void scrollBanner(MainWindow &window, WorkingSetTrimmer &workingSet)

@@ -6,6 +6,7 @@
 #include <vector>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 
 class TestClock : public QObject {
     Q_OBJECT
@@ -24,21 +25,21 @@ void TestClock::periodRules()
     VirtualClock clock;
     int ticks = 0;
     auto timer = clock.createTimer([&] { ++ticks; });
-    QCOMPARE(timer->period(), 0);
+    QCOMPARE(timer->period(), 0ms);
     clock.advance(100);
     QCOMPARE(ticks, 0);
 
-    timer->setPeriod(10);
+    timer->setPeriod(10ms);
     clock.advance(35);
     QCOMPARE(ticks, 3);
 
     // Writing the current period does not restart the count: the next tick stays at +40.
-    timer->setPeriod(10);
+    timer->setPeriod(10ms);
     clock.advance(5);
     QCOMPARE(ticks, 4);
 
-    timer->setPeriod(-5);
-    QCOMPARE(timer->period(), 0);
+    timer->setPeriod(-5ms);
+    QCOMPARE(timer->period(), 0ms);
     clock.advance(100);
     QCOMPARE(ticks, 4);
     QCOMPARE(clock.runningTimers(), 0);
@@ -51,8 +52,8 @@ void TestClock::ticksFireInDueOrder()
     auto fast = clock.createTimer([&] { log.emplace_back('f', clock.now()); });
     auto slow = clock.createTimer([&] { log.emplace_back('s', clock.now()); });
     const qint64 start = clock.now();
-    slow->setPeriod(10);
-    fast->setPeriod(5);
+    slow->setPeriod(10ms);
+    fast->setPeriod(5ms);
     clock.advance(10);
     // Ties fire in creation order.
     const std::vector<std::pair<char, qint64>> expected{{'f', start + 5}, {'f', start + 10}, {'s', start + 10}};
@@ -65,9 +66,9 @@ void TestClock::periodChangeRestartsTheCount()
     std::vector<qint64> at;
     auto timer = clock.createTimer([&] { at.push_back(clock.now()); });
     const qint64 start = clock.now();
-    timer->setPeriod(10);
+    timer->setPeriod(10ms);
     clock.advance(7);
-    timer->setPeriod(20);
+    timer->setPeriod(20ms);
     clock.advance(30);
     QCOMPARE(at, (std::vector<qint64>{start + 27}));
 }
@@ -84,8 +85,8 @@ void TestClock::nestedWaitKeepsOtherTimersTicking()
         if (wheel == 1)
             clock.waitDispatching(2000); // an announcement inside a tick
     });
-    bannerTimer->setPeriod(10);
-    wheelTimer->setPeriod(5);
+    bannerTimer->setPeriod(10ms);
+    wheelTimer->setPeriod(5ms);
     const qint64 start = clock.now();
     clock.advance(5);
     // The nested wait ran 2000 ms of banner ticks; the wheel's own tick did not re-enter.
@@ -108,7 +109,7 @@ void TestClock::tickMayDestroyItsOwnTimer()
         ++ticks;
         timer.reset();
     });
-    timer->setPeriod(10);
+    timer->setPeriod(10ms);
     clock.advance(100);
     QCOMPARE(ticks, 1);
 }
@@ -128,7 +129,7 @@ void TestClock::systemClockWaitDispatches()
     bool delivered = false;
     int ticks = 0;
     auto timer = clock.createTimer([&] { ++ticks; });
-    timer->setPeriod(1);
+    timer->setPeriod(1ms);
     QMetaObject::invokeMethod(qApp, [&] { delivered = true; }, Qt::QueuedConnection);
     const qint64 before = clock.now();
     clock.waitDispatching(30);

@@ -17,6 +17,7 @@
 #include <memory>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -94,7 +95,7 @@ void TestPowerBar::barRunsDownAndUpWhileTheButtonHoldsTheFocus()
     QCOMPARE(state().powerBar.direction, 0);
     moveMouse(onStartButton);
     QVERIFY(window().startButton->hasFocus());
-    QCOMPARE(window().powerTimer->period(), 10);
+    QCOMPARE(window().powerTimer->period(), 10ms);
     QCOMPARE(state().powerBar.direction, 1);
 
     for (int tick = 1; tick <= 100; ++tick) {
@@ -151,7 +152,7 @@ void TestPowerBar::launchDrawsFromTheCoverHeight()
     int most = -1000;
     for (int launch = 0; launch < 2000; ++launch) {
         w.startButton->setEnabled(true);
-        w.powerTimer->setPeriod(10);
+        w.powerTimer->setPeriod(10ms);
         setCover(cover);
 
         startSpin(w, state(), m_test->random);
@@ -160,7 +161,7 @@ void TestPowerBar::launchDrawsFromTheCoverHeight()
         QVERIFY2(angle >= lowest && angle <= highest, qPrintable(QString::number(angle)));
         least = std::min(least, angle);
         most = std::max(most, angle);
-        QCOMPARE(w.powerTimer->period(), 0);
+        QCOMPARE(w.powerTimer->period(), 0ms);
         QCOMPARE(coverHeight(), cover);
         QVERIFY(!w.startButton->isEnabled());
         // The pointer turns by the drawn angle every 10 ms, with neither total nor deadline.
@@ -183,7 +184,7 @@ void TestPowerBar::clickInTheFirstTickSeesAnEmptyBar()
 
     QCOMPARE(coverHeight(), 200);
     QVERIFY(launchStep() >= 1 && launchStep() <= 40);
-    QCOMPARE(window().powerTimer->period(), 0);
+    QCOMPARE(window().powerTimer->period(), 0ms);
     QVERIFY(!window().startButton->isEnabled());
     QVERIFY(window().wheelBox->scene().object(state().pointerId)->rotationActive);
 }
@@ -210,7 +211,7 @@ void TestPowerBar::launchFreezesTheCoverUntilTheBackgroundResetsIt()
 
     moveMouse(onBackground);
     QCOMPARE(coverHeight(), 200);
-    QCOMPARE(window().powerTimer->period(), 0);
+    QCOMPARE(window().powerTimer->period(), 0ms);
 }
 
 void TestPowerBar::backgroundStopsTheBarAndTheNextArrivalRestartsIt()
@@ -221,7 +222,7 @@ void TestPowerBar::backgroundStopsTheBarAndTheNextArrivalRestartsIt()
     QCOMPARE(coverHeight(), 140);
 
     moveMouse(onBackground);
-    QCOMPARE(window().powerTimer->period(), 0);
+    QCOMPARE(window().powerTimer->period(), 0ms);
     QCOMPARE(coverHeight(), 200);
     QVERIFY(!window().startButton->hasFocus());
     m_test->clock.advance(300);
@@ -229,7 +230,7 @@ void TestPowerBar::backgroundStopsTheBarAndTheNextArrivalRestartsIt()
 
     moveMouse(onStartButton);
     QCOMPARE(gained.count(), 2);
-    QCOMPARE(window().powerTimer->period(), 10);
+    QCOMPARE(window().powerTimer->period(), 10ms);
     m_test->clock.advance(10);
     QCOMPARE(coverHeight(), 198);
 }
@@ -242,7 +243,7 @@ void TestPowerBar::movingOntoANeighbourLeavesTheBarRunning()
     moveMouse(onCover);
     m_test->clock.advance(100);
     QCOMPARE(coverHeight(), 160);
-    QCOMPARE(window().powerTimer->period(), 10);
+    QCOMPARE(window().powerTimer->period(), 10ms);
 
     // Back on the button: it still has the focus, so the bar goes on from where it is.
     moveMouse(onStartButton);
@@ -266,7 +267,7 @@ void TestPowerBar::disabledStartButtonCannotStartTheBar()
     moveMouse(onStartButton);
     QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, onStartButton);
     m_test->clock.advance(500);
-    QCOMPARE(window().powerTimer->period(), 0);
+    QCOMPARE(window().powerTimer->period(), 0ms);
     QCOMPARE(coverHeight(), 200);
     QCOMPARE(state().powerBar.direction, 0);
     QCOMPARE(launchStep(), 0);

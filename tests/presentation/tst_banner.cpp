@@ -13,6 +13,7 @@
 #include <QtTest>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 
 class TestBanner : public QObject {
     Q_OBJECT
@@ -60,7 +61,7 @@ void TestBanner::startsWithTheStartSentenceBeyondTheRightEdge()
     // 55 bytes, but the start keeps the design width.
     QCOMPARE(label().width(), 800);
     QCOMPARE(label().x(), 1024);
-    QCOMPARE(m_test->window().bannerTimer->period(), 10);
+    QCOMPARE(m_test->window().bannerTimer->period(), 10ms);
     m_test->clock.advance(10);
     QCOMPARE(label().x(), 1023);
 }

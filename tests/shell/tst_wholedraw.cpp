@@ -30,6 +30,7 @@
 #include <QtTest>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 
 class TestWholeDraw : public QObject {
     Q_OBJECT
@@ -71,7 +72,7 @@ bool spinOnce(testing::TestProgram &test, int restMs)
     QTest::mouseMove(window.windowHandle(), onBackground);
     QTest::mouseMove(window.windowHandle(), onStartButton);
     // The bar runs while the start button holds the focus.
-    const bool barRuns = window.powerTimer->period() == 10;
+    const bool barRuns = window.powerTimer->period() == 10ms;
     test.clock.advance(restMs);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onStartButton);
     if (!barRuns || !window.wheelBox->anythingRotates())
@@ -131,7 +132,7 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
     QTest::mouseMove(window.windowHandle(), QPoint(700, 650));
     QTest::mouseMove(window.windowHandle(), QPoint(597, 483));
     QVERIFY(window.startButton->hasFocus());
-    QCOMPARE(window.powerTimer->period(), 10);
+    QCOMPARE(window.powerTimer->period(), 10ms);
     test.clock.advance(500);
     QCOMPARE(window.powerCover->height(), 100);
 
@@ -156,11 +157,11 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
             }
         }
     });
-    watcher->setPeriod(50);
+    watcher->setPeriod(50ms);
 
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(597, 483));
     QVERIFY(!window.startButton->isEnabled());
-    QCOMPARE(window.powerTimer->period(), 0);
+    QCOMPARE(window.powerTimer->period(), 0ms);
     const int launchStep = window.wheelBox->scene().object(state.pointerId)->stepAngle;
     QVERIFY(launchStep >= 40 && launchStep <= 101);
 
@@ -360,12 +361,12 @@ void TestWholeDraw::aSpinLaunchedDuringTheAnnouncementTurnsAtOnce()
             turnedDuringAnnouncement = true;
         }
     });
-    participant->setPeriod(100);
+    participant->setPeriod(100ms);
 
     QVERIFY(spinOnce(test, 200));
     QVERIFY(launched);
     QVERIFY(turnedDuringAnnouncement);
-    participant->setPeriod(0);
+    participant->setPeriod(0ms);
     // The second spin runs to its own landing.
     for (int second = 0; second < 120 && window.wheelBox->anythingRotates(); ++second)
         test.clock.advance(1000);
