@@ -7,21 +7,37 @@
 #include <algorithm>
 #include <limits>
 
+using namespace std::chrono_literals;
+
 namespace raffle {
+
+namespace {
+
+// A Qt timer counts its interval as an int of milliseconds: a longer duration is held to
+// the longest it can run, and one below zero counts as zero.
+int heldMilliseconds(std::chrono::milliseconds duration)
+{
+    constexpr std::chrono::milliseconds longest{std::numeric_limits<int>::max()};
+    return static_cast<int>(std::clamp(duration, 0ms, longest).count());
+}
+
+} // namespace
 
 void Timer::setPeriod(std::chrono::milliseconds period)
 {
-    using namespace std::chrono_literals;
-    // A Qt timer counts its interval in an int; a longer period is the longest it can run.
-    const std::chrono::milliseconds held = std::clamp<std::chrono::milliseconds>(
-        period, 0ms, std::chrono::milliseconds{std::numeric_limits<int>::max()});
-    if (held == m_period)
+    const int milliseconds = heldMilliseconds(period);
+    if (std::chrono::milliseconds{milliseconds} == m_period)
         return;
-    m_period = held;
-    if (held > 0ms)
-        start(static_cast<int>(held.count()));
+    m_period = std::chrono::milliseconds{milliseconds};
+    if (milliseconds > 0)
+        start(milliseconds);
     else
         stop();
+}
+
+void Clock::waitDispatching(std::chrono::milliseconds wait)
+{
+    waitDispatching(heldMilliseconds(wait));
 }
 
 namespace {

@@ -46,7 +46,11 @@ public:
     // A stopped timer that calls `onTick` on the GUI thread at every tick.
     virtual std::unique_ptr<Timer> createTimer(std::function<void()> onTick) = 0;
 
-    // Returns after `milliseconds`, dispatching events (ticks, clicks, repaints) meanwhile.
+    // Returns after `wait`, dispatching events (ticks, clicks, repaints) meanwhile.
+    void waitDispatching(std::chrono::milliseconds wait);
+
+protected:
+    // The wait reaches the implementation as a millisecond count.
     virtual void waitDispatching(int milliseconds) = 0;
 };
 
@@ -55,6 +59,9 @@ public:
     qint64 now() const override;
     QDateTime localDateTime() const override;
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
+    using Clock::waitDispatching;
+
+protected:
     void waitDispatching(int milliseconds) override;
 };
 

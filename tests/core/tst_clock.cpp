@@ -26,21 +26,21 @@ void TestClock::periodRules()
     int ticks = 0;
     auto timer = clock.createTimer([&] { ++ticks; });
     QCOMPARE(timer->period(), 0ms);
-    clock.advance(100);
+    clock.advance(100ms);
     QCOMPARE(ticks, 0);
 
     timer->setPeriod(10ms);
-    clock.advance(35);
+    clock.advance(35ms);
     QCOMPARE(ticks, 3);
 
     // Writing the current period does not restart the count: the next tick stays at +40.
     timer->setPeriod(10ms);
-    clock.advance(5);
+    clock.advance(5ms);
     QCOMPARE(ticks, 4);
 
     timer->setPeriod(-5ms);
     QCOMPARE(timer->period(), 0ms);
-    clock.advance(100);
+    clock.advance(100ms);
     QCOMPARE(ticks, 4);
     QCOMPARE(clock.runningTimers(), 0);
 }
@@ -54,7 +54,7 @@ void TestClock::ticksFireInDueOrder()
     const qint64 start = clock.now();
     slow->setPeriod(10ms);
     fast->setPeriod(5ms);
-    clock.advance(10);
+    clock.advance(10ms);
     // Ties fire in creation order.
     const std::vector<std::pair<char, qint64>> expected{{'f', start + 5}, {'f', start + 10}, {'s', start + 10}};
     QCOMPARE(log, expected);
@@ -67,9 +67,9 @@ void TestClock::periodChangeRestartsTheCount()
     auto timer = clock.createTimer([&] { at.push_back(clock.now()); });
     const qint64 start = clock.now();
     timer->setPeriod(10ms);
-    clock.advance(7);
+    clock.advance(7ms);
     timer->setPeriod(20ms);
-    clock.advance(30);
+    clock.advance(30ms);
     QCOMPARE(at, (std::vector<qint64>{start + 27}));
 }
 
@@ -83,20 +83,20 @@ void TestClock::nestedWaitKeepsOtherTimersTicking()
     wheelTimer = clock.createTimer([&] {
         ++wheel;
         if (wheel == 1)
-            clock.waitDispatching(2000); // an announcement inside a tick
+            clock.waitDispatching(2000ms); // an announcement inside a tick
     });
     bannerTimer->setPeriod(10ms);
     wheelTimer->setPeriod(5ms);
     const qint64 start = clock.now();
-    clock.advance(5);
+    clock.advance(5ms);
     // The nested wait ran 2000 ms of banner ticks; the wheel's own tick did not re-enter.
     QCOMPARE(clock.now(), start + 2005);
     QCOMPARE(banner, 200);
     QCOMPARE(wheel, 1);
     // The overdue wheel tick fires as soon as the wait returns, then the count goes on.
-    clock.advance(0);
+    clock.advance(0ms);
     QCOMPARE(wheel, 2);
-    clock.advance(5);
+    clock.advance(5ms);
     QCOMPARE(wheel, 3);
 }
 
@@ -110,7 +110,7 @@ void TestClock::tickMayDestroyItsOwnTimer()
         timer.reset();
     });
     timer->setPeriod(10ms);
-    clock.advance(100);
+    clock.advance(100ms);
     QCOMPARE(ticks, 1);
 }
 
@@ -119,7 +119,7 @@ void TestClock::waitDispatchesPostedEvents()
     VirtualClock clock;
     bool delivered = false;
     QMetaObject::invokeMethod(qApp, [&] { delivered = true; }, Qt::QueuedConnection);
-    clock.waitDispatching(10);
+    clock.waitDispatching(10ms);
     QVERIFY(delivered);
 }
 
@@ -132,7 +132,7 @@ void TestClock::systemClockWaitDispatches()
     timer->setPeriod(1ms);
     QMetaObject::invokeMethod(qApp, [&] { delivered = true; }, Qt::QueuedConnection);
     const qint64 before = clock.now();
-    clock.waitDispatching(30);
+    clock.waitDispatching(30ms);
     QVERIFY(delivered);
     QVERIFY(ticks > 0);
     QVERIFY(clock.now() >= before + 30);

@@ -145,7 +145,7 @@ void TestLanding::landAt(int angle)
     const int step = (angle - from + 359) % 360 + 1;
     const int before = m_landings;
     QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, step, 1, step));
-    m_test->clock.advance(AnimationBox::tickPeriod.count());
+    m_test->clock.advance(AnimationBox::tickPeriod);
     QCOMPARE(window().wheelBox->scene().object(state().pointerId)->angle, angle);
     QCOMPARE(m_landings, before + 1);
 }

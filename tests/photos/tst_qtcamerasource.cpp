@@ -24,6 +24,7 @@
 #include <QtTest>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 using namespace raffle::testing;
 
 class TestQtCameraSource : public QObject {
@@ -69,7 +70,7 @@ void TestQtCameraSource::noCameraShowsNoPictureAndSavesBlack()
     QCOMPARE(camera.currentSource(), 0);
     QVERIFY(!camera.hasCamera()); // no camera object, so no stand-in test pattern either
     // Whatever a back end might still post arrives now; nothing of it reaches the view.
-    test.clock.waitDispatching(200);
+    test.clock.waitDispatching(200ms);
     QVERIFY(!window.cameraView->hasFrame());
     QVERIFY(window.cameraView->findChildren<QWidget *>().isEmpty());
 
