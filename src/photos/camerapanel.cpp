@@ -57,7 +57,7 @@ void openCameraPanel(MainWindow &window, ProgramState &state, CameraSource &came
 {
     bindView(window, camera);
     camera.selectVideoSource(liveSource);
-    camera.setPreview(true, int(previewInterval.count()));
+    camera.setPreview(true, previewInterval);
     state.cameraWindow = viewHandle(*window.cameraView);
     window.cameraPanel->show();
 }

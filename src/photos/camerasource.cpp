@@ -2,6 +2,8 @@
 
 #include "controls/videocaptureview.h"
 
+using namespace std::chrono_literals;
+
 namespace raffle {
 
 CameraSource::~CameraSource() = default;
@@ -24,12 +26,12 @@ bool CameraSource::selectVideoSource(int n)
     return true;
 }
 
-bool CameraSource::setPreview(bool on, int rateMs)
+bool CameraSource::setPreview(bool on, std::chrono::milliseconds rate)
 {
     if (!m_view)
         return false;
-    if (rateMs != -1)
-        m_previewRate = rateMs;
+    if (rate != -1ms)
+        m_previewRate = rate;
     m_previewOn = on;
     previewChanged();
     return true;
