@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -30,7 +31,7 @@ using namespace raffle;
 namespace {
 
 // A spin still turning after this long counts as one that never ends.
-constexpr qint64 spinLimitMs = 10 * 60 * 1000;
+constexpr std::chrono::minutes spinLimit{10};
 
 double percentile(const std::vector<qint64> &sorted, double p)
 {
@@ -91,7 +92,7 @@ int main(int argc, char *argv[])
         const qint64 start = clock.now();
         driver.startAutoRotate(pointerId, launch.stepAngle, launch.interval);
         // The driver stops its own tick once nothing rotates; the rest of the span passes idle.
-        clock.advance(spinLimitMs);
+        clock.advance(spinLimit);
         if (!stopped) {
             ++unfinished;
             wheel.object(pointerId)->rotationActive = false;
@@ -101,7 +102,7 @@ int main(int argc, char *argv[])
     }
     std::sort(durations.begin(), durations.end());
     std::printf("spins: %d (seed %llu), real time %.1f s\n", spins, seed, realTime.elapsed() / 1000.0);
-    std::printf("unfinished after %lld virtual minutes: %d\n", spinLimitMs / 60000, unfinished);
+    std::printf("unfinished after %lld virtual minutes: %d\n", static_cast<long long>(spinLimit.count()), unfinished);
     const int landed = spins - unfinished;
     for (std::size_t slot = 1; slot <= 4; ++slot)
         std::printf("slot %zu: %6d landings  %5.2f %%\n", slot, slotLandings[slot],

@@ -70,7 +70,7 @@ private:
     QColor m_backgroundColor;
     std::unique_ptr<SceneDriver> m_driver;
     QRegion m_pending; // asked for with update() and not painted yet
-    qint64 m_lastPush = 0;
+    std::chrono::milliseconds m_lastPush{0}; // clock reading of the last push
 };
 
 } // namespace raffle

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 
+using namespace std::chrono_literals;
+
 namespace raffle {
 namespace {
 
@@ -48,10 +50,10 @@ int borderWidth(PictureBox::Border border)
 // a file's 10 or 20 ms frames would keep a core busy decoding for the whole run.
 constexpr std::chrono::milliseconds shortestFrame{40};
 
-// A frame's time in ms as the file gives it, held to the shortest frame.
-int frameDelay(int fileDelay)
+// A frame's time as the file gives it (in ms), held to the shortest frame.
+std::chrono::milliseconds frameDelay(int fileDelay)
 {
-    return std::max(fileDelay, int(shortestFrame.count()));
+    return std::max(std::chrono::milliseconds{fileDelay}, shortestFrame);
 }
 
 // The most memory one decoded picture may take. Counted at 4 bytes a pixel whatever the
@@ -132,7 +134,7 @@ void PictureBox::stopAnimation()
 {
     // The timer object stays: this may run inside its own tick.
     if (m_frameTimer)
-        m_frameTimer->setPeriod(0);
+        m_frameTimer->setPeriod(0ms);
     // The reader reads from the buffer, so it goes first.
     m_frames.reset();
     m_frameSource.reset();
@@ -228,7 +230,7 @@ void PictureBox::hideEvent(QHideEvent *event)
 {
     // Also when a panel the box sits in is hidden: no frame is decoded for nobody to see.
     if (m_frameTimer)
-        m_frameTimer->setPeriod(0);
+        m_frameTimer->setPeriod(0ms);
     QWidget::hideEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <chrono>
 #include <memory>
 
 class QBuffer;
@@ -81,8 +82,8 @@ private:
     std::unique_ptr<QBuffer> m_frameSource;
     std::unique_ptr<QImageReader> m_frames;
     std::unique_ptr<Timer> m_frameTimer;
-    int m_frameDelay = 0; // ms the frame shown stays, held while the box is hidden
-    int m_loopsLeft = 0;  // further plays after this one; -1 for ever
+    std::chrono::milliseconds m_frameDelay{0}; // the frame shown stays this long, held while the box is hidden
+    int m_loopsLeft = 0;                       // further plays after this one; -1 for ever
 };
 
 } // namespace raffle

@@ -4,18 +4,40 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
+using namespace std::chrono_literals;
+
 namespace raffle {
 
-void Timer::setPeriod(int milliseconds)
+namespace {
+
+// A Qt timer counts its interval as an int of milliseconds: a longer duration is held to
+// the longest it can run, and one below zero counts as zero.
+int heldMilliseconds(std::chrono::milliseconds duration)
 {
-    const int period = milliseconds > 0 ? milliseconds : 0;
-    if (period == m_period)
+    constexpr std::chrono::milliseconds longest{std::numeric_limits<int>::max()};
+    return static_cast<int>(std::clamp(duration, 0ms, longest).count());
+}
+
+} // namespace
+
+void Timer::setPeriod(std::chrono::milliseconds period)
+{
+    const int milliseconds = heldMilliseconds(period);
+    if (std::chrono::milliseconds{milliseconds} == m_period)
         return;
-    m_period = period;
-    if (period > 0)
-        start(period);
+    m_period = std::chrono::milliseconds{milliseconds};
+    if (milliseconds > 0)
+        start(milliseconds);
     else
         stop();
+}
+
+void Clock::waitDispatching(std::chrono::milliseconds wait)
+{
+    waitDispatching(heldMilliseconds(wait));
 }
 
 namespace {

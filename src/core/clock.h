@@ -11,22 +11,23 @@ class QTimer;
 
 namespace raffle {
 
-// A periodic tick controlled only through its period in milliseconds: a positive
-// period starts the timer (restarting the count when the period changes), 0 or a
-// negative value stops it, and writing the period it already has changes nothing.
+// A periodic tick controlled only through its period: a positive period starts the
+// timer (restarting the count when the period changes), zero or a negative one stops it,
+// and writing the period it already has changes nothing.
 class Timer {
 public:
     virtual ~Timer() = default;
 
-    void setPeriod(int milliseconds);
-    int period() const { return m_period; }
+    void setPeriod(std::chrono::milliseconds period);
+    std::chrono::milliseconds period() const { return m_period; }
 
 protected:
+    // The period reaches the implementation as a positive millisecond count.
     virtual void start(int milliseconds) = 0;
     virtual void stop() = 0;
 
 private:
-    int m_period = 0;
+    std::chrono::milliseconds m_period{0};
 };
 
 // The one seam through which the program reads the millisecond clock, runs timers and
@@ -45,7 +46,11 @@ public:
     // A stopped timer that calls `onTick` on the GUI thread at every tick.
     virtual std::unique_ptr<Timer> createTimer(std::function<void()> onTick) = 0;
 
-    // Returns after `milliseconds`, dispatching events (ticks, clicks, repaints) meanwhile.
+    // Returns after `wait`, dispatching events (ticks, clicks, repaints) meanwhile.
+    void waitDispatching(std::chrono::milliseconds wait);
+
+protected:
+    // The wait reaches the implementation as a millisecond count.
     virtual void waitDispatching(int milliseconds) = 0;
 };
 
@@ -54,6 +59,9 @@ public:
     qint64 now() const override;
     QDateTime localDateTime() const override;
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
+    using Clock::waitDispatching;
+
+protected:
     void waitDispatching(int milliseconds) override;
 };
 

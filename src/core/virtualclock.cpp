@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-#include <limits>
+using namespace std::chrono_literals;
 
 namespace raffle {
 
@@ -28,7 +28,7 @@ protected:
             return;
         Entry &entry = m_clock->m_entries[m_id];
         entry.running = true;
-        entry.due = m_clock->m_now + milliseconds;
+        entry.due = m_clock->m_now + std::chrono::milliseconds{milliseconds};
     }
     void stop() override
     {
@@ -44,7 +44,7 @@ private:
 
 QDateTime VirtualClock::localDateTime() const
 {
-    return QDateTime(QDate(2024, 5, 17), QTime(9, 30, 0)).addMSecs(m_now - m_start);
+    return QDateTime(QDate(2024, 5, 17), QTime(9, 30, 0)).addMSecs((m_now - m_start).count());
 }
 
 VirtualClock::~VirtualClock()
@@ -57,7 +57,7 @@ std::unique_ptr<Timer> VirtualClock::createTimer(std::function<void()> onTick)
 {
     const quint64 id = m_nextId++;
     auto timer = std::make_unique<VirtualTimer>(*this, id, std::move(onTick));
-    m_entries[id] = Entry{timer.get(), 0, false, false};
+    m_entries[id] = Entry{timer.get(), 0ms, false, false};
     return timer;
 }
 
@@ -65,17 +65,17 @@ void VirtualClock::waitDispatching(int milliseconds)
 {
     processPostedEvents();
     if (milliseconds > 0)
-        advance(milliseconds);
+        advance(std::chrono::milliseconds{milliseconds});
 }
 
-void VirtualClock::advance(qint64 milliseconds)
+void VirtualClock::advance(std::chrono::milliseconds duration)
 {
-    const qint64 target = m_now + milliseconds;
+    const std::chrono::milliseconds target = m_now + duration;
     for (;;) {
         // The earliest due timer; looked up afresh every time, since a tick may create,
         // stop or destroy timers.
         quint64 nextId = 0;
-        qint64 nextDue = std::numeric_limits<qint64>::max();
+        std::chrono::milliseconds nextDue = std::chrono::milliseconds::max();
         for (const auto &[id, entry] : m_entries) {
             if (entry.running && !entry.ticking && entry.due < nextDue) {
                 nextDue = entry.due;

@@ -13,34 +13,44 @@ namespace raffle {
 // running (inside a nested wait) is not fired again until that tick returns.
 class VirtualClock final : public Clock {
 public:
-    explicit VirtualClock(qint64 start = 1'000'000) : m_start(start), m_now(start) {}
+    explicit VirtualClock(std::chrono::milliseconds start = std::chrono::milliseconds{1'000'000})
+        : m_start(start), m_now(start)
+    {
+    }
     ~VirtualClock() override;
 
-    qint64 now() const override { return m_now; }
+    qint64 now() const override { return m_now.count(); }
     // Starts at 17 May 2024, 09:30:00 local time and moves with the clock.
     QDateTime localDateTime() const override;
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
-    void waitDispatching(int milliseconds) override;
+    using Clock::waitDispatching;
 
-    // Moves time forward by `milliseconds`, firing every tick that falls due on the way.
-    void advance(qint64 milliseconds);
+    // Moves time forward by `duration`, firing every tick that falls due on the way.
+    void advance(std::chrono::milliseconds duration);
+    [[deprecated("give the duration as std::chrono::milliseconds")]] void advance(qint64 milliseconds)
+    {
+        advance(std::chrono::milliseconds{milliseconds});
+    }
 
     // Number of timers currently running.
     int runningTimers() const;
+
+protected:
+    void waitDispatching(int milliseconds) override;
 
 private:
     class VirtualTimer;
     struct Entry {
         VirtualTimer *timer = nullptr;
-        qint64 due = 0;
+        std::chrono::milliseconds due{0};
         bool running = false;
         bool ticking = false;
     };
 
     void processPostedEvents();
 
-    qint64 m_start;
-    qint64 m_now;
+    std::chrono::milliseconds m_start;
+    std::chrono::milliseconds m_now;
     quint64 m_nextId = 0;
     std::map<quint64, Entry> m_entries;
 };

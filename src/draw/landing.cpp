@@ -47,7 +47,7 @@ void settleLanding(MainWindow &window, ProgramState &state, Clock &clock, Mp3Pla
     QPointer<CongratulationWindow> announcement = CongratulationWindow::load();
     announcement->messageLabel->setCaption("恭喜您获得"_gbk + state.wonPrizeName + "\r\n感谢您的参与!"_gbk);
     playWinJingle(state, player);
-    clock.waitDispatching(static_cast<int>(announcementTime.count()));
+    clock.waitDispatching(announcementTime);
     if (announcement)
         announcement->destroy();
     // The kiosk screen takes the keyboard back (the keeper already did if Escape closed the

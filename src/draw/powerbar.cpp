@@ -12,11 +12,15 @@
 
 #include <QPushButton>
 
+#include <chrono>
+
+using namespace std::chrono_literals;
+
 namespace raffle {
 
 namespace {
 
-constexpr int barPeriodMs = 10;
+constexpr std::chrono::milliseconds barPeriod{10};
 
 } // namespace
 
@@ -34,7 +38,7 @@ void focusStartButton(MainWindow &window)
 void startPowerBar(MainWindow &window, ProgramState &state)
 {
     // Writing the running period again does not restart the timer.
-    window.powerTimer->setPeriod(barPeriodMs);
+    window.powerTimer->setPeriod(barPeriod);
     state.powerBar.start();
 }
 
@@ -46,7 +50,7 @@ void stepPowerBar(MainWindow &window, ProgramState &state)
 
 void resetPowerBar(MainWindow &window, ProgramState &state)
 {
-    window.powerTimer->setPeriod(0);
+    window.powerTimer->setPeriod(0ms);
     state.powerBar.empty();
     showPowerBar(window, state);
     // The focus goes to the apply button even while the settings panel is hidden (Qt lets a
@@ -60,7 +64,7 @@ void resetPowerBar(MainWindow &window, ProgramState &state)
 
 void startSpin(MainWindow &window, const ProgramState &state, RandomGenerator &random)
 {
-    window.powerTimer->setPeriod(0);
+    window.powerTimer->setPeriod(0ms);
 
     const SpinOrder order = launchOrder(state.powerBar.coverHeight, random);
     window.wheelBox->startAutoRotate(state.pointerId, order.stepAngle, order.interval);

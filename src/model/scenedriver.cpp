@@ -3,6 +3,8 @@
 #include "core/clock.h"
 #include "model/animationscene.h"
 
+using namespace std::chrono_literals;
+
 namespace raffle {
 
 SceneDriver::SceneDriver(AnimationScene &scene, Clock &clock, std::function<void()> afterTick)
@@ -16,7 +18,7 @@ bool SceneDriver::startAutoRotate(int id, int stepAngle, int interval, int total
 {
     const bool started = m_scene.startAutoRotate(id, stepAngle, interval, m_clock.now(), totalAngle, durationMs);
     if (started)
-        m_timer->setPeriod(static_cast<int>(tickPeriod.count()));
+        m_timer->setPeriod(tickPeriod);
     return started;
 }
 
@@ -26,7 +28,7 @@ void SceneDriver::tick()
     if (m_afterTick)
         m_afterTick();
     if (!anythingRotates())
-        m_timer->setPeriod(0);
+        m_timer->setPeriod(0ms);
 }
 
 bool SceneDriver::anythingRotates() const

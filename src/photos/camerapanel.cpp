@@ -49,7 +49,7 @@ void openCameraPanel(MainWindow &window, CameraSource &camera)
 {
     bindView(window, camera);
     camera.selectVideoSource(liveSource);
-    camera.setPreview(true, int(previewInterval.count()));
+    camera.setPreview(true, previewInterval);
     window.cameraPanel->show();
 }
 

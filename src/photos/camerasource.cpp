@@ -2,6 +2,8 @@
 
 #include "controls/videocaptureview.h"
 
+using namespace std::chrono_literals;
+
 namespace raffle {
 
 CameraSource::~CameraSource() = default;
@@ -32,12 +34,12 @@ void CameraSource::releaseVideoSource()
         m_view->clear();
 }
 
-bool CameraSource::setPreview(bool on, int rateMs)
+bool CameraSource::setPreview(bool on, std::chrono::milliseconds rate)
 {
     if (!m_view)
         return false;
-    if (rateMs != -1)
-        m_previewRate = rateMs;
+    if (rate != -1ms)
+        m_previewRate = rate;
     m_previewOn = on;
     previewChanged();
     return true;

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <chrono>
+
 class QWidget;
 
 namespace raffle {
@@ -37,9 +39,9 @@ public:
     // is never kept after its view is gone. The preview setting stays.
     void releaseVideoSource();
 
-    // Fails for no view. Unless rateMs is -1 it becomes the interval between shown frames;
-    // then the live picture is switched on or off. The setting outlasts device changes.
-    bool setPreview(bool on, int rateMs);
+    // Fails for no view. Unless `rate` is -1 ms it becomes the interval between shown
+    // frames; then the live picture is switched on or off. The setting outlasts device changes.
+    bool setPreview(bool on, std::chrono::milliseconds rate);
 
     // Fails for no view, no connected device, or a device with nothing to adjust; else
     // shows the device's settings dialog and returns once the operator has closed it.
@@ -48,7 +50,7 @@ public:
     // 1..11 while a device is connected, else 0.
     int currentSource() const { return m_current; }
     bool previewOn() const { return m_previewOn; }
-    int previewRate() const { return m_previewRate; }
+    std::chrono::milliseconds previewRate() const { return m_previewRate; }
 
 protected:
     // Connects the device at `index` (0-based) and starts it when previewOn(). False:
@@ -68,7 +70,7 @@ private:
     QPointer<VideoCaptureView> m_view;
     int m_current = 0;
     bool m_previewOn = false;
-    int m_previewRate = 0;
+    std::chrono::milliseconds m_previewRate{0};
 };
 
 } // namespace raffle

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QtGlobal>
+#include <chrono>
 
 namespace raffle {
 
@@ -11,20 +11,20 @@ namespace raffle {
 // through to catch up.
 class FrameGate {
 public:
-    // Milliseconds between shown frames; 0 or less shows every frame.
-    void setInterval(int milliseconds);
-    int interval() const { return m_interval; }
+    // Time between shown frames; zero or less shows every frame.
+    void setInterval(std::chrono::milliseconds interval);
+    std::chrono::milliseconds interval() const { return m_interval; }
 
-    // A frame arriving at `nowMs` (any monotonic millisecond clock): true when it is shown.
-    bool accept(qint64 nowMs);
+    // A frame arriving at `now` (on any monotonic clock): true when it is shown.
+    bool accept(std::chrono::milliseconds now);
 
     // The next frame is shown whenever it comes (after a device change or a preview restart).
     void reset() { m_started = false; }
 
 private:
-    int m_interval = 0;
+    std::chrono::milliseconds m_interval{0};
     bool m_started = false;
-    qint64 m_due = 0;
+    std::chrono::milliseconds m_due{0};
 };
 
 } // namespace raffle

@@ -78,7 +78,7 @@ bool QtAudioOutput::open(const PcmFormat &format)
         return false;
 
     m_sink = std::make_unique<QAudioSink>(device, audioFormat);
-    const qint64 queueBytes = qint64(format.sampleRate) * format.bytesPerFrame() * queueLength.count() / 1000;
+    const qint64 queueBytes = qint64(format.sampleRate) * format.bytesPerFrame() * queueLength / 1s;
     m_sink->setBufferSize(queueBytes);
     // start() connects the stream and returns nullptr, without a signal, when it cannot.
     // It waits for the server without a bound: one that stopped answering holds this thread

@@ -10,10 +10,12 @@
 #include "windows/mainwindow.h"
 #include "model/programstate.h"
 
+#include <chrono>
+
 namespace raffle {
 
 namespace {
-constexpr int bannerPeriodMs = 10;
+constexpr std::chrono::milliseconds bannerPeriod{10};
 constexpr double pixelsPerByte = 14.5;
 } // namespace
 
@@ -37,7 +39,7 @@ void startBanner(MainWindow &window, ProgramState &state)
     state.bannerSuffix = bannerStartText();
     updateBannerText(window, state, false);
     setControlLeft(*window.bannerLabel, window.bannerStrip->width());
-    window.bannerTimer->setPeriod(bannerPeriodMs);
+    window.bannerTimer->setPeriod(bannerPeriod);
 }
 
 void scrollBanner(MainWindow &window)

@@ -77,7 +77,7 @@ void clearWinningRecord(MainWindow &window, ProgramState &state, Clock &clock)
 {
     clearTodayRecord(state);
     window.clearRecordButton->setText(gbk::decode("已清空"_gbk));
-    clock.waitDispatching(int(clearedCaptionTime.count()));
+    clock.waitDispatching(clearedCaptionTime);
     window.clearRecordButton->setText(gbk::decode("清空中奖记录"_gbk));
 }
 

@@ -12,6 +12,7 @@
 
 using raffle::PictureBox;
 using raffle::VideoCaptureView;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -292,7 +293,7 @@ void TestPictureControls::animationPlaysAtMost25FramesASecond()
     QColor shown = pixel(box, {10, 10});
     int changes = 0;
     for (int ms = 0; ms < 1000; ++ms) {
-        clock.advance(1);
+        clock.advance(1ms);
         const QColor now = pixel(box, {10, 10});
         changes += now != shown ? 1 : 0;
         shown = now;
@@ -316,13 +317,13 @@ void TestPictureControls::animationWaitsWhileTheBoxIsHidden()
     // Hiding the panel hides the box: no frame is decoded for nobody to see.
     panel.hide();
     QCOMPARE(clock.runningTimers(), 0);
-    clock.advance(1000);
+    clock.advance(1000ms);
 
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
     QCOMPARE(clock.runningTimers(), 1);
     const QColor before = pixel(box, {10, 10});
-    clock.advance(40);
+    clock.advance(40ms);
     QVERIFY(pixel(box, {10, 10}) != before);
 }
 

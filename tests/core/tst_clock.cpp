@@ -6,6 +6,7 @@
 #include <vector>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 
 class TestClock : public QObject {
     Q_OBJECT
@@ -24,22 +25,22 @@ void TestClock::periodRules()
     VirtualClock clock;
     int ticks = 0;
     auto timer = clock.createTimer([&] { ++ticks; });
-    QCOMPARE(timer->period(), 0);
-    clock.advance(100);
+    QCOMPARE(timer->period(), 0ms);
+    clock.advance(100ms);
     QCOMPARE(ticks, 0);
 
-    timer->setPeriod(10);
-    clock.advance(35);
+    timer->setPeriod(10ms);
+    clock.advance(35ms);
     QCOMPARE(ticks, 3);
 
     // Writing the current period does not restart the count: the next tick stays at +40.
-    timer->setPeriod(10);
-    clock.advance(5);
+    timer->setPeriod(10ms);
+    clock.advance(5ms);
     QCOMPARE(ticks, 4);
 
-    timer->setPeriod(-5);
-    QCOMPARE(timer->period(), 0);
-    clock.advance(100);
+    timer->setPeriod(-5ms);
+    QCOMPARE(timer->period(), 0ms);
+    clock.advance(100ms);
     QCOMPARE(ticks, 4);
     QCOMPARE(clock.runningTimers(), 0);
 }
@@ -51,9 +52,9 @@ void TestClock::ticksFireInDueOrder()
     auto fast = clock.createTimer([&] { log.emplace_back('f', clock.now()); });
     auto slow = clock.createTimer([&] { log.emplace_back('s', clock.now()); });
     const qint64 start = clock.now();
-    slow->setPeriod(10);
-    fast->setPeriod(5);
-    clock.advance(10);
+    slow->setPeriod(10ms);
+    fast->setPeriod(5ms);
+    clock.advance(10ms);
     // Ties fire in creation order.
     const std::vector<std::pair<char, qint64>> expected{{'f', start + 5}, {'f', start + 10}, {'s', start + 10}};
     QCOMPARE(log, expected);
@@ -65,10 +66,10 @@ void TestClock::periodChangeRestartsTheCount()
     std::vector<qint64> at;
     auto timer = clock.createTimer([&] { at.push_back(clock.now()); });
     const qint64 start = clock.now();
-    timer->setPeriod(10);
-    clock.advance(7);
-    timer->setPeriod(20);
-    clock.advance(30);
+    timer->setPeriod(10ms);
+    clock.advance(7ms);
+    timer->setPeriod(20ms);
+    clock.advance(30ms);
     QCOMPARE(at, (std::vector<qint64>{start + 27}));
 }
 
@@ -82,20 +83,20 @@ void TestClock::nestedWaitKeepsOtherTimersTicking()
     wheelTimer = clock.createTimer([&] {
         ++wheel;
         if (wheel == 1)
-            clock.waitDispatching(2000); // an announcement inside a tick
+            clock.waitDispatching(2000ms); // an announcement inside a tick
     });
-    bannerTimer->setPeriod(10);
-    wheelTimer->setPeriod(5);
+    bannerTimer->setPeriod(10ms);
+    wheelTimer->setPeriod(5ms);
     const qint64 start = clock.now();
-    clock.advance(5);
+    clock.advance(5ms);
     // The nested wait ran 2000 ms of banner ticks; the wheel's own tick did not re-enter.
     QCOMPARE(clock.now(), start + 2005);
     QCOMPARE(banner, 200);
     QCOMPARE(wheel, 1);
     // The overdue wheel tick fires as soon as the wait returns, then the count goes on.
-    clock.advance(0);
+    clock.advance(0ms);
     QCOMPARE(wheel, 2);
-    clock.advance(5);
+    clock.advance(5ms);
     QCOMPARE(wheel, 3);
 }
 
@@ -108,8 +109,8 @@ void TestClock::tickMayDestroyItsOwnTimer()
         ++ticks;
         timer.reset();
     });
-    timer->setPeriod(10);
-    clock.advance(100);
+    timer->setPeriod(10ms);
+    clock.advance(100ms);
     QCOMPARE(ticks, 1);
 }
 
@@ -118,7 +119,7 @@ void TestClock::waitDispatchesPostedEvents()
     VirtualClock clock;
     bool delivered = false;
     QMetaObject::invokeMethod(qApp, [&] { delivered = true; }, Qt::QueuedConnection);
-    clock.waitDispatching(10);
+    clock.waitDispatching(10ms);
     QVERIFY(delivered);
 }
 
@@ -128,10 +129,10 @@ void TestClock::systemClockWaitDispatches()
     bool delivered = false;
     int ticks = 0;
     auto timer = clock.createTimer([&] { ++ticks; });
-    timer->setPeriod(1);
+    timer->setPeriod(1ms);
     QMetaObject::invokeMethod(qApp, [&] { delivered = true; }, Qt::QueuedConnection);
     const qint64 before = clock.now();
-    clock.waitDispatching(30);
+    clock.waitDispatching(30ms);
     QVERIFY(delivered);
     QVERIFY(ticks > 0);
     QVERIFY(clock.now() >= before + 30);

@@ -28,6 +28,7 @@
 #include <thread>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 using raffle::testing::bytes;
 
 namespace {
@@ -93,8 +94,8 @@ private:
     void setSlots(const Counts &counts);
     // Turns the pointer to `angle` in one step that ends the rotation: the landing runs.
     void landAt(int angle);
-    // Runs `action` once, `ms` virtual milliseconds from now (inside the landing's wait).
-    void at(int ms, std::function<void()> action);
+    // Runs `action` once, `after` virtual time from now (inside the landing's wait).
+    void at(std::chrono::milliseconds after, std::function<void()> action);
 
     std::unique_ptr<testing::TestProgram> m_test;
     std::vector<std::unique_ptr<Timer>> m_timers;
@@ -144,19 +145,19 @@ void TestLanding::landAt(int angle)
     const int step = (angle - from + 359) % 360 + 1;
     const int before = m_landings;
     QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, step, 1, step));
-    m_test->clock.advance(AnimationBox::tickPeriod.count());
+    m_test->clock.advance(AnimationBox::tickPeriod);
     QCOMPARE(window().wheelBox->scene().object(state().pointerId)->angle, angle);
     QCOMPARE(m_landings, before + 1);
 }
 
-void TestLanding::at(int ms, std::function<void()> action)
+void TestLanding::at(std::chrono::milliseconds after, std::function<void()> action)
 {
     const std::size_t index = m_timers.size();
     m_timers.push_back(m_test->clock.createTimer([this, index, action] {
-        m_timers[index]->setPeriod(0);
+        m_timers[index]->setPeriod(0ms);
         action();
     }));
-    m_timers[index]->setPeriod(ms);
+    m_timers[index]->setPeriod(after);
 }
 
 void TestLanding::oneAwardPerLanding_data()
@@ -189,7 +190,7 @@ void TestLanding::oneAwardPerLanding()
     QFETCH(Counts, countsAfter);
     setSlots(counts);
     QByteArray announced;
-    at(1000, [&announced] {
+    at(1000ms, [&announced] {
         if (CongratulationWindow *announcement = shownAnnouncement())
             announced = bytes(announcement->messageLabel->caption());
     });
@@ -216,12 +217,12 @@ void TestLanding::announcementStaysTwoSecondsCentred()
     const QPoint centred(screen.x() + (screen.width() - 450) / 2, screen.y() + (screen.height() - 281) / 2);
     QPoint place;
     bool shownAtEnd = false;
-    at(6, [&place] {
+    at(6ms, [&place] {
         if (CongratulationWindow *announcement = shownAnnouncement())
             place = announcement->pos();
     });
     // The step comes at 5 ms and the wait ends 2000 ms later.
-    at(2004, [&shownAtEnd] { shownAtEnd = shownAnnouncement() != nullptr; });
+    at(2004ms, [&shownAtEnd] { shownAtEnd = shownAnnouncement() != nullptr; });
     const qint64 start = m_test->clock.now();
 
     landAt(45);
@@ -238,7 +239,7 @@ void TestLanding::escapeDuringTheAnnouncementLetsTheLandingFinish()
 {
     setSlots({1, 1, 1, 1});
     bool closedEarly = false;
-    at(500, [&closedEarly] {
+    at(500ms, [&closedEarly] {
         CongratulationWindow *announcement = shownAnnouncement();
         QVERIFY(announcement);
         QTest::keyClick(announcement, Qt::Key_Escape);
@@ -330,7 +331,7 @@ void TestLanding::jingleDuringTheAnnouncementThenTheMusic()
     setSlots({1, 1, 1, 1});
     testing::RecordingOutputFactory &outputs = m_test->audioOutputs;
     bool jingleDuringWait = false;
-    at(1000, [&] { jingleDuringWait = playerReaches([&] { return !outputs.playedFormats().empty(); }); });
+    at(1000ms, [&] { jingleDuringWait = playerReaches([&] { return !outputs.playedFormats().empty(); }); });
 
     landAt(45);
 

@@ -17,6 +17,7 @@
 #include <memory>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -94,21 +95,21 @@ void TestPowerBar::barRunsDownAndUpWhileTheButtonHoldsTheFocus()
     QCOMPARE(state().powerBar.direction, 0);
     moveMouse(onStartButton);
     QVERIFY(window().startButton->hasFocus());
-    QCOMPARE(window().powerTimer->period(), 10);
+    QCOMPARE(window().powerTimer->period(), 10ms);
     QCOMPARE(state().powerBar.direction, 1);
 
     for (int tick = 1; tick <= 100; ++tick) {
-        m_test->clock.advance(10);
+        m_test->clock.advance(10ms);
         QCOMPARE(coverHeight(), 200 - 2 * tick);
         QCOMPARE(state().powerBar.direction, tick < 100 ? 1 : 2);
     }
     for (int tick = 1; tick <= 100; ++tick) {
-        m_test->clock.advance(10);
+        m_test->clock.advance(10ms);
         QCOMPARE(coverHeight(), 2 * tick);
         QCOMPARE(state().powerBar.direction, tick < 100 ? 2 : 1);
     }
     // And round again.
-    m_test->clock.advance(10);
+    m_test->clock.advance(10ms);
     QCOMPARE(coverHeight(), 198);
 }
 
@@ -121,7 +122,7 @@ void TestPowerBar::focusArrivalKeepsTheCoverWhereItWas()
     moveMouse(onStartButton);
     QCOMPARE(coverHeight(), 100);
     QCOMPARE(state().powerBar.direction, 1);
-    m_test->clock.advance(10);
+    m_test->clock.advance(10ms);
     QCOMPARE(coverHeight(), 98);
 }
 
@@ -151,7 +152,7 @@ void TestPowerBar::launchDrawsFromTheCoverHeight()
     int most = -1000;
     for (int launch = 0; launch < 2000; ++launch) {
         w.startButton->setEnabled(true);
-        w.powerTimer->setPeriod(10);
+        w.powerTimer->setPeriod(10ms);
         setCover(cover);
 
         startSpin(w, state(), m_test->random);
@@ -160,7 +161,7 @@ void TestPowerBar::launchDrawsFromTheCoverHeight()
         QVERIFY2(angle >= lowest && angle <= highest, qPrintable(QString::number(angle)));
         least = std::min(least, angle);
         most = std::max(most, angle);
-        QCOMPARE(w.powerTimer->period(), 0);
+        QCOMPARE(w.powerTimer->period(), 0ms);
         QCOMPARE(coverHeight(), cover);
         QVERIFY(!w.startButton->isEnabled());
         // The pointer turns by the drawn angle every 10 ms, with neither total nor deadline.
@@ -178,12 +179,12 @@ void TestPowerBar::launchDrawsFromTheCoverHeight()
 void TestPowerBar::clickInTheFirstTickSeesAnEmptyBar()
 {
     moveMouse(onStartButton);
-    m_test->clock.advance(9);
+    m_test->clock.advance(9ms);
     QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, onStartButton);
 
     QCOMPARE(coverHeight(), 200);
     QVERIFY(launchStep() >= 1 && launchStep() <= 40);
-    QCOMPARE(window().powerTimer->period(), 0);
+    QCOMPARE(window().powerTimer->period(), 0ms);
     QVERIFY(!window().startButton->isEnabled());
     QVERIFY(window().wheelBox->scene().object(state().pointerId)->rotationActive);
 }
@@ -193,7 +194,7 @@ void TestPowerBar::launchFreezesTheCoverUntilTheBackgroundResetsIt()
     // In the members mode the card box stands visible beside the start button.
     window().cardBox->show();
     moveMouse(onStartButton);
-    m_test->clock.advance(1000); // 100 ticks: the cover is down to 0
+    m_test->clock.advance(1000ms); // 100 ticks: the cover is down to 0
     QCOMPARE(coverHeight(), 0);
     QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, onStartButton);
     QVERIFY(launchStep() >= 40 && launchStep() <= 201);
@@ -203,34 +204,34 @@ void TestPowerBar::launchFreezesTheCoverUntilTheBackgroundResetsIt()
     QVERIFY(!QApplication::focusWidget());
 
     // Frozen: neither time nor the disabled button moves it.
-    m_test->clock.advance(500);
+    m_test->clock.advance(500ms);
     moveMouse(onStartButton + QPoint(5, 5));
-    m_test->clock.advance(500);
+    m_test->clock.advance(500ms);
     QCOMPARE(coverHeight(), 0);
 
     moveMouse(onBackground);
     QCOMPARE(coverHeight(), 200);
-    QCOMPARE(window().powerTimer->period(), 0);
+    QCOMPARE(window().powerTimer->period(), 0ms);
 }
 
 void TestPowerBar::backgroundStopsTheBarAndTheNextArrivalRestartsIt()
 {
     QSignalSpy gained(window().startButton, &StatePictureButton::focusGained);
     moveMouse(onStartButton);
-    m_test->clock.advance(300);
+    m_test->clock.advance(300ms);
     QCOMPARE(coverHeight(), 140);
 
     moveMouse(onBackground);
-    QCOMPARE(window().powerTimer->period(), 0);
+    QCOMPARE(window().powerTimer->period(), 0ms);
     QCOMPARE(coverHeight(), 200);
     QVERIFY(!window().startButton->hasFocus());
-    m_test->clock.advance(300);
+    m_test->clock.advance(300ms);
     QCOMPARE(coverHeight(), 200);
 
     moveMouse(onStartButton);
     QCOMPARE(gained.count(), 2);
-    QCOMPARE(window().powerTimer->period(), 10);
-    m_test->clock.advance(10);
+    QCOMPARE(window().powerTimer->period(), 10ms);
+    m_test->clock.advance(10ms);
     QCOMPARE(coverHeight(), 198);
 }
 
@@ -238,16 +239,16 @@ void TestPowerBar::movingOntoANeighbourLeavesTheBarRunning()
 {
     QSignalSpy gained(window().startButton, &StatePictureButton::focusGained);
     moveMouse(onStartButton);
-    m_test->clock.advance(100);
+    m_test->clock.advance(100ms);
     moveMouse(onCover);
-    m_test->clock.advance(100);
+    m_test->clock.advance(100ms);
     QCOMPARE(coverHeight(), 160);
-    QCOMPARE(window().powerTimer->period(), 10);
+    QCOMPARE(window().powerTimer->period(), 10ms);
 
     // Back on the button: it still has the focus, so the bar goes on from where it is.
     moveMouse(onStartButton);
     QCOMPARE(gained.count(), 1);
-    m_test->clock.advance(10);
+    m_test->clock.advance(10ms);
     QCOMPARE(coverHeight(), 158);
 }
 
@@ -265,8 +266,8 @@ void TestPowerBar::disabledStartButtonCannotStartTheBar()
     window().startButton->setEnabled(false);
     moveMouse(onStartButton);
     QTest::mouseClick(window().windowHandle(), Qt::LeftButton, {}, onStartButton);
-    m_test->clock.advance(500);
-    QCOMPARE(window().powerTimer->period(), 0);
+    m_test->clock.advance(500ms);
+    QCOMPARE(window().powerTimer->period(), 0ms);
     QCOMPARE(coverHeight(), 200);
     QCOMPARE(state().powerBar.direction, 0);
     QCOMPARE(launchStep(), 0);

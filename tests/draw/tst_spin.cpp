@@ -13,6 +13,7 @@
 #include <vector>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -118,7 +119,7 @@ void TestSpin::runUntilAnswers(std::size_t count, qint64 limitMs)
 {
     const qint64 end = m_test->clock.now() + limitMs;
     while (m_answers.size() < count && m_test->clock.now() < end)
-        m_test->clock.advance(tickMs);
+        m_test->clock.advance(std::chrono::milliseconds{tickMs});
 }
 
 void TestSpin::decelerationLosesADegreeAndGainsAMillisecondPerNotification_data()
@@ -198,7 +199,7 @@ void TestSpin::everySpinEndsOnce()
         // The pointer rests where an earlier rotation left it.
         const QSignalBlocker unanswered(window().wheelBox);
         QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, startAngle, launchInterval, startAngle));
-        m_test->clock.advance(launchInterval + tickMs);
+        m_test->clock.advance(std::chrono::milliseconds{launchInterval + tickMs});
         QCOMPARE(pointer().angle, startAngle);
         QVERIFY(!pointer().rotationActive);
     }
@@ -207,7 +208,7 @@ void TestSpin::everySpinEndsOnce()
     launch(firstStep);
     const qint64 limit = launchTime + longestSpinMs(firstStep);
     while (m_stops.empty() && m_test->clock.now() < limit)
-        m_test->clock.advance(1000);
+        m_test->clock.advance(1000ms);
     QCOMPARE(int(m_stops.size()), 1);
 
     // The whole deceleration ran before the crawl could end it.
@@ -219,7 +220,7 @@ void TestSpin::everySpinEndsOnce()
     // The pointer rests, and nothing more is raised.
     const int restingAngle = pointer().angle;
     const std::size_t answers = m_answers.size();
-    m_test->clock.advance(5000);
+    m_test->clock.advance(5000ms);
     QCOMPARE(int(m_stops.size()), 1);
     QCOMPARE(m_answers.size(), answers);
     QCOMPARE(pointer().angle, restingAngle);

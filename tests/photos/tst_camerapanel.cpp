@@ -26,6 +26,7 @@
 #include <memory>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 using namespace raffle::testing;
 
 namespace {
@@ -146,7 +147,7 @@ void TestCameraPanel::sourceRules()
     view.resize(250, 250);
     camera().deviceCount = std::max(devices, 1);
     camera().attachView(&view);
-    QVERIFY(camera().setPreview(true, 40));
+    QVERIFY(camera().setPreview(true, 40ms));
     QVERIFY(camera().selectVideoSource(1));
     QVERIFY(camera().deliverFrame());
     camera().deviceCount = devices;
@@ -164,21 +165,21 @@ void TestCameraPanel::previewRateSurvivesDeviceChanges()
     VideoCaptureView view;
     camera().deviceCount = 2;
     camera().attachView(&view);
-    QVERIFY(camera().setPreview(true, 40));
-    QVERIFY(camera().setPreview(false, -1)); // -1 keeps the rate
-    QCOMPARE(camera().previewRate(), 40);
+    QVERIFY(camera().setPreview(true, 40ms));
+    QVERIFY(camera().setPreview(false, -1ms)); // -1 keeps the rate
+    QCOMPARE(camera().previewRate(), 40ms);
     QVERIFY(!camera().previewOn());
     QVERIFY(camera().selectVideoSource(2));
     QVERIFY(!camera().deliverFrame()); // connected, but the preview is off
-    QVERIFY(camera().setPreview(true, -1));
+    QVERIFY(camera().setPreview(true, -1ms));
     QVERIFY(camera().deliverFrame());
-    QCOMPARE(camera().previewRate(), 40);
+    QCOMPARE(camera().previewRate(), 40ms);
 }
 
 void TestCameraPanel::operationsFailWithoutAView()
 {
     QVERIFY(!camera().selectVideoSource(1));
-    QVERIFY(!camera().setPreview(true, 40));
+    QVERIFY(!camera().setPreview(true, 40ms));
     QVERIFY(!camera().showVideoSourceDialog(nullptr));
     QVERIFY(camera().connectedIndexes.empty());
 
@@ -206,7 +207,7 @@ void TestCameraPanel::openingConnectsTheFirstCameraOverTheSettingsPanel()
     QVERIFY(window().settingsPanel->isVisible());
     QCOMPARE(camera().currentSource(), 1);
     QVERIFY(camera().previewOn());
-    QCOMPARE(camera().previewRate(), 40);
+    QCOMPARE(camera().previewRate(), 40ms);
     QVERIFY(camera().deliverFrame());
     QVERIFY(window().cameraView->hasFrame());
 }

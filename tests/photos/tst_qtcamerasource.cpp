@@ -24,6 +24,7 @@
 #include <QtTest>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 using namespace raffle::testing;
 
 class TestQtCameraSource : public QObject {
@@ -69,7 +70,7 @@ void TestQtCameraSource::noCameraShowsNoPictureAndSavesBlack()
     QCOMPARE(camera.currentSource(), 0);
     QVERIFY(!camera.hasCamera()); // no camera object, so no stand-in test pattern either
     // Whatever a back end might still post arrives now; nothing of it reaches the view.
-    test.clock.waitDispatching(200);
+    test.clock.waitDispatching(200ms);
     QVERIFY(!window.cameraView->hasFrame());
     QVERIFY(window.cameraView->findChildren<QWidget *>().isEmpty());
 
@@ -124,7 +125,7 @@ void TestQtCameraSource::everySourceNumberFailsWithoutACamera()
     QVERIFY(view.hasFrame());
 
     camera.attachView(&view);
-    QVERIFY(camera.setPreview(true, 40));
+    QVERIFY(camera.setPreview(true, 40ms));
     for (int n = 1; n <= 11; ++n) {
         QVERIFY(!camera.selectVideoSource(n));
         QCOMPARE(camera.currentSource(), 0);
@@ -156,12 +157,12 @@ void TestQtCameraSource::frameGate()
     QFETCH(int, shownInTwoSeconds);
 
     FrameGate gate;
-    gate.setInterval(interval);
+    gate.setInterval(std::chrono::milliseconds{interval});
     int shown = 0;
     const int frames = int(2.0 * cameraFps);
     for (int i = 0; i < frames; ++i) {
         // Arrival times with the millisecond rounding a real clock gives.
-        if (gate.accept(qint64(1000 + i * 1000.0 / cameraFps)))
+        if (gate.accept(std::chrono::milliseconds{qint64(1000 + i * 1000.0 / cameraFps)}))
             ++shown;
     }
     QCOMPARE(shown, shownInTwoSeconds);
@@ -170,18 +171,18 @@ void TestQtCameraSource::frameGate()
 void TestQtCameraSource::frameGateRestartsAfterAStall()
 {
     FrameGate gate;
-    gate.setInterval(40);
-    QVERIFY(gate.accept(0));
-    QVERIFY(!gate.accept(20));
-    QVERIFY(gate.accept(40));
+    gate.setInterval(40ms);
+    QVERIFY(gate.accept(0ms));
+    QVERIFY(!gate.accept(20ms));
+    QVERIFY(gate.accept(40ms));
     // Half a second without frames, then 30 fps again: no burst of catch-up frames.
-    QVERIFY(gate.accept(540));
-    QVERIFY(!gate.accept(573));
-    QVERIFY(gate.accept(606));
-    QVERIFY(!gate.accept(615));
-    QVERIFY(gate.accept(640));
+    QVERIFY(gate.accept(540ms));
+    QVERIFY(!gate.accept(573ms));
+    QVERIFY(gate.accept(606ms));
+    QVERIFY(!gate.accept(615ms));
+    QVERIFY(gate.accept(640ms));
     gate.reset();
-    QVERIFY(gate.accept(641));
+    QVERIFY(gate.accept(641ms));
 }
 
 void TestQtCameraSource::settingsOfferWhatTheCameraSupports_data()

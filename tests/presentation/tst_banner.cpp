@@ -13,6 +13,7 @@
 #include <QtTest>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 
 class TestBanner : public QObject {
     Q_OBJECT
@@ -59,8 +60,8 @@ void TestBanner::startsWithTheStartSentenceBeyondTheRightEdge()
     // 55 bytes, but the start keeps the design width.
     QCOMPARE(label().width(), 800);
     QCOMPARE(label().x(), 1024);
-    QCOMPARE(m_test->window().bannerTimer->period(), 10);
-    m_test->clock.advance(10);
+    QCOMPARE(m_test->window().bannerTimer->period(), 10ms);
+    m_test->clock.advance(10ms);
     QCOMPARE(label().x(), 1023);
 }
 
@@ -102,33 +103,33 @@ void TestBanner::onePassTakes1824Ticks()
 {
     // Enters at 1023 on the first tick, runs until its right end reaches the strip's left
     // edge, and is back at 1023 on tick 1 + 1024 + 800.
-    m_test->clock.advance(10 * (1024 + 800));
+    m_test->clock.advance(10ms * (1024 + 800));
     QCOMPARE(label().x(), -800);
-    m_test->clock.advance(10);
+    m_test->clock.advance(10ms);
     QCOMPARE(label().x(), 1023);
 }
 
 void TestBanner::shrinkingWidthRestartsAtTheRightEdge()
 {
-    m_test->clock.advance(10 * 1300); // left is now 1024 - 1300 = -276
+    m_test->clock.advance(10ms * 1300); // left is now 1024 - 1300 = -276
     QCOMPARE(label().x(), -276);
     m_test->state().bannerSuffix = std::string();
     m_test->window().sloganBox->setGbkText("ab");
     updateBannerText(m_test->window(), m_test->state(), true); // width 29
     QCOMPARE(label().width(), 29);
-    m_test->clock.advance(10);
+    m_test->clock.advance(10ms);
     QCOMPARE(label().x(), 1023);
 }
 
 void TestBanner::captionChangeMidScrollKeepsLeft()
 {
-    m_test->clock.advance(10 * 300);
+    m_test->clock.advance(10ms * 300);
     QCOMPARE(label().x(), 724);
     m_test->state().bannerSuffix = "在您前面已经有1个人中奖"_gbk;
     updateBannerText(m_test->window(), m_test->state(), true);
     QCOMPARE(label().x(), 724);
     QCOMPARE(label().width(), 725);
-    m_test->clock.advance(10);
+    m_test->clock.advance(10ms);
     QCOMPARE(label().x(), 723);
 }
 
@@ -138,9 +139,9 @@ void TestBanner::emptyTextRestartsAtZero()
     m_test->state().bannerSuffix = std::string();
     updateBannerText(m_test->window(), m_test->state(), true);
     QCOMPARE(label().width(), 0);
-    m_test->clock.advance(10 * 1024);
+    m_test->clock.advance(10ms * 1024);
     QCOMPARE(label().x(), 0);
-    m_test->clock.advance(10);
+    m_test->clock.advance(10ms);
     QCOMPARE(label().x(), 1023);
 }
 
@@ -162,7 +163,7 @@ void TestBanner::screenShowsTheScrolledTextWithoutTrails()
     const auto drawnAfresh = [&] { return strip.grab().toImage().convertToFormat(QImage::Format_RGB32); };
 
     for (const int ticks : {1, 37, 400, 1000, 390}) {
-        m_test->clock.advance(10 * ticks);
+        m_test->clock.advance(10ms * ticks);
         const QImage screen = shown();
         QVERIFY(!screen.isNull());
         QCOMPARE(screen, drawnAfresh());

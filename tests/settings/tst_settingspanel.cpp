@@ -34,6 +34,7 @@
 #include <sys/stat.h>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 using namespace raffle::testing;
 
 namespace {
@@ -630,9 +631,9 @@ void TestSettingsPanel::clearDeletesTheDailyFileAndShowsCleared()
     QStringList seen;
     const qint64 clicked = m_test->clock.now();
     std::unique_ptr<Timer> watcher = m_test->clock.createTimer([&] { seen << text(button); });
-    watcher->setPeriod(250);
+    watcher->setPeriod(250ms);
     QTest::mouseClick(button, Qt::LeftButton);
-    watcher->setPeriod(0);
+    watcher->setPeriod(0ms);
 
     QVERIFY(!QFile::exists(dailyFile()));
     QCOMPARE(seen, (QStringList{"已清空", "已清空", "已清空", "已清空"}));
@@ -655,10 +656,10 @@ void TestSettingsPanel::aClickDuringTheClearWaitRunsAgainInside()
         QTest::mouseClick(button, Qt::LeftButton);
         captionAfterInnerClick = text(button);
     });
-    operatorHand->setPeriod(400);
+    operatorHand->setPeriod(400ms);
     const qint64 clicked = m_test->clock.now();
     QTest::mouseClick(button, Qt::LeftButton);
-    operatorHand->setPeriod(0);
+    operatorHand->setPeriod(0ms);
 
     QVERIFY(clickedAgain);
     QVERIFY(!QFile::exists(dailyFile()));

@@ -30,6 +30,7 @@
 #include <QtTest>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 
 class TestWholeDraw : public QObject {
     Q_OBJECT
@@ -65,20 +66,20 @@ void doubleClickAt(MainWindow &window, QPoint at)
 // The mouse comes over the start button, rests while the bar runs, and clicks; the spin
 // and its landing run to the end. False when the bar did not run or the click launched
 // nothing.
-bool spinOnce(testing::TestProgram &test, int restMs)
+bool spinOnce(testing::TestProgram &test, std::chrono::milliseconds rest)
 {
     MainWindow &window = test.window();
     QTest::mouseMove(window.windowHandle(), onBackground);
     QTest::mouseMove(window.windowHandle(), onStartButton);
     // The bar runs while the start button holds the focus.
-    const bool barRuns = window.powerTimer->period() == 10;
-    test.clock.advance(restMs);
+    const bool barRuns = window.powerTimer->period() == 10ms;
+    test.clock.advance(rest);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onStartButton);
     if (!barRuns || !window.wheelBox->anythingRotates())
         return false;
     for (int second = 0; second < 120 && window.wheelBox->anythingRotates(); ++second)
-        test.clock.advance(1000);
-    test.clock.advance(100);
+        test.clock.advance(1000ms);
+    test.clock.advance(100ms);
     return !window.wheelBox->anythingRotates();
 }
 
@@ -131,8 +132,8 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
     QTest::mouseMove(window.windowHandle(), QPoint(700, 650));
     QTest::mouseMove(window.windowHandle(), QPoint(597, 483));
     QVERIFY(window.startButton->hasFocus());
-    QCOMPARE(window.powerTimer->period(), 10);
-    test.clock.advance(500);
+    QCOMPARE(window.powerTimer->period(), 10ms);
+    test.clock.advance(500ms);
     QCOMPARE(window.powerCover->height(), 100);
 
     // Watch for the announcement while the spin runs. Virtual time passes in no time at
@@ -156,18 +157,18 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
             }
         }
     });
-    watcher->setPeriod(50);
+    watcher->setPeriod(50ms);
 
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(597, 483));
     QVERIFY(!window.startButton->isEnabled());
-    QCOMPARE(window.powerTimer->period(), 0);
+    QCOMPARE(window.powerTimer->period(), 0ms);
     const int launchStep = window.wheelBox->scene().object(state.pointerId)->stepAngle;
     QVERIFY(launchStep >= 40 && launchStep <= 101);
 
     // A spin lasts seconds to tens of seconds; the landing adds two.
     for (int second = 0; second < 120 && state.winnerCount == 0 && state.wonPrizeName.empty(); ++second)
-        test.clock.advance(1000);
-    test.clock.advance(3000);
+        test.clock.advance(1000ms);
+    test.clock.advance(3000ms);
 
     // One prize awarded and announced by name.
     QCOMPARE(state.winnerCount, 1);
@@ -232,7 +233,7 @@ void TestWholeDraw::everyoneModeUntilThePrizesRunOut()
     int winners = 0;
     while (test.messages.shown.empty() && draws < 200) {
         const auto stockBefore = state.prizeStock;
-        QVERIFY(spinOnce(test, 20 * (draws % 9)));
+        QVERIFY(spinOnce(test, 20ms * (draws % 9)));
         ++draws;
         QVERIFY(!window.startButton->isEnabled());
         int awardedNow = 0;
@@ -246,7 +247,7 @@ void TestWholeDraw::everyoneModeUntilThePrizesRunOut()
         if (!test.messages.shown.empty())
             break;
         // A second click before the release launches nothing.
-        QVERIFY(!spinOnce(test, 0));
+        QVERIFY(!spinOnce(test, 0ms));
         doubleClickAt(window, onReleaseSpot);
         QVERIFY(window.startButton->isEnabled());
         QCOMPARE(window.powerCover->height(), 200);
@@ -291,7 +292,7 @@ void TestWholeDraw::membersModeOneSpinPerCardUntilCleared()
     QVERIFY(test.messages.shown.empty());
     QVERIFY(window.startButton->isEnabled());
     QCOMPARE(testing::fileBytes(dailyFile), QByteArray("2002\r\n"));
-    QVERIFY(spinOnce(test, 300));
+    QVERIFY(spinOnce(test, 300ms));
     QVERIFY(!window.startButton->isEnabled());
 
     // The same card again: turned away, the button stays grey.
@@ -314,7 +315,7 @@ void TestWholeDraw::membersModeOneSpinPerCardUntilCleared()
     enterCard(window, QStringLiteral("2002"));
     QCOMPARE(test.messages.shown.size(), std::size_t(2));
     QVERIFY(window.startButton->isEnabled());
-    QVERIFY(spinOnce(test, 100));
+    QVERIFY(spinOnce(test, 100ms));
     QCOMPARE(testing::fileBytes(dailyFile), QByteArray("2002\r\n"));
     QCOMPARE(testing::fileBytes(memberFile), QByteArray("1001\r\n2002"));
 }
@@ -360,16 +361,16 @@ void TestWholeDraw::aSpinLaunchedDuringTheAnnouncementTurnsAtOnce()
             turnedDuringAnnouncement = true;
         }
     });
-    participant->setPeriod(100);
+    participant->setPeriod(100ms);
 
-    QVERIFY(spinOnce(test, 200));
+    QVERIFY(spinOnce(test, 200ms));
     QVERIFY(launched);
     QVERIFY(turnedDuringAnnouncement);
-    participant->setPeriod(0);
+    participant->setPeriod(0ms);
     // The second spin runs to its own landing.
     for (int second = 0; second < 120 && window.wheelBox->anythingRotates(); ++second)
-        test.clock.advance(1000);
-    test.clock.advance(3000);
+        test.clock.advance(1000ms);
+    test.clock.advance(3000ms);
     QVERIFY(!window.wheelBox->anythingRotates());
     QCOMPARE(test.state().winnerCount, 2);
 }
