@@ -2,7 +2,7 @@
 // announcement, the banner's winner count and the end of the raffle. The pointer is put
 // at its angle by a real one-step rotation of the wheel, whose end raises the
 // rotation-stopped notification; the routing table runs the landing once the tick returns.
-#include "support/testprogram.h"
+#include "support/programtestcase.h"
 #include "support/texts.h"
 
 #include "controls/animationbox.h"
@@ -14,7 +14,6 @@
 #include "draw/landing.h"
 #include "model/wheel.h"
 #include "presentation/mp3fixtures.h"
-#include "windows/appearance.h"
 #include "windows/congratulationwindow.h"
 
 #include <QApplication>
@@ -73,10 +72,9 @@ bool playerReaches(Predicate done)
 
 } // namespace
 
-class TestLanding : public QObject {
+class TestLanding : public testing::ProgramTestCase {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void oneAwardPerLanding_data();
@@ -89,28 +87,19 @@ private slots:
     void jingleDuringTheAnnouncementThenTheMusic();
 
 private:
-    MainWindow &window() { return m_test->window(); }
-    ProgramState &state() { return m_test->state(); }
     void setSlots(const Counts &counts);
     // Turns the pointer to `angle` in one step that ends the rotation: the landing runs.
     void landAt(int angle);
     // Runs `action` once, `after` virtual time from now (inside the landing's wait).
     void at(std::chrono::milliseconds after, std::function<void()> action);
 
-    std::unique_ptr<testing::TestProgram> m_test;
     std::vector<std::unique_ptr<Timer>> m_timers;
     int m_landings = 0;
 };
 
-void TestLanding::initTestCase()
-{
-    applyAppearance(*qApp);
-}
-
 void TestLanding::init()
 {
-    m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->start());
+    QVERIFY(startProgram());
     m_landings = 0;
     // The routing table's landing stays; the spin's own handler is taken out so that a
     // rotation is one plain step.
@@ -124,7 +113,7 @@ void TestLanding::init()
 void TestLanding::cleanup()
 {
     m_timers.clear();
-    m_test.reset();
+    ProgramTestCase::cleanup();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -1,12 +1,11 @@
 // The power bar beside the start button and the launch of a spin.
-#include "support/testprogram.h"
+#include "support/programtestcase.h"
 
 #include "controls/animationbox.h"
 #include "controls/editbox.h"
 #include "controls/opaquelabel.h"
 #include "controls/statepicturebutton.h"
 #include "draw/powerbar.h"
-#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -29,12 +28,13 @@ constexpr QPoint onCover{595, 300};
 
 } // namespace
 
-class TestPowerBar : public QObject {
+class TestPowerBar : public testing::ProgramTestCase {
     Q_OBJECT
+public:
+    TestPowerBar() : ProgramTestCase(Start::Active) {}
+
 private slots:
-    void initTestCase();
     void init();
-    void cleanup();
 
     void barRunsDownAndUpWhileTheButtonHoldsTheFocus();
     void focusArrivalKeepsTheCoverWhereItWas();
@@ -48,8 +48,6 @@ private slots:
     void disabledStartButtonCannotStartTheBar();
 
 private:
-    MainWindow &window() { return m_test->window(); }
-    ProgramState &state() { return m_test->state(); }
     int coverHeight() { return window().powerCover->height(); }
     void setCover(int height)
     {
@@ -59,19 +57,11 @@ private:
     // The pointer's step angle: the launch's draw until the first notification.
     int launchStep() { return window().wheelBox->scene().object(state().pointerId)->stepAngle; }
     void moveMouse(QPoint windowPosition) { QTest::mouseMove(window().windowHandle(), windowPosition); }
-
-    std::unique_ptr<testing::TestProgram> m_test;
 };
-
-void TestPowerBar::initTestCase()
-{
-    applyAppearance(*qApp);
-}
 
 void TestPowerBar::init()
 {
-    m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->startActive());
+    QVERIFY(startProgram());
     MainWindow &w = window();
     // Qt drops a move to where the cursor already is; the previous test may have left it
     // on the start button.
@@ -82,11 +72,6 @@ void TestPowerBar::init()
     QVERIFY(w.childAt(onCover) != w.startButton && w.childAt(onCover));
     // Another part enables the start button once someone may draw.
     w.startButton->setEnabled(true);
-}
-
-void TestPowerBar::cleanup()
-{
-    m_test.reset();
 }
 
 void TestPowerBar::barRunsDownAndUpWhileTheButtonHoldsTheFocus()

@@ -1,6 +1,6 @@
 // The prize table: loading the legend and the stock from the settings panel, the legend
 // pictures and the exhaustion rule.
-#include "support/testprogram.h"
+#include "support/programtestcase.h"
 #include "support/texts.h"
 
 #include "controls/editbox.h"
@@ -8,9 +8,7 @@
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
 #include "draw/prizetable.h"
-#include "windows/appearance.h"
 
-#include <QApplication>
 #include <QtTest>
 
 #include <memory>
@@ -22,13 +20,9 @@ namespace {
 
 } // namespace
 
-class TestPrizeTable : public QObject {
+class TestPrizeTable : public testing::ProgramTestCase {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
-
     void loadCopiesEachSlotToItsOwnPlace();
     void loadReadsQuantityTexts_data();
     void loadReadsQuantityTexts();
@@ -37,27 +31,7 @@ private slots:
     void markWorksOnTextsNotOnStock();
     void legendPicturesFollowSettingsPictures_data();
     void legendPicturesFollowSettingsPictures();
-
-private:
-    MainWindow &window() { return m_test->window(); }
-    std::unique_ptr<testing::TestProgram> m_test;
 };
-
-void TestPrizeTable::initTestCase()
-{
-    applyAppearance(*qApp);
-}
-
-void TestPrizeTable::init()
-{
-    m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->start());
-}
-
-void TestPrizeTable::cleanup()
-{
-    m_test.reset();
-}
 
 void TestPrizeTable::loadCopiesEachSlotToItsOwnPlace()
 {

@@ -1,12 +1,10 @@
 // The spin sequence: the pointer's rotation slowed down notification by notification,
 // the crawl with its random stop, and the end of every spin.
-#include "support/testprogram.h"
+#include "support/programtestcase.h"
 
 #include "controls/animationbox.h"
 #include "draw/spin.h"
-#include "windows/appearance.h"
 
-#include <QApplication>
 #include <QtTest>
 
 #include <memory>
@@ -53,12 +51,10 @@ qint64 longestSpinMs(int firstStep)
 
 } // namespace
 
-class TestSpin : public QObject {
+class TestSpin : public testing::ProgramTestCase {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
-    void cleanup();
 
     void decelerationLosesADegreeAndGainsAMillisecondPerNotification_data();
     void decelerationLosesADegreeAndGainsAMillisecondPerNotification();
@@ -67,8 +63,6 @@ private slots:
     void everySpinEndsOnce();
 
 private:
-    MainWindow &window() { return m_test->window(); }
-    ProgramState &state() { return m_test->state(); }
     const AnimationObject &pointer() { return *window().wheelBox->scene().object(state().pointerId); }
     // What the launch leaves behind: the first step angle, the first interval and the
     // pointer's rotation.
@@ -76,20 +70,13 @@ private:
     // Runs the clock until `count` notifications have been answered or `limitMs` passed.
     void runUntilAnswers(std::size_t count, qint64 limitMs);
 
-    std::unique_ptr<testing::TestProgram> m_test;
     std::vector<Answer> m_answers;
     std::vector<qint64> m_stops; // times of the rotation-stopped notifications
 };
 
-void TestSpin::initTestCase()
-{
-    applyAppearance(*qApp);
-}
-
 void TestSpin::init()
 {
-    m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->start());
+    QVERIFY(startProgram());
     m_test->random.seed(7);
     m_answers.clear();
     m_stops.clear();
@@ -103,11 +90,6 @@ void TestSpin::init()
         const AnimationObject &p = pointer();
         m_answers.push_back({m_test->clock.now(), p.stepAngle, p.interval, p.stopDeadline});
     });
-}
-
-void TestSpin::cleanup()
-{
-    m_test.reset();
 }
 
 void TestSpin::launch(int firstStep)

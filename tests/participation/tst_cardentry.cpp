@@ -3,7 +3,7 @@
 #include "support/files.h"
 #include "support/limits.h"
 #include "support/readonly.h"
-#include "support/testprogram.h"
+#include "support/programtestcase.h"
 #include "support/texts.h"
 
 #include "controls/editbox.h"
@@ -15,7 +15,6 @@
 #include "draw/prizetable.h"
 #include "participation/cardentry.h"
 #include "model/memberfiles.h"
-#include "windows/appearance.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,10 +33,12 @@ namespace {
 
 } // namespace
 
-class TestCardEntry : public QObject {
+class TestCardEntry : public testing::ProgramTestCase {
     Q_OBJECT
+public:
+    TestCardEntry() : ProgramTestCase(Start::Active) {}
+
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
 
@@ -59,27 +60,18 @@ private slots:
     void refusalHandsTheKeyboardBackToTheCardBox();
 
 private:
-    MainWindow &window() { return m_test->window(); }
-    ProgramState &state() { return m_test->state(); }
     QString dailyPath() const { return qtPath(dailyFilePath(m_test->state())); }
     void enterAndConfirm(const QByteArray &card);
     // A slot whose quantity reads "0" gets the no-prize name when markExhaustedPrizes runs.
     void prepareExhaustedSlot();
     bool exhaustedSlotMarked() { return window().prizeNameBoxes[0]->gbkText() == "谢谢参与"_gbk; }
 
-    std::unique_ptr<testing::TestProgram> m_test;
     OpenFiles *m_files = nullptr; // the program's own table
 };
 
-void TestCardEntry::initTestCase()
-{
-    applyAppearance(*qApp);
-}
-
 void TestCardEntry::init()
 {
-    m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->startActive());
+    QVERIFY(startProgram());
     m_files = &m_test->program.openFiles();
     MainWindow &w = window();
 
@@ -91,7 +83,7 @@ void TestCardEntry::init()
 
 void TestCardEntry::cleanup()
 {
-    m_test.reset();
+    ProgramTestCase::cleanup();
     m_files = nullptr;
 }
 

@@ -1,7 +1,7 @@
 // The participation modes: the two radios, the operator's release spot and the mode
 // taking effect when the settings are applied.
 #include "support/files.h"
-#include "support/testprogram.h"
+#include "support/programtestcase.h"
 #include "support/texts.h"
 
 #include "controls/editbox.h"
@@ -14,9 +14,7 @@
 #include "model/memberfiles.h"
 #include "draw/powerbar.h"
 #include "participation/modes.h"
-#include "windows/appearance.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QRadioButton>
@@ -36,13 +34,12 @@ constexpr QPoint onReleaseSpot{768 + 44, 568 + 44};
 
 } // namespace
 
-class TestModes : public QObject {
+class TestModes : public testing::ProgramTestCase {
     Q_OBJECT
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    TestModes() : ProgramTestCase(Start::Active) {}
 
+private slots:
     void membersRadioShowsTheEntryAndLoadsTheList_data();
     void membersRadioShowsTheEntryAndLoadsTheList();
     void everyoneRadioHidesTheEntryAndKeepsTheList();
@@ -52,8 +49,6 @@ private slots:
     void applyingTheModeSetsStartButtonAndReleaseSpot();
 
 private:
-    MainWindow &window() { return m_test->window(); }
-    ProgramState &state() { return m_test->state(); }
     bool cardEntryVisible()
     {
         return window().cardPrompt->isVisible() && window().cardBox->isVisible()
@@ -70,25 +65,7 @@ private:
         loadPrizeTable(window(), state());
     }
     bool exhaustedSlotMarked() { return window().prizeNameBoxes[0]->gbkText() == "谢谢参与"_gbk; }
-
-    std::unique_ptr<testing::TestProgram> m_test;
 };
-
-void TestModes::initTestCase()
-{
-    applyAppearance(*qApp);
-}
-
-void TestModes::init()
-{
-    m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->startActive());
-}
-
-void TestModes::cleanup()
-{
-    m_test.reset();
-}
 
 void TestModes::membersRadioShowsTheEntryAndLoadsTheList_data()
 {

@@ -4,7 +4,7 @@
 #include "fakecamerasource.h"
 #include "jpegmarkers.h"
 #include "support/files.h"
-#include "support/testprogram.h"
+#include "support/programtestcase.h"
 #include "support/texts.h"
 
 #include "controls/picturebox.h"
@@ -13,9 +13,7 @@
 #include "controls/videocaptureview.h"
 #include "core/gbk.h"
 #include "photos/camerapanel.h"
-#include "windows/appearance.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QPushButton>
@@ -42,11 +40,13 @@ const QByteArray infoTitle = bytes("信息："_gbk);
 
 } // namespace
 
-class TestCameraPanel : public QObject {
+class TestCameraPanel : public ProgramTestCase {
     Q_OBJECT
+public:
+    TestCameraPanel() : ProgramTestCase(Start::Active) {}
+
 private slots:
     void initTestCase();
-    void init();
     void cleanup();
 
     void sourceRules_data();
@@ -77,8 +77,6 @@ private slots:
     void theOperatorsClicksRunTheWholePanel();
 
 private:
-    MainWindow &window() { return m_test->window(); }
-    ProgramState &state() { return m_test->state(); }
     QString archive() const { return QDir::current().filePath(QStringLiteral("okpic")); }
     QStringList archived() const { return QDir(archive()).entryList(QDir::Files, QDir::Name); }
     // Opens the panel, lets one frame arrive and takes it as the snapshot.
@@ -89,25 +87,19 @@ private:
     FakeCameraSource &camera() { return m_test->camera; }
     FixedTimeOfDay &timeOfDay() { return m_test->timeOfDay; }
 
-    std::unique_ptr<TestProgram> m_test;
     QString m_startDirectory;
 };
 
 void TestCameraPanel::initTestCase()
 {
-    applyAppearance(*qApp);
+    ProgramTestCase::initTestCase();
     m_startDirectory = QDir::currentPath();
-}
-
-void TestCameraPanel::init()
-{
-    m_test = std::make_unique<TestProgram>();
-    QVERIFY(m_test->startActive()); // the working directory is now the program's fresh folder
 }
 
 void TestCameraPanel::cleanup()
 {
-    m_test.reset();
+    ProgramTestCase::cleanup();
+    // Starting the program made its fresh folder the working directory.
     QDir::setCurrent(m_startDirectory);
 }
 

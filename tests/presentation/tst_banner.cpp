@@ -1,26 +1,21 @@
 // The banner in virtual time: its caption, its width rule and its scrolling.
-#include "support/testprogram.h"
+#include "support/programtestcase.h"
 
 #include "controls/editbox.h"
 #include "controls/opaquelabel.h"
 #include "controls/shapebox.h"
 #include "core/gbk.h"
 #include "presentation/banner.h"
-#include "windows/appearance.h"
 
-#include <QApplication>
 #include <QScreen>
 #include <QtTest>
 
 using namespace raffle;
 using namespace std::chrono_literals;
 
-class TestBanner : public QObject {
+class TestBanner : public testing::ProgramTestCase {
     Q_OBJECT
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void startsWithTheStartSentenceBeyondTheRightEdge();
     void widthFollowsTheCaptionBytes_data();
     void widthFollowsTheCaptionBytes();
@@ -32,24 +27,7 @@ private slots:
 
 private:
     OpaqueLabel &label() { return *m_test->window().bannerLabel; }
-    std::unique_ptr<testing::TestProgram> m_test;
 };
-
-void TestBanner::initTestCase()
-{
-    applyAppearance(*qApp);
-}
-
-void TestBanner::init()
-{
-    m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->start());
-}
-
-void TestBanner::cleanup()
-{
-    m_test.reset();
-}
 
 void TestBanner::startsWithTheStartSentenceBeyondTheRightEdge()
 {

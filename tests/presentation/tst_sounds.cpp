@@ -1,12 +1,10 @@
 // The music check box, the jingle and the program folder their files come from.
-#include "support/testprogram.h"
+#include "support/programtestcase.h"
 
 #include "core/filepath.h"
 #include "presentation/mp3fixtures.h"
 #include "presentation/sounds.h"
-#include "windows/appearance.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
@@ -20,12 +18,10 @@ const PcmFormat musicFormat{22050, 1};
 const PcmFormat jingleFormat{48000, 2};
 } // namespace
 
-class TestSounds : public QObject {
+class TestSounds : public testing::ProgramTestCase {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
     void pathsStayUnderTheProgramFolder();
     void musicCheckBoxPlaysEndlesslyAndStops();
     void musicComesFromAProgramFolderGbkCannotSpell();
@@ -34,25 +30,13 @@ private slots:
 
 private:
     bool makeSound(const QString &folder, const char *name, PcmFormat format);
-    std::unique_ptr<testing::TestProgram> m_test;
     QTemporaryDir m_otherFolder;
 };
 
 void TestSounds::initTestCase()
 {
-    applyAppearance(*qApp);
+    ProgramTestCase::initTestCase();
     QVERIFY(m_otherFolder.isValid());
-}
-
-void TestSounds::init()
-{
-    m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->start());
-}
-
-void TestSounds::cleanup()
-{
-    m_test.reset();
 }
 
 bool TestSounds::makeSound(const QString &folder, const char *name, PcmFormat format)

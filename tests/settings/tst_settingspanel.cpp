@@ -4,7 +4,7 @@
 #include "support/files.h"
 #include "support/limits.h"
 #include "support/readonly.h"
-#include "support/testprogram.h"
+#include "support/programtestcase.h"
 
 #include "controls/editbox.h"
 #include "controls/memobox.h"
@@ -17,9 +17,7 @@
 #include "core/gbk.h"
 #include "model/memberfiles.h"
 #include "settings/settingspanel.h"
-#include "windows/appearance.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QGroupBox>
@@ -63,13 +61,12 @@ QByteArray utf8(const std::string &gbkText)
 
 } // namespace
 
-class TestSettingsPanel : public QObject {
+class TestSettingsPanel : public ProgramTestCase {
     Q_OBJECT
-private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
+public:
+    TestSettingsPanel() : ProgramTestCase(Start::Active) {}
 
+private slots:
     void settingsSpotTogglesThePanelAndRefillsTheMemberBox();
     void openingsAndMemberClicksLeaveNoFileOpen();
     void theMemberBoxShowsTheWholeFile_data();
@@ -98,8 +95,6 @@ private slots:
     void aClickDuringTheClearWaitRunsAgainInside();
 
 private:
-    MainWindow &window() { return m_test->window(); }
-    ProgramState &state() { return m_test->state(); }
     QString memberFile() { return qtPath(memberFilePath(state())); }
     QString dailyFile() { return qtPath(dailyFilePath(state())); }
     QString folderFile(const QString &name) { return m_test->programFolder.filePath(name); }
@@ -132,25 +127,7 @@ private:
     }
     void clickApply() { QTest::mouseClick(window().applyButton, Qt::LeftButton); }
     QString text(const QPushButton *button) { return button->text(); }
-
-    std::unique_ptr<TestProgram> m_test;
 };
-
-void TestSettingsPanel::initTestCase()
-{
-    applyAppearance(*qApp);
-}
-
-void TestSettingsPanel::init()
-{
-    m_test = std::make_unique<TestProgram>();
-    QVERIFY(m_test->startActive());
-}
-
-void TestSettingsPanel::cleanup()
-{
-    m_test.reset();
-}
 
 void TestSettingsPanel::settingsSpotTogglesThePanelAndRefillsTheMemberBox()
 {

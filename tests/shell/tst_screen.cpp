@@ -1,5 +1,5 @@
 // What the public screen and the settings panel's boxes do before any handler runs.
-#include "support/testprogram.h"
+#include "support/programtestcase.h"
 
 #include "controls/animationbox.h"
 #include "controls/editbox.h"
@@ -7,22 +7,20 @@
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
-#include "windows/appearance.h"
 #include "windows/art.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QtTest>
 
 using namespace raffle;
 
-class TestScreen : public QObject {
+class TestScreen : public testing::ProgramTestCase {
     Q_OBJECT
+public:
+    TestScreen() : ProgramTestCase(Start::Active) {}
+
 private slots:
-    void initTestCase();
-    void init();
-    void cleanup();
     void boxesLimitWhatCanBeTyped_data();
     void boxesLimitWhatCanBeTyped();
     void quantityBoxesRewriteOnLeaving_data();
@@ -38,24 +36,7 @@ private slots:
 
 private:
     void typeInto(QWidget *box, const QString &text);
-    std::unique_ptr<testing::TestProgram> m_test;
 };
-
-void TestScreen::initTestCase()
-{
-    applyAppearance(*qApp);
-}
-
-void TestScreen::init()
-{
-    m_test = std::make_unique<testing::TestProgram>();
-    QVERIFY(m_test->startActive());
-}
-
-void TestScreen::cleanup()
-{
-    m_test.reset();
-}
 
 void TestScreen::typeInto(QWidget *box, const QString &text)
 {

@@ -3,7 +3,6 @@
 // angle, and at least one of them everywhere.
 #include "model/animationscene.h"
 #include "model/wheel.h"
-#include "windows/art.h"
 
 #include <QtTest>
 
@@ -12,6 +11,12 @@
 using namespace raffle;
 
 namespace {
+
+// The supplied picture, read from the assets folder as the program's art is made from it.
+QImage pointerPicture()
+{
+    return QImage(QStringLiteral(RAFFLE_POINTER_PICTURE));
+}
 
 // Where each area lies on the wheel, in degrees clockwise from 12 o'clock; `to` may wrap
 // past 360. Neighbouring areas share a border degree or a few.
@@ -94,7 +99,7 @@ private slots:
 
 void TestPointerArt::pointerIsTheDesignedNeedle()
 {
-    const QImage pointer = art::image(art::pointer).convertToFormat(QImage::Format_ARGB32);
+    const QImage pointer = pointerPicture().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(pointer.size(), QSize(23, 320));
     // The tip is in the top row and the rounded base ends a few rows below the picture's
     // centre, which is the pivot; everything further down is empty.
@@ -115,7 +120,7 @@ void TestPointerArt::pointerIsTheDesignedNeedle()
 
 void TestPointerArt::everyWholeDegreeMeetsTheAreasOfItsSector()
 {
-    const QImage pointer = art::image(art::pointer);
+    const QImage pointer = pointerPicture();
     QVERIFY(!pointer.isNull());
     for (int angle = 0; angle < 360; ++angle) {
         const Pose pose = poseAt(pointer, angle);
