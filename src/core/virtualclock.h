@@ -27,10 +27,6 @@ public:
 
     // Moves time forward by `duration`, firing every tick that falls due on the way.
     void advance(std::chrono::milliseconds duration);
-    [[deprecated("give the duration as std::chrono::milliseconds")]] void advance(qint64 milliseconds)
-    {
-        advance(std::chrono::milliseconds{milliseconds});
-    }
 
     // Number of timers currently running.
     int runningTimers() const;

@@ -114,7 +114,7 @@ void TestAnimationBox::boxRunsRotationsOnItsClockTick()
     QSignalSpy stopped(&box, &AnimationBox::rotationStopped);
 
     QVERIFY(box.startAutoRotate(id, 1, 10, 0, 35));
-    clock.advance(100);
+    clock.advance(std::chrono::milliseconds{100});
     QCOMPARE(moved.count(), 3); // steps at 10, 20 and 30 ms, the deadline at 35
     QCOMPARE(moved.first(), (QList<QVariant>{id, 233, 91}));
     QCOMPARE(stopped.count(), 1);
