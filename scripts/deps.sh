@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program, the tests and the
-# benchmarks need. Idempotent: installs only what is missing.
+# Installs every Debian package the build, the program, the tests, the format
+# check and the benchmarks need. Idempotent: installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -14,6 +14,7 @@ packages=(
     xvfb xdotool imagemagick x11-utils python3
     libbenchmark-dev
     clang libclang-rt-14-dev
+    clang-format
 )
 
 missing=()

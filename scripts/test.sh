@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds everything (program, tests, benchmarks) and runs the tests. Unit tests run on
-# Qt's offscreen platform; the whole-program tests (label e2e) start their own Xvfb.
-# The tests run in parallel: each whole-program test starts its own X server.
+# Checks the C++ formatting, builds everything (program, tests, benchmarks) and runs the
+# tests. Unit tests run on Qt's offscreen platform; the whole-program tests (label e2e) start
+# their own Xvfb. The tests run in parallel: each whole-program test starts its own X server.
 #   scripts/test.sh             the whole job, as CI runs it
 #   scripts/test.sh --sanitize  every test built with the address and undefined-behaviour
 #                               sanitizers, in build-sanitize (or $SANITIZE_BUILD); any
 #                               finding fails its test
-# Exit status: ctest's.
+# Exit status: ctest's, or the format check's when the tests pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,7 +28,19 @@ if [ "${1:-}" = "--sanitize" ]; then
     exit
 fi
 
+# Formatting drift fails the job but does not hide the test results: both are reported.
+format_status=0
+scripts/format-check.sh || format_status=$?
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$(nproc)"
 cd build
-ctest --output-on-failure -j"$(nproc)"
+test_status=0
+ctest --output-on-failure -j"$(nproc)" || test_status=$?
+if ((test_status != 0)); then
+    exit "$test_status"
+fi
+if ((format_status != 0)); then
+    echo "test: the tests pass, but the format check failed (its report is above the build)" >&2
+fi
+exit "$format_status"
