@@ -108,7 +108,8 @@ int main(int argc, char *argv[])
         std::printf("slot %zu: %6d landings  %5.2f %%\n", slot, slotLandings[slot],
                     100.0 * slotLandings[slot] / std::max(landed, 1));
     std::printf("nothing awarded: %d\n", slotLandings[0]);
-    std::printf("on a border (two areas met): %d  %5.2f %%\n", borderLandings, 100.0 * borderLandings / std::max(landed, 1));
+    std::printf("on a border (two areas met): %d  %5.2f %%\n", borderLandings,
+                100.0 * borderLandings / std::max(landed, 1));
     if (!durations.empty()) {
         std::printf("spin duration, virtual s: p10 %.2f  p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n",
                     percentile(durations, 10), percentile(durations, 50), percentile(durations, 90),

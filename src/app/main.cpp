@@ -5,12 +5,12 @@
 #include "core/randomgenerator.h"
 #include "photos/qtcamerasource.h"
 #include "photos/timeofday.h"
-#include "windows/appearance.h"
-#include "windows/browserview.h"
 #include "presentation/audiooutput.h"
 #include "presentation/mp3player.h"
-#include "windows/preloader.h"
 #include "program/program.h"
+#include "windows/appearance.h"
+#include "windows/browserview.h"
+#include "windows/preloader.h"
 
 #include <QApplication>
 

@@ -69,7 +69,7 @@ private:
     QPixmap m_background;
     QColor m_backgroundColor;
     std::unique_ptr<SceneDriver> m_driver;
-    QRegion m_pending; // asked for with update() and not painted yet
+    QRegion m_pending;                       // asked for with update() and not painted yet
     std::chrono::milliseconds m_lastPush{0}; // clock reading of the last push
 };
 

@@ -68,7 +68,8 @@ void OpaqueLabel::paintEvent(QPaintEvent *event)
         paintCaption(canvas);
     }
     QPainter painter(this);
-    painter.drawPixmap(dirty, m_rendered, QRectF(dirty.topLeft() * devicePixelRatioF(), dirty.size() * devicePixelRatioF()));
+    painter.drawPixmap(dirty, m_rendered,
+                       QRectF(dirty.topLeft() * devicePixelRatioF(), dirty.size() * devicePixelRatioF()));
 }
 
 } // namespace raffle

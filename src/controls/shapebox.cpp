@@ -62,8 +62,8 @@ void ShapeBox::paintEvent(QPaintEvent *event)
         if (m_fillColor.isValid())
             painter.fillRect(rect().adjusted(1, 1, -1, -1) & dirty, m_fillColor);
         if (m_outlineColor.isValid()) {
-            const QRect edges[4] = {{0, 0, width(), 1}, {0, height() - 1, width(), 1}, {0, 0, 1, height()},
-                                    {width() - 1, 0, 1, height()}};
+            const QRect edges[4] = {
+                {0, 0, width(), 1}, {0, height() - 1, width(), 1}, {0, 0, 1, height()}, {width() - 1, 0, 1, height()}};
             for (const QRect &edge : edges)
                 painter.fillRect(edge & dirty, m_outlineColor);
         }

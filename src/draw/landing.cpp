@@ -29,8 +29,7 @@ constexpr std::chrono::milliseconds announcementTime{2000};
 
 } // namespace
 
-void settleLanding(MainWindow &window, ProgramState &state, Clock &clock, Mp3Player &player,
-                   MessageBoxes &messages)
+void settleLanding(MainWindow &window, ProgramState &state, Clock &clock, Mp3Player &player, MessageBoxes &messages)
 {
     const int slot = landedSlot(window.wheelBox->scene(), state.pointerId, state.prizeStock);
     if (slot != 0) {

@@ -13,7 +13,6 @@ struct ProgramState;
 // events go on, puts the music back, rewrites the banner with the number of winners and,
 // once every slot is named with the no-prize text, declares the raffle over and hides
 // the release spot.
-void settleLanding(MainWindow &window, ProgramState &state, Clock &clock, Mp3Player &player,
-                   MessageBoxes &messages);
+void settleLanding(MainWindow &window, ProgramState &state, Clock &clock, Mp3Player &player, MessageBoxes &messages);
 
 } // namespace raffle

@@ -6,9 +6,9 @@
 #include "controls/statepicturebutton.h"
 #include "core/clock.h"
 #include "core/randomgenerator.h"
-#include "windows/mainwindow.h"
 #include "model/programstate.h"
 #include "model/spin.h"
+#include "windows/mainwindow.h"
 
 #include <QPushButton>
 

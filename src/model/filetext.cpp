@@ -30,7 +30,8 @@ QFile *OpenFiles::file(int handle) const
 {
     if (handle <= 0)
         return nullptr;
-    const auto it = std::find_if(m_files.begin(), m_files.end(), [&](const auto &entry) { return entry.first == handle; });
+    const auto it =
+        std::find_if(m_files.begin(), m_files.end(), [&](const auto &entry) { return entry.first == handle; });
     return it == m_files.end() ? nullptr : it->second.get();
 }
 

@@ -9,10 +9,10 @@
 #include "controls/statepicturebutton.h"
 #include "core/gbk.h"
 #include "draw/prizetable.h"
-#include "participation/filenotice.h"
 #include "model/memberfiles.h"
-#include "windows/mainwindow.h"
 #include "model/programstate.h"
+#include "participation/filenotice.h"
+#include "windows/mainwindow.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -41,8 +41,8 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
             showKeypad(m_window);
-        if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::InputMethod)
-            && spinPendingOrRunning(m_window, m_state)) {
+        if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride || type == QEvent::InputMethod) &&
+            spinPendingOrRunning(m_window, m_state)) {
             // Escape still reaches the window: it ends the program as everywhere else.
             if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
                 return QObject::eventFilter(watched, event);

@@ -1,8 +1,8 @@
 #include "participation/filenotice.h"
 
 #include "controls/opaquelabel.h"
-#include "windows/mainwindow.h"
 #include "model/programstate.h"
+#include "windows/mainwindow.h"
 
 namespace raffle {
 

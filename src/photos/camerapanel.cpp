@@ -5,12 +5,12 @@
 #include "controls/videocaptureview.h"
 #include "core/filepath.h"
 #include "core/gbk.h"
+#include "model/programstate.h"
 #include "photos/bitmapfile.h"
 #include "photos/camerasource.h"
 #include "photos/photoarchive.h"
 #include "photos/timeofday.h"
 #include "windows/mainwindow.h"
-#include "model/programstate.h"
 
 #include <QDir>
 #include <QGroupBox>

@@ -7,8 +7,8 @@
 #include "core/clock.h"
 #include "core/gbk.h"
 #include "core/numbers.h"
-#include "windows/mainwindow.h"
 #include "model/programstate.h"
+#include "windows/mainwindow.h"
 
 #include <chrono>
 

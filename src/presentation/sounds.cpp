@@ -2,9 +2,9 @@
 
 #include "core/filepath.h"
 #include "core/gbk.h"
+#include "model/programstate.h"
 #include "presentation/mp3player.h"
 #include "windows/mainwindow.h"
-#include "model/programstate.h"
 
 #include <QCheckBox>
 

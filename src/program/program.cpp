@@ -1,5 +1,6 @@
 #include "program/program.h"
 
+#include "controls/animationbox.h"
 #include "controls/messageboxes.h"
 #include "controls/silverstyle.h"
 #include "core/clock.h"
@@ -7,12 +8,11 @@
 #include "core/randomgenerator.h"
 #include "model/wheel.h"
 #include "presentation/banner.h"
-#include "controls/animationbox.h"
+#include "program/routing.h"
 #include "windows/art.h"
 #include "windows/browserview.h"
 #include "windows/keyboardkeeper.h"
 #include "windows/mainwindow.h"
-#include "program/routing.h"
 
 #include <QApplication>
 #include <QDir>

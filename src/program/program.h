@@ -43,8 +43,8 @@ public:
     ~Program();
 
     // Start steps 1 and 2: record the program directory and make it the working directory,
-    // create the main window (its creation runs initialiseMainWindow) and show it. False when the main window cannot be created;
-    // an error message has then been shown.
+    // create the main window (its creation runs initialiseMainWindow) and show it. False when the main window cannot be
+    // created; an error message has then been shown.
     bool start(const QString &programPath);
 
     MainWindow *mainWindow() const { return m_window.get(); }

@@ -2,27 +2,27 @@
 
 #include "controls/animationbox.h"
 #include "controls/editbox.h"
-#include "controls/transparentlabel.h"
 #include "controls/picturebox.h"
+#include "controls/shapedbutton.h"
+#include "controls/smallpicturebutton.h"
 #include "controls/statepicturebutton.h"
+#include "controls/transparentlabel.h"
 #include "draw/landing.h"
 #include "draw/powerbar.h"
 #include "draw/spin.h"
 #include "participation/cardentry.h"
 #include "participation/modes.h"
+#include "photos/camerapanel.h"
+#include "presentation/banner.h"
+#include "presentation/sounds.h"
+#include "program/about.h"
+#include "program/program.h"
+#include "settings/settingspanel.h"
+#include "windows/mainwindow.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QRadioButton>
-#include "controls/shapedbutton.h"
-#include "controls/smallpicturebutton.h"
-#include "presentation/banner.h"
-#include "photos/camerapanel.h"
-#include "presentation/sounds.h"
-#include "settings/settingspanel.h"
-#include "program/about.h"
-#include "windows/mainwindow.h"
-#include "program/program.h"
 
 namespace raffle {
 
@@ -122,8 +122,7 @@ void connectRoutes(Program &program)
                      [&window, &services] { closeCameraPanel(window, services.camera); });
 
     // 时钟1 (banner timer) tick: one pixel to the left.
-    QObject::connect(&window, &MainWindow::bannerTick, &window,
-                     [&window] { scrollBanner(window); });
+    QObject::connect(&window, &MainWindow::bannerTick, &window, [&window] { scrollBanner(window); });
 
     // 选择框1 (music check box) click, after the box changed its state: play or stop the tune.
     QObject::connect(window.musicCheckBox, &QCheckBox::clicked, &window,

@@ -13,9 +13,9 @@ void applyAppearance(QApplication &application)
     // Metric-compatible CJK faces keep the tabled pixel heights, which the banner's
     // width estimate of 14.5 pixels per byte depends on.
     QFont::insertSubstitutions(QStringLiteral("微软雅黑"), {QStringLiteral("Noto Sans CJK SC"),
-                                                          QStringLiteral("Noto Sans CJK"), QStringLiteral("Sans")});
+                                                            QStringLiteral("Noto Sans CJK"), QStringLiteral("Sans")});
     QFont::insertSubstitutions(QStringLiteral("宋体"), {QStringLiteral("Noto Serif CJK SC"),
-                                                      QStringLiteral("Noto Serif CJK"), QStringLiteral("Serif")});
+                                                        QStringLiteral("Noto Serif CJK"), QStringLiteral("Serif")});
     application.setFont(build::defaultFont());
 
     QPalette colours = application.palette();

@@ -34,8 +34,7 @@ inline QString ui(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-template <typename Widget>
-Widget *make(QWidget *parent, const char *name, int left, int top, int width, int height)
+template <typename Widget> Widget *make(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
     auto *widget = new Widget(parent);
     widget->setObjectName(ui(name));

@@ -18,8 +18,8 @@ bool takesKeyboard(const QWidget &widget)
     if (!widget.isWindow())
         return false;
     const Qt::WindowType type = widget.windowType();
-    return (type == Qt::Window || type == Qt::Dialog) && !widget.testAttribute(Qt::WA_ShowWithoutActivating)
-        && !(widget.windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    return (type == Qt::Window || type == Qt::Dialog) && !widget.testAttribute(Qt::WA_ShowWithoutActivating) &&
+           !(widget.windowFlags() & Qt::WindowDoesNotAcceptFocus);
 }
 
 } // namespace

@@ -128,7 +128,8 @@ void MainWindow::buildLegend()
         picture->hide();
         legendPictures[slot] = picture;
 
-        legendBlocks[slot] = colourBlock(this, entry.block, QRect(entry.blockPlace, QSize(32, 25)), colours::slot[slot]);
+        legendBlocks[slot] =
+            colourBlock(this, entry.block, QRect(entry.blockPlace, QSize(32, 25)), colours::slot[slot]);
 
         auto *name = make<TransparentLabel>(this, entry.name, entry.namePlace.x(), entry.namePlace.y(), 135, 24);
         name->setFont(build::font(Face::YaHei, 24));

@@ -38,64 +38,64 @@ public:
     ~MainWindow() override;
 
     // The public screen.
-    AnimationBox *wheelBox = nullptr;            // 动画框1
-    StatePictureButton *startButton = nullptr;   // 超级按钮1
-    OpaqueLabel *powerScale = nullptr;           // 标签2
-    OpaqueLabel *powerCover = nullptr;           // 标签3
-    std::array<PictureBox *, 4> legendPictures{};     // slot 1..4: 图片框6, 图片框9, 图片框7, 图片框8
-    std::array<ShapeBox *, 4> legendBlocks{};         // 外形框5 .. 外形框8
-    std::array<TransparentLabel *, 4> legendNames{};  // 透明标签3 .. 透明标签6
-    TransparentLabel *cardPrompt = nullptr;      // 透明标签7
-    EditBox *cardBox = nullptr;                  // 编辑框9
-    QPushButton *cardConfirmButton = nullptr;    // 按钮2
-    ShapeBox *keypad = nullptr;                  // 外形框10
-    std::array<QPushButton *, 10> digitKeys{};   // digit 0..9: 按钮12, 按钮9, 按钮10, 按钮11, 按钮6, ...
-    QPushButton *clearKey = nullptr;             // 按钮13
-    ShapeBox *bannerStrip = nullptr;             // 外形框9
-    OpaqueLabel *bannerLabel = nullptr;          // 标签1
-    PictureBox *aboutBadge = nullptr;            // 图片框1
-    SmallPictureButton *exitButton = nullptr;    // 图形按钮2
-    TransparentLabel *settingsSpot = nullptr;    // 透明标签1
-    TransparentLabel *releaseSpot = nullptr;     // 透明标签8
-    BrowserView *browser = nullptr;              // 超文本浏览框1
+    AnimationBox *wheelBox = nullptr;                // 动画框1
+    StatePictureButton *startButton = nullptr;       // 超级按钮1
+    OpaqueLabel *powerScale = nullptr;               // 标签2
+    OpaqueLabel *powerCover = nullptr;               // 标签3
+    std::array<PictureBox *, 4> legendPictures{};    // slot 1..4: 图片框6, 图片框9, 图片框7, 图片框8
+    std::array<ShapeBox *, 4> legendBlocks{};        // 外形框5 .. 外形框8
+    std::array<TransparentLabel *, 4> legendNames{}; // 透明标签3 .. 透明标签6
+    TransparentLabel *cardPrompt = nullptr;          // 透明标签7
+    EditBox *cardBox = nullptr;                      // 编辑框9
+    QPushButton *cardConfirmButton = nullptr;        // 按钮2
+    ShapeBox *keypad = nullptr;                      // 外形框10
+    std::array<QPushButton *, 10> digitKeys{};       // digit 0..9: 按钮12, 按钮9, 按钮10, 按钮11, 按钮6, ...
+    QPushButton *clearKey = nullptr;                 // 按钮13
+    ShapeBox *bannerStrip = nullptr;                 // 外形框9
+    OpaqueLabel *bannerLabel = nullptr;              // 标签1
+    PictureBox *aboutBadge = nullptr;                // 图片框1
+    SmallPictureButton *exitButton = nullptr;        // 图形按钮2
+    TransparentLabel *settingsSpot = nullptr;        // 透明标签1
+    TransparentLabel *releaseSpot = nullptr;         // 透明标签8
+    BrowserView *browser = nullptr;                  // 超文本浏览框1
 
     // The settings panel and its children.
-    QGroupBox *settingsPanel = nullptr;          // 分组框1
-    QPushButton *cameraButton = nullptr;         // 按钮15
-    TransparentLabel *pictureHint = nullptr;     // 透明标签9
-    std::array<PictureBox *, 4> settingsPictures{};   // 图片框2 .. 图片框5
-    std::array<EditBox *, 4> prizeNameBoxes{};        // 编辑框1, 3, 5, 7
-    std::array<EditBox *, 4> prizeQuantityBoxes{};    // 编辑框2, 4, 6, 8
-    std::array<ShapeBox *, 4> settingsBlocks{};       // 外形框1, 4, 3, 2
-    TransparentLabel *columnHeader = nullptr;    // 透明标签2
-    QGroupBox *memberGroup = nullptr;            // 分组框4
-    MemoBox *memberBox = nullptr;                // 编辑框11
-    QGroupBox *sloganGroup = nullptr;            // 分组框3
-    EditBox *sloganBox = nullptr;                // 编辑框10
-    QPushButton *clearRecordButton = nullptr;    // 按钮14
-    QCheckBox *musicCheckBox = nullptr;          // 选择框1
-    QPushButton *applyButton = nullptr;          // 按钮1
-    QGroupBox *modeGroup = nullptr;              // 分组框2
-    QRadioButton *everyoneRadio = nullptr;       // 单选框1
-    QRadioButton *membersRadio = nullptr;        // 单选框2
+    QGroupBox *settingsPanel = nullptr;             // 分组框1
+    QPushButton *cameraButton = nullptr;            // 按钮15
+    TransparentLabel *pictureHint = nullptr;        // 透明标签9
+    std::array<PictureBox *, 4> settingsPictures{}; // 图片框2 .. 图片框5
+    std::array<EditBox *, 4> prizeNameBoxes{};      // 编辑框1, 3, 5, 7
+    std::array<EditBox *, 4> prizeQuantityBoxes{};  // 编辑框2, 4, 6, 8
+    std::array<ShapeBox *, 4> settingsBlocks{};     // 外形框1, 4, 3, 2
+    TransparentLabel *columnHeader = nullptr;       // 透明标签2
+    QGroupBox *memberGroup = nullptr;               // 分组框4
+    MemoBox *memberBox = nullptr;                   // 编辑框11
+    QGroupBox *sloganGroup = nullptr;               // 分组框3
+    EditBox *sloganBox = nullptr;                   // 编辑框10
+    QPushButton *clearRecordButton = nullptr;       // 按钮14
+    QCheckBox *musicCheckBox = nullptr;             // 选择框1
+    QPushButton *applyButton = nullptr;             // 按钮1
+    QGroupBox *modeGroup = nullptr;                 // 分组框2
+    QRadioButton *everyoneRadio = nullptr;          // 单选框1
+    QRadioButton *membersRadio = nullptr;           // 单选框2
     // A red line for what went wrong with the member file or the daily file; hidden while
     // nothing has. Not one of the designed controls: it sits in the one free strip of the
     // panel, between the prize rows and the mode group.
-    OpaqueLabel *fileNotice = nullptr;           // 文件提示
+    OpaqueLabel *fileNotice = nullptr; // 文件提示
 
     // The camera panel and its children.
-    QGroupBox *cameraPanel = nullptr;            // 分组框5
+    QGroupBox *cameraPanel = nullptr;                // 分组框5
     SmallPictureButton *cameraCloseButton = nullptr; // 图形按钮1
-    ShapedButton *snapshotButton = nullptr;      // 异形框1
-    ShapedButton *adjustButton = nullptr;        // 异形框2
-    ShapedButton *saveButton = nullptr;          // 异形框3
-    PictureBox *photoPreview = nullptr;          // 图片框10
-    VideoCaptureView *cameraView = nullptr;      // 视频设备1
+    ShapedButton *snapshotButton = nullptr;          // 异形框1
+    ShapedButton *adjustButton = nullptr;            // 异形框2
+    ShapedButton *saveButton = nullptr;              // 异形框3
+    PictureBox *photoPreview = nullptr;              // 图片框10
+    VideoCaptureView *cameraView = nullptr;          // 视频设备1
 
     // Faceless parts.
-    std::unique_ptr<Timer> bannerTimer;          // 时钟1, ticks raise bannerTick()
-    std::unique_ptr<Timer> powerTimer;           // 时钟2, ticks raise powerTick()
-    FileDialog &pictureChooser;                  // 通用对话框1
+    std::unique_ptr<Timer> bannerTimer; // 时钟1, ticks raise bannerTick()
+    std::unique_ptr<Timer> powerTimer;  // 时钟2, ticks raise powerTick()
+    FileDialog &pictureChooser;         // 通用对话框1
 
 signals:
     // The mouse moved over the window's own surface, not over any child control.

@@ -112,9 +112,9 @@ void MainWindow::buildCardEntry()
     };
     // Telephone order: 7 8 9 / 4 5 6 / 1 2 3 / a double-width 0 and the clear key.
     const Key keys[] = {
-        {"按钮3", "7", {7, 5, 40, 32}},   {"按钮4", "8", {52, 5, 40, 32}},  {"按钮5", "9", {96, 5, 40, 32}},
-        {"按钮6", "4", {7, 40, 40, 32}},  {"按钮7", "5", {51, 40, 40, 32}}, {"按钮8", "6", {96, 40, 40, 32}},
-        {"按钮9", "1", {7, 74, 40, 32}},  {"按钮10", "2", {51, 74, 40, 32}}, {"按钮11", "3", {97, 74, 40, 32}},
+        {"按钮3", "7", {7, 5, 40, 32}},    {"按钮4", "8", {52, 5, 40, 32}},   {"按钮5", "9", {96, 5, 40, 32}},
+        {"按钮6", "4", {7, 40, 40, 32}},   {"按钮7", "5", {51, 40, 40, 32}},  {"按钮8", "6", {96, 40, 40, 32}},
+        {"按钮9", "1", {7, 74, 40, 32}},   {"按钮10", "2", {51, 74, 40, 32}}, {"按钮11", "3", {97, 74, 40, 32}},
         {"按钮12", "0", {8, 108, 80, 32}},
     };
     for (const Key &key : keys) {
@@ -126,7 +126,8 @@ void MainWindow::buildCardEntry()
 
 void MainWindow::buildSettingsPanel()
 {
-    settingsPanel = groupBox(this, "分组框1", {721, 44, 296, 604}, "BOSS设置", build::font(Face::SongTi, 24), colours::red);
+    settingsPanel =
+        groupBox(this, "分组框1", {721, 44, 296, 604}, "BOSS设置", build::font(Face::SongTi, 24), colours::red);
     settingsPanel->hide();
     QGroupBox *panel = settingsPanel;
 
@@ -148,13 +149,14 @@ void MainWindow::buildSettingsPanel()
         settingsPictures[slot] = picture;
     }
 
-    memberGroup = groupBox(panel, "分组框4", {16, 321, 272, 136}, "会员号添加 (一行一个)", build::font(Face::SongTi, 19),
-                           colours::black);
+    memberGroup = groupBox(panel, "分组框4", {16, 321, 272, 136}, "会员号添加 (一行一个)",
+                           build::font(Face::SongTi, 19), colours::black);
     memberBox = make<MemoBox>(memberGroup, "编辑框11", 8, 30, 256, 96);
     memberBox->setFont(defaultFont());
     memberBox->setFocusPolicy(Qt::StrongFocus);
 
-    sloganGroup = groupBox(panel, "分组框3", {13, 245, 272, 72}, "屏幕下方广告语", build::font(Face::SongTi, 19), colours::black);
+    sloganGroup =
+        groupBox(panel, "分组框3", {13, 245, 272, 72}, "屏幕下方广告语", build::font(Face::SongTi, 19), colours::black);
     sloganBox = editBox(sloganGroup, "编辑框10", {10, 32, 253, 32}, "本次活动由岚溪传媒友情赞助.",
                         build::font(Face::SongTi, 16));
     sloganBox->setAlignment(Qt::AlignCenter);
@@ -170,7 +172,8 @@ void MainWindow::buildSettingsPanel()
 
     applyButton = pushButton(panel, "按钮1", {5, 547, 286, 51}, "确定设置", build::font(Face::SongTi, 29, true));
 
-    modeGroup = groupBox(panel, "分组框2", {13, 183, 272, 60}, "参与者身份", build::font(Face::SongTi, 19), colours::black);
+    modeGroup =
+        groupBox(panel, "分组框2", {13, 183, 272, 60}, "参与者身份", build::font(Face::SongTi, 19), colours::black);
     membersRadio = make<QRadioButton>(modeGroup, "单选框2", 169, 25, 63, 26);
     membersRadio->setText(ui("会员"));
     everyoneRadio = make<QRadioButton>(modeGroup, "单选框1", 34, 25, 64, 26);
@@ -221,7 +224,8 @@ void MainWindow::buildSettingsPanel()
 
 void MainWindow::buildCameraPanel()
 {
-    cameraPanel = groupBox(this, "分组框5", {721, 43, 296, 547}, "中奖者拍照存档", build::font(Face::SongTi, 19), colours::red);
+    cameraPanel =
+        groupBox(this, "分组框5", {721, 43, 296, 547}, "中奖者拍照存档", build::font(Face::SongTi, 19), colours::red);
     cameraPanel->setCursor(Qt::PointingHandCursor);
     cameraPanel->hide();
     QGroupBox *panel = cameraPanel;
@@ -275,17 +279,18 @@ void MainWindow::applyStackingOrder()
                 child->raise();
         }
     };
-    stack(this, {"超文本浏览框1", "分组框5", "分组框1", "图片框9", "图片框8", "图片框7", "图片框6", "标签3", "标签2",
-                 "外形框10", "图片框1", "外形框9", "图形按钮2", "透明标签8", "按钮2", "编辑框9", "透明标签7",
-                 "透明标签6", "透明标签5", "透明标签4", "透明标签3", "外形框8", "外形框7", "外形框6", "外形框5",
-                 "透明标签1", "动画框1", "超级按钮1"});
-    stack(settingsPanel, {"文件提示", "按钮15", "透明标签9", "图片框5", "图片框4", "图片框3", "图片框2", "分组框4",
-                          "分组框3", "按钮14", "选择框1", "按钮1", "分组框2", "编辑框8", "编辑框7", "编辑框6",
-                          "编辑框5", "编辑框4", "编辑框3", "编辑框2", "编辑框1", "透明标签2", "外形框2", "外形框3",
-                          "外形框4", "外形框1"});
+    stack(this, {"超文本浏览框1", "分组框5", "分组框1",   "图片框9",   "图片框8",   "图片框7",   "图片框6",
+                 "标签3",         "标签2",   "外形框10",  "图片框1",   "外形框9",   "图形按钮2", "透明标签8",
+                 "按钮2",         "编辑框9", "透明标签7", "透明标签6", "透明标签5", "透明标签4", "透明标签3",
+                 "外形框8",       "外形框7", "外形框6",   "外形框5",   "透明标签1", "动画框1",   "超级按钮1"});
+    stack(settingsPanel,
+          {"文件提示", "按钮15",  "透明标签9", "图片框5",   "图片框4", "图片框3", "图片框2", "分组框4", "分组框3",
+           "按钮14",   "选择框1", "按钮1",     "分组框2",   "编辑框8", "编辑框7", "编辑框6", "编辑框5", "编辑框4",
+           "编辑框3",  "编辑框2", "编辑框1",   "透明标签2", "外形框2", "外形框3", "外形框4", "外形框1"});
     stack(modeGroup, {"单选框2", "单选框1"});
     stack(cameraPanel, {"图形按钮1", "异形框3", "异形框2", "异形框1", "图片框10", "视频设备1"});
-    stack(keypad, {"按钮13", "按钮12", "按钮11", "按钮10", "按钮9", "按钮8", "按钮7", "按钮6", "按钮5", "按钮4", "按钮3"});
+    stack(keypad,
+          {"按钮13", "按钮12", "按钮11", "按钮10", "按钮9", "按钮8", "按钮7", "按钮6", "按钮5", "按钮4", "按钮3"});
 }
 
 } // namespace raffle

@@ -6,15 +6,15 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QRegularExpression>
 #include <QDialogButtonBox>
-#include <QTranslator>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest>
 
 #include <functional>
@@ -327,8 +327,8 @@ void TestDialogs::qtsOwnTextsReadInChinese()
     QCOMPARE(chooser.filterEntries, (QStringList{QStringLiteral("jpg文件（*.jpg）"), QStringLiteral("所有文件(*.*)")}));
     // Chinese button texts carry their mnemonic in brackets: "打开(O)".
     QCOMPARE(chooser.buttons.size(), 2);
-    QVERIFY2(chooser.buttons.filter(QRegularExpression(QStringLiteral("^打开(\\(O\\))?$"))).size() == 1
-                 && chooser.buttons.filter(QRegularExpression(QStringLiteral("^取消(\\(C\\))?$"))).size() == 1,
+    QVERIFY2(chooser.buttons.filter(QRegularExpression(QStringLiteral("^打开(\\(O\\))?$"))).size() == 1 &&
+                 chooser.buttons.filter(QRegularExpression(QStringLiteral("^取消(\\(C\\))?$"))).size() == 1,
              qPrintable(chooser.buttons.join(u',')));
 
     QString okText;

@@ -110,7 +110,9 @@ void TestEditBox::typingIsHeldToTheByteLimit_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("ascii_stops_at_the_limit") << 12 << "abcdefghijklmn" << "abcdefghijkl";
+    // clang-format on
     QTest::newRow("six_chinese_fill_twelve_bytes_seventh_refused") << 12 << u("一二三四五六七") << u("一二三四五六");
     QTest::newRow("one_byte_left_refuses_chinese_takes_ascii") << 12 << u("a一二三四五六b") << u("a一二三四五b");
     QTest::newRow("zero_means_no_limit") << 0 << QString(40, u'x') << QString(40, u'x');
@@ -185,7 +187,9 @@ void TestEditBox::unencodableCharactersAreRefused_data()
         QTest::newRow(prefix + "_extension_a_refused") << way << extensionA << "";
     }
     QTest::newRow("input_method_keeps_the_rest") << "input_method" << u("测") + emoji + u("试") << u("测试");
+    // clang-format off
     QTest::newRow("dropped_keeps_the_rest") << "dropped" << "1" + rareCjk + "2" << "12";
+    // clang-format on
 }
 
 void TestEditBox::unencodableCharactersAreRefused()
@@ -257,8 +261,10 @@ void TestEditBox::appendTextTypesAtTheEnd_data()
 
     QTest::newRow("fits_whole") << 0 << "ab" << u("一二") << u("ab一二");
     QTest::newRow("cut_at_a_character_boundary") << 5 << "ab" << u("一二") << u("ab一");
+    // clang-format off
     QTest::newRow("full_box_takes_nothing") << 4 << "abcd" << "e" << "abcd";
     QTest::newRow("overlong_program_text_stays") << 2 << "abcd" << "e" << "abcd";
+    // clang-format on
 }
 
 void TestEditBox::appendTextTypesAtTheEnd()
@@ -280,7 +286,9 @@ void TestEditBox::appendTextTypesAtTheEnd()
 void TestEditBox::gbkTextIsExactBytes()
 {
     typeKeys(m_box, u("测a试"));
+    // clang-format off
     QCOMPARE(m_box->gbkText(), std::string("\xb2\xe2" "a" "\xca\xd4"));
+    // clang-format on
 }
 
 void TestEditBox::integerModeTakesOnlyDigitsAndMinus_data()
@@ -289,9 +297,13 @@ void TestEditBox::integerModeTakesOnlyDigitsAndMinus_data()
     QTest::addColumn<QString>("entered");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("typed_letters_do_nothing") << "typed" << "1a2-b3" << "12-3";
+    // clang-format on
     QTest::newRow("typed_chinese_does_nothing") << "typed" << u("４一5") << "5";
+    // clang-format off
     QTest::newRow("pasted_keeps_digits_and_minus") << "pasted" << "x-45 y" << "-45";
+    // clang-format on
 }
 
 void TestEditBox::integerModeTakesOnlyDigitsAndMinus()
@@ -317,6 +329,7 @@ void TestEditBox::integerModeRewritesOnLeaving_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
 
+    // clang-format off
     QTest::newRow("letter_never_arrives") << "a" << "";
     QTest::newRow("zero_leaves_the_box_empty") << "0" << "";
     QTest::newRow("minus_alone_reads_zero") << "-" << "";
@@ -328,6 +341,7 @@ void TestEditBox::integerModeRewritesOnLeaving_data()
     QTest::newRow("just_above_range_clamps") << "2147483648" << "2147483647";
     QTest::newRow("below_range_clamps_to_min") << "-99999999999" << "-2147483648";
     QTest::newRow("range_ends_kept") << "-2147483648" << "-2147483648";
+    // clang-format on
 }
 
 void TestEditBox::integerModeRewritesOnLeaving()

@@ -75,7 +75,9 @@ void TestMemoBox::unencodableCharactersAreRefused_data()
 
     QTest::newRow("typed_emoji_refused") << "typed" << emoji << "";
     QTest::newRow("typed_rare_cjk_refused") << "typed" << rareCjk << "";
+    // clang-format off
     QTest::newRow("paste_keeps_the_rest") << "pasted" << "a" + emoji + u("b\n测") + rareCjk << u("ab\n测");
+    // clang-format on
     QTest::newRow("paste_is_not_limited") << "pasted" << QString(5000, u'x') << QString(5000, u'x');
     QTest::newRow("input_method_keeps_the_rest") << "input_method" << u("测") + emoji + u("试") << u("测试");
 }

@@ -140,12 +140,14 @@ void TestSilverStyle::editFrameColourFollowsTheScheme_data()
     QTest::addColumn<QColor>("outer");
     QTest::addColumn<QColor>("inner");
 
+    // clang-format off
     QTest::newRow("scheme_1_edit_box") << 1 << "edit" << "normal" << QColor(123, 158, 189) << white;
     QTest::newRow("scheme_2_edit_box") << 2 << "edit" << "normal" << QColor(164, 185, 127) << white;
     QTest::newRow("scheme_3_edit_box") << 3 << "edit" << "normal" << QColor(198, 197, 215) << white;
     QTest::newRow("scheme_2_memo_box") << 2 << "memo" << "normal" << QColor(164, 185, 127) << white;
     QTest::newRow("read_only_inner_ring_is_face") << 1 << "edit" << "readonly" << QColor(123, 158, 189) << face;
     QTest::newRow("disabled_inner_ring_is_face") << 3 << "memo" << "disabled" << QColor(198, 197, 215) << face;
+    // clang-format on
 }
 
 void TestSilverStyle::editFrameColourFollowsTheScheme()

@@ -118,7 +118,8 @@ void TestClock::waitDispatchesPostedEvents()
 {
     VirtualClock clock;
     bool delivered = false;
-    QMetaObject::invokeMethod(qApp, [&] { delivered = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { delivered = true; }, Qt::QueuedConnection);
     clock.waitDispatching(10ms);
     QVERIFY(delivered);
 }
@@ -130,7 +131,8 @@ void TestClock::systemClockWaitDispatches()
     int ticks = 0;
     auto timer = clock.createTimer([&] { ++ticks; });
     timer->setPeriod(1ms);
-    QMetaObject::invokeMethod(qApp, [&] { delivered = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { delivered = true; }, Qt::QueuedConnection);
     const qint64 before = clock.now();
     clock.waitDispatching(30ms);
     QVERIFY(delivered);

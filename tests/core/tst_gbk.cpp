@@ -60,7 +60,9 @@ void TestGbk::refusesCharactersWithoutGbkCode()
 void TestGbk::decodeShowsInvalidBytesWithoutLosingTheRest()
 {
     // 0xFF is no GBK byte at all; a lone lead byte at the end is incomplete.
+    // clang-format off
     QCOMPARE(gbk::decode(std::string("a\xFF" "b")), QStringLiteral(u"a\uFFFDb"));
+    // clang-format on
     QCOMPARE(gbk::decode(std::string("\xC8\xB7\xB6")), QStringLiteral(u"确\uFFFD"));
 }
 

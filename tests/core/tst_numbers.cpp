@@ -29,7 +29,9 @@ void TestNumbers::readsTextAsNumber_data()
     QTest::newRow("letters only") << QByteArray("abc") << 0;
     QTest::newRow("empty") << QByteArray() << 0;
     QTest::newRow("full-width one zero") << QByteArray("\xA3\xB1\xA3\xB0") << 10;
+    // clang-format off
     QTest::newRow("full-width space and minus") << QByteArray("\xA1\xA1\xA3\xAD" "7") << -7;
+    // clang-format on
     QTest::newRow("leading blanks") << QByteArray(" \t 42") << 42;
     QTest::newRow("stops at first misfit") << QByteArray("12abc") << 12;
     QTest::newRow("plus sign") << QByteArray("+8") << 8;
@@ -44,7 +46,9 @@ void TestNumbers::readsTextAsNumber_data()
     QTest::newRow("2^31 wraps negative") << QByteArray("2147483648") << int(-2147483647 - 1);
     QTest::newRow("overflowing exponent") << QByteArray("1e999") << 0;
     QTest::newRow("underflowing exponent") << QByteArray("1e-999") << 0;
+    // clang-format off
     QTest::newRow("chinese in front") << QByteArray("\xB8\xF6" "5") << 0;
+    // clang-format on
 }
 
 void TestNumbers::readsTextAsNumber()

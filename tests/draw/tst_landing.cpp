@@ -10,8 +10,8 @@
 #include "controls/opaquelabel.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
-#include "draw/prizetable.h"
 #include "draw/landing.h"
+#include "draw/prizetable.h"
 #include "model/wheel.h"
 #include "presentation/mp3fixtures.h"
 #include "windows/congratulationwindow.h"
@@ -58,8 +58,7 @@ bool anyAnnouncementLeft()
 }
 
 // The player decodes on its own thread; waits in real time until it got that far.
-template <typename Predicate>
-bool playerReaches(Predicate done)
+template <typename Predicate> bool playerReaches(Predicate done)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {

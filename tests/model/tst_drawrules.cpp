@@ -103,7 +103,8 @@ void TestDrawRules::powerBarRunsAFullCycleDownAndUp()
         bar.step();
         const int expected = tick <= 100 ? 200 - 2 * tick : 2 * (tick - 100);
         if (bar.coverHeight != expected)
-            QFAIL(qPrintable(QStringLiteral("tick %1: cover %2, expected %3").arg(tick).arg(bar.coverHeight).arg(expected)));
+            QFAIL(qPrintable(
+                QStringLiteral("tick %1: cover %2, expected %3").arg(tick).arg(bar.coverHeight).arg(expected)));
     }
     QCOMPARE(bar.direction, PowerBar::shrinking);
     // Emptying on the way up keeps the direction for the next start.
@@ -259,8 +260,7 @@ void TestDrawRules::awardCountsDownAndAddsAWinner_data()
     QTest::newRow("the last one writes the text 0") << 1 << 4 << 0 << QByteArray("0") << 5;
     QTest::newRow("0 awards the name only") << 0 << 4 << 0 << QByteArray("seven") << 4;
     QTest::newRow("negative counts go on down") << -1 << 0 << -2 << QByteArray("-2") << 1;
-    QTest::newRow("the lowest count wraps to the highest")
-        << INT_MIN << 0 << INT_MAX << QByteArray("2147483647") << 1;
+    QTest::newRow("the lowest count wraps to the highest") << INT_MIN << 0 << INT_MAX << QByteArray("2147483647") << 1;
     QTest::newRow("the winner count wraps too") << 2 << INT_MAX << 1 << QByteArray("1") << INT_MIN;
 }
 

@@ -13,9 +13,9 @@
 #include <QtTest>
 
 using namespace raffle;
-using raffle::testing::toList;
 using raffle::testing::fileBytes;
 using raffle::testing::raw;
+using raffle::testing::toList;
 using raffle::testing::writeFile;
 
 Q_DECLARE_METATYPE(raffle::FileMode)
@@ -102,9 +102,11 @@ void TestFileText::openFailsWithHandleZero_data()
     QTest::addColumn<QString>("obstacle"); // what stands where the file should be
     QTest::addColumn<int>("mode");
 
-    const QList<std::pair<const char *, FileMode>> modes = {
-        {"Read", FileMode::Read}, {"Rewrite", FileMode::Rewrite}, {"Overwrite", FileMode::Overwrite},
-        {"Update", FileMode::Update}, {"Append", FileMode::Append}};
+    const QList<std::pair<const char *, FileMode>> modes = {{"Read", FileMode::Read},
+                                                            {"Rewrite", FileMode::Rewrite},
+                                                            {"Overwrite", FileMode::Overwrite},
+                                                            {"Update", FileMode::Update},
+                                                            {"Append", FileMode::Append}};
     for (const auto &[name, mode] : modes) {
         QTest::addRow("a directory in place of the file, %s", name) << "directory" << int(mode);
         QTest::addRow("a regular file in place of the folder, %s", name) << "file-as-folder" << int(mode);
@@ -147,9 +149,11 @@ void TestFileText::readTextStopsBeforeNulOr1A_data()
     QTest::addColumn<QByteArray>("text");
 
     QTest::newRow("an empty file gives the empty text") << QByteArray() << QByteArray();
+    // clang-format off
     QTest::newRow("stops before NUL") << raw("12\r\n\0" "34\r\n") << raw("12\r\n");
     QTest::newRow("stops before 0x1A") << raw("12\r\n\x1A" "34\r\n") << raw("12\r\n");
     QTest::newRow("the earlier of the two wins") << raw("1\x1A" "2\0" "3") << raw("1");
+    // clang-format on
     QTest::newRow("invalid GBK bytes are kept") << raw("\xFF\x80\x81") << raw("\xFF\x80\x81");
 }
 
@@ -215,8 +219,10 @@ void TestFileText::splitText_data()
         << QByteArray::fromStdString("会员\r\n抽奖"_gbk) << crlf
         << QList<QByteArray>{QByteArray::fromStdString("会员"_gbk), QByteArray::fromStdString("抽奖"_gbk)};
     // 0x81 0x41 is one character whose second byte is "A".
+    // clang-format off
     QTest::newRow("a separator inside a character does not cut")
         << raw("\x81" "AB" "A" "C") << QByteArray("A") << QList<QByteArray>{raw("\x81" "AB"), "C"};
+    // clang-format on
     QTest::newRow("an invalid byte 0xFF is a character of its own")
         << raw("\xFF\r\n1") << crlf << QList<QByteArray>{raw("\xFF"), "1"};
     QTest::newRow("a lead byte at the very end stands alone")
@@ -248,8 +254,10 @@ void TestFileText::findText_data()
     QTest::newRow("searching for the empty text") << raw("1") << QByteArray() << 0 << -1;
     // B0 A1 B0 A1 is two characters; the bytes A1 B0 straddle them.
     QTest::newRow("no match across two characters") << raw("\xB0\xA1\xB0\xA1") << raw("\xA1\xB0") << 0 << -1;
+    // clang-format off
     QTest::newRow("no match on a second byte") << raw("\x81" "A") << raw("A") << 0 << -1;
     QTest::newRow("a match after a character") << raw("\xB0\xA1" "A") << raw("A") << 0 << 3;
+    // clang-format on
     QTest::newRow("a match at the end") << raw("xx\r\n") << raw("\r\n") << 0 << 3;
 }
 

@@ -22,11 +22,11 @@
 #include <optional>
 
 using namespace raffle;
-using raffle::testing::toList;
 using raffle::testing::fileBytes;
-using raffle::testing::raw;
-using raffle::testing::writeFile;
 using raffle::testing::FileSizeLimit;
+using raffle::testing::raw;
+using raffle::testing::toList;
+using raffle::testing::writeFile;
 using raffle::testing::WriteProtection;
 
 namespace {
@@ -136,6 +136,7 @@ void TestMemberFiles::filePathsAppendTheirNames_data()
     QTest::addColumn<QString>("memberPath");
     QTest::addColumn<QString>("dailyPath");
 
+    // clang-format off
     QTest::newRow("the slash belongs to the name")
         << "D:\\Raffle" << "D:\\Raffle/会员资料.txt" << "D:\\Raffle/当天会员.txt";
     QTest::newRow("a drive root gives letter, colon, name") << "D:" << "D:/会员资料.txt" << "D:/当天会员.txt";
@@ -143,6 +144,7 @@ void TestMemberFiles::filePathsAppendTheirNames_data()
         << "/srv/抽奖" << "/srv/抽奖/会员资料.txt" << "/srv/抽奖/当天会员.txt";
     QTest::newRow("a directory GBK cannot spell is kept as it is")
         << "/srv/한국어" << "/srv/한국어/会员资料.txt" << "/srv/한국어/当天会员.txt";
+    // clang-format on
 }
 
 void TestMemberFiles::filePathsAppendTheirNames()
@@ -165,14 +167,15 @@ void TestMemberFiles::loadMemberListReadsTheFile_data()
     QTest::newRow("an empty file gives an empty list") << true << QByteArray() << QList<QByteArray>{};
     QTest::newRow("blank lines are empty elements")
         << true << raw("1001\r\n\r\n1002\r\n") << QList<QByteArray>{"1001", "", "1002"};
-    QTest::newRow("bare LF line ends make one element") << true << raw("1001\n1002\n") << QList<QByteArray>{"1001\n1002\n"};
+    QTest::newRow("bare LF line ends make one element")
+        << true << raw("1001\n1002\n") << QList<QByteArray>{"1001\n1002\n"};
     // Mended: reading stopped before the first NUL or 0x1A, which hid every member after it.
-    QTest::newRow("a NUL byte ends no reading")
-        << true << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004")
-        << QList<QByteArray>{"100001", "100002", raw("\0"), "100003", "100004"};
+    QTest::newRow("a NUL byte ends no reading") << true << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004")
+                                                << QList<QByteArray>{"100001", "100002", raw("\0"), "100003", "100004"};
     QTest::newRow("a 0x1A byte ends no reading")
         << true << raw("1001\r\n\x1A\r\n1002\r\n") << QList<QByteArray>{"1001", raw("\x1A"), "1002"};
     // Mended: a file saved as Unicode with a byte-order mark was taken for GBK bytes.
+    // clang-format off
     QTest::newRow("UTF-8 with a byte-order mark")
         << true << raw("\xEF\xBB\xBF" "1001\r\n1002") << QList<QByteArray>{"1001", "1002"};
     QTest::newRow("UTF-16 LE with a byte-order mark")
@@ -181,6 +184,7 @@ void TestMemberFiles::loadMemberListReadsTheFile_data()
     QTest::newRow("UTF-16 BE with a byte-order mark")
         << true << raw("\xFE\xFF" "\0" "1" "\0" "0" "\0" "0" "\0" "1" "\0\r\0\n" "\0" "1" "\0" "0" "\0" "0" "\0" "2")
         << QList<QByteArray>{"1001", "1002"};
+    // clang-format on
     QTest::newRow("UTF-8 names become GBK")
         << true << QByteArray("\xEF\xBB\xBF") + QStringLiteral("张三\r\n1002").toUtf8()
         << QList<QByteArray>{QByteArray::fromStdString("张三"_gbk), "1002"};
@@ -313,9 +317,9 @@ void TestMemberFiles::saveMemberTextWritesTheBoxText_data()
     QTest::newRow("an empty box leaves a 0-byte file") << QByteArray() << QList<QByteArray>{};
     QTest::newRow("blank lines and no final CR LF, byte for byte")
         << raw("1001\r\n\r\n 1002") << QList<QByteArray>{"1001", "", " 1002"};
-    QTest::newRow("GBK text as typed")
-        << QByteArray::fromStdString("张三\r\n李四\r\n"_gbk)
-        << QList<QByteArray>{QByteArray::fromStdString("张三"_gbk), QByteArray::fromStdString("李四"_gbk)};
+    QTest::newRow("GBK text as typed") << QByteArray::fromStdString("张三\r\n李四\r\n"_gbk)
+                                       << QList<QByteArray>{QByteArray::fromStdString("张三"_gbk),
+                                                            QByteArray::fromStdString("李四"_gbk)};
 }
 
 void TestMemberFiles::saveMemberTextWritesTheBoxText()
@@ -355,7 +359,8 @@ void TestMemberFiles::failedSaveLeavesTheOldFile()
     MemberSave save;
     {
         const bool writableFile = obstacle.endsWith("writable file");
-        const QStringList readOnly = writableFile ? QStringList{m_dir->path()} : QStringList{m_dir->path(), m_memberPath};
+        const QStringList readOnly =
+            writableFile ? QStringList{m_dir->path()} : QStringList{m_dir->path(), m_memberPath};
         const WriteProtection protection(readOnly, writableFile ? QStringList{m_memberPath} : QStringList{});
         if (!protection.active())
             QSKIP("the folder cannot be made read-only for this test");
@@ -475,10 +480,12 @@ void TestMemberFiles::recordParticipationAppends_data()
     QTest::newRow("a missing file gets its first record") << false << QByteArray() << raw("7\r\n");
     QTest::newRow("a record goes after the others") << true << raw("123\r\n") << raw("123\r\n7\r\n");
     // Mended: these bytes used to be overwritten from byte 0.
+    // clang-format off
     QTest::newRow("bytes after a NUL stay as they were")
         << true << raw("1\r\n\0" "45\r\n") << raw("1\r\n\0" "45\r\n7\r\n");
     QTest::newRow("bytes after a 0x1A stay as they were")
         << true << raw("\x1A" "45\r\n") << raw("\x1A" "45\r\n7\r\n");
+    // clang-format on
     QTest::newRow("a file not ending in CR LF gets the record on its own line")
         << true << raw("999") << raw("999\r\n7\r\n");
     QTest::newRow("a file ending in a bare LF needs no further line end")

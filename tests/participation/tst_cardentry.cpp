@@ -2,8 +2,8 @@
 // whole-record match, and a card whose record cannot be written.
 #include "support/files.h"
 #include "support/limits.h"
-#include "support/readonly.h"
 #include "support/programtestcase.h"
+#include "support/readonly.h"
 #include "support/texts.h"
 
 #include "controls/editbox.h"
@@ -13,8 +13,8 @@
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
 #include "draw/prizetable.h"
-#include "participation/cardentry.h"
 #include "model/memberfiles.h"
+#include "participation/cardentry.h"
 
 #include <QApplication>
 #include <QFile>
@@ -115,8 +115,7 @@ void TestCardEntry::cardCheck_data()
     QTest::newRow("listed, first time today: let through and appended")
         << members << QByteArray() << QByteArray("1001") << QByteArray() << QByteArray("1001\r\n");
     QTest::newRow("listed, already recorded: refused, file unchanged")
-        << members << QByteArray("123\r\n1001\r\n") << QByteArray("1001") << takenPart
-        << QByteArray("123\r\n1001\r\n");
+        << members << QByteArray("123\r\n1001\r\n") << QByteArray("1001") << takenPart << QByteArray("123\r\n1001\r\n");
     QTest::newRow("part of a recorded card is a different card")
         << members << QByteArray("123\r\n") << QByteArray("12") << QByteArray() << QByteArray("123\r\n12\r\n");
     QTest::newRow("not listed: refused and no file opened")

@@ -10,9 +10,9 @@
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
+#include "draw/powerbar.h"
 #include "draw/prizetable.h"
 #include "model/memberfiles.h"
-#include "draw/powerbar.h"
 #include "participation/modes.h"
 
 #include <QFile>
@@ -23,8 +23,8 @@
 #include <memory>
 
 using namespace raffle;
-using raffle::testing::toList;
 using raffle::testing::fileBytesOrNull;
+using raffle::testing::toList;
 using raffle::testing::writeFile;
 
 namespace {
@@ -51,12 +51,13 @@ private slots:
 private:
     bool cardEntryVisible()
     {
-        return window().cardPrompt->isVisible() && window().cardBox->isVisible()
-               && window().cardConfirmButton->isVisible();
+        return window().cardPrompt->isVisible() && window().cardBox->isVisible() &&
+               window().cardConfirmButton->isVisible();
     }
     bool cardEntryHidden()
     {
-        return window().cardPrompt->isHidden() && window().cardBox->isHidden() && window().cardConfirmButton->isHidden();
+        return window().cardPrompt->isHidden() && window().cardBox->isHidden() &&
+               window().cardConfirmButton->isHidden();
     }
     void prepareExhaustedSlot()
     {
@@ -75,8 +76,7 @@ void TestModes::membersRadioShowsTheEntryAndLoadsTheList_data()
 
     QTest::newRow("member file edited elsewhere is reloaded")
         << QByteArray("1001\r\n12\r\n") << QList<QByteArray>{"1001", "12"} << QByteArray("1001\r\n12\r\n");
-    QTest::newRow("missing member file is created empty")
-        << QByteArray() << QList<QByteArray>{} << QByteArray("");
+    QTest::newRow("missing member file is created empty") << QByteArray() << QList<QByteArray>{} << QByteArray("");
 }
 
 void TestModes::membersRadioShowsTheEntryAndLoadsTheList()

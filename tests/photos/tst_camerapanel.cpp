@@ -16,8 +16,8 @@
 
 #include <QDir>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QImage>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -468,7 +468,7 @@ void TestCameraPanel::savingAgainWithoutASnapshotArchivesTheSamePicture()
     save();
     openCameraPanel(window(), camera());
     QVERIFY(camera().deliverFrame()); // a new live picture, but no new snapshot
-    save();                            // within the same second
+    save();                           // within the same second
 
     const QStringList files = archived();
     QCOMPARE(files, (QStringList{QStringLiteral("9时5分7秒(2).jpg"), QStringLiteral("9时5分7秒.jpg")}));

@@ -49,12 +49,12 @@ void TestBanner::widthFollowsTheCaptionBytes_data()
     QTest::addColumn<QByteArray>("suffix");
     QTest::addColumn<int>("width");
     const QByteArray design = QByteArray::fromStdString("本次活动由岚溪传媒友情赞助."_gbk);
-    QTest::newRow("after the first award: 50 bytes") << design << QByteArray::fromStdString("在您前面已经有1个人中奖"_gbk)
-                                                     << 725;
+    QTest::newRow("after the first award: 50 bytes")
+        << design << QByteArray::fromStdString("在您前面已经有1个人中奖"_gbk) << 725;
     QTest::newRow("55 bytes give 797") << design << QByteArray::fromStdString(bannerStartText()) << 797;
     QTest::newRow("51 bytes give 739") << design << QByteArray::fromStdString("在您前面已经有10个人中奖"_gbk) << 739;
-    QTest::newRow("empty slogan: the suffix alone") << QByteArray() << QByteArray::fromStdString("在您前面已经有1个人中奖"_gbk)
-                                                    << 333;
+    QTest::newRow("empty slogan: the suffix alone")
+        << QByteArray() << QByteArray::fromStdString("在您前面已经有1个人中奖"_gbk) << 333;
     QTest::newRow("both empty") << QByteArray() << QByteArray() << 0;
 }
 
@@ -134,7 +134,8 @@ void TestBanner::screenShowsTheScrolledTextWithoutTrails()
     const auto shown = [&] {
         QCoreApplication::processEvents();
         const QPoint at = strip.mapTo(&window, QPoint());
-        return window.screen()->grabWindow(window.winId(), at.x(), at.y(), strip.width(), strip.height())
+        return window.screen()
+            ->grabWindow(window.winId(), at.x(), at.y(), strip.width(), strip.height())
             .toImage()
             .convertToFormat(QImage::Format_RGB32);
     };

@@ -3,8 +3,8 @@
 // backup or not saved, driven through the real controls.
 #include "support/files.h"
 #include "support/limits.h"
-#include "support/readonly.h"
 #include "support/programtestcase.h"
+#include "support/readonly.h"
 
 #include "controls/editbox.h"
 #include "controls/memobox.h"
@@ -98,10 +98,7 @@ private:
     QString memberFile() { return qtPath(memberFilePath(state())); }
     QString dailyFile() { return qtPath(dailyFilePath(state())); }
     QString folderFile(const QString &name) { return m_test->programFolder.filePath(name); }
-    void doubleClickAt(QPoint windowPos)
-    {
-        QTest::mouseDClick(window().windowHandle(), Qt::LeftButton, {}, windowPos);
-    }
+    void doubleClickAt(QPoint windowPos) { QTest::mouseDClick(window().windowHandle(), Qt::LeftButton, {}, windowPos); }
     void toggleWithTheSpot() { doubleClickAt(onSettingsSpot); }
     void doubleClickPanelPicture(int slot)
     {
@@ -180,6 +177,7 @@ void TestSettingsPanel::theMemberBoxShowsTheWholeFile_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("shown");
 
+    // clang-format off
     QTest::newRow("past a NUL byte")
         << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004")
         << QStringLiteral("100001\n100002\n") + QChar(0) + QStringLiteral("\n100003\n100004");
@@ -188,6 +186,7 @@ void TestSettingsPanel::theMemberBoxShowsTheWholeFile_data()
         << raw("1000\xFF" "2") << QStringLiteral("1000\uFFFD" "2");
     QTest::newRow("UTF-16 LE with a byte-order mark")
         << raw("\xFF\xFE" "1\0" "0\0" "\r\0\n\0" "2\0" "0\0") << QStringLiteral("10\n20");
+    // clang-format on
     QTest::newRow("UTF-8 with a byte-order mark")
         << QByteArray("\xEF\xBB\xBF") + QStringLiteral("张三\r\n10").toUtf8() << QStringLiteral("张三\n10");
 }
@@ -214,10 +213,12 @@ void TestSettingsPanel::applyKeepsTheOldFileWhenTheBoxCannotShowIt_data()
     QTest::newRow("a NUL byte is written back as it was")
         << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004") << QByteArray()
         << raw("100001\r\n100002\r\n\0\r\n100003\r\n100004") << false;
+    // clang-format off
     QTest::newRow("a byte that is not GBK is kept in a backup")
         << raw("1000\xFF" "2") << QByteArray() << raw("10002") << true;
     QTest::newRow("a UTF-16 file is kept in a backup and saved as GBK")
         << raw("\xFF\xFE" "1\0" "0\0" "\r\0\n\0" "2\0" "0\0") << QByteArray() << raw("10\r\n20") << true;
+    // clang-format on
     QTest::newRow("a UTF-8 file is kept in a backup and saved as GBK")
         << QByteArray("\xEF\xBB\xBF") + QStringLiteral("张三\r\n10").toUtf8() << QByteArray()
         << QByteArray::fromStdString("张三\r\n10"_gbk) << true;
@@ -268,9 +269,11 @@ void TestSettingsPanel::aMemberListThatCannotBeSavedKeepsThePanelOpen_data()
     QTest::addColumn<QString>("obstacle");
     QTest::addColumn<QString>("why");
 
+    // clang-format off
     QTest::newRow("a full disk") << "full disk" << "文件超出大小限制";
     QTest::newRow("a read-only folder") << "read-only folder" << "没有写入权限";
     QTest::newRow("a folder in place of the file") << "folder" << "同名的文件夹占着文件名";
+    // clang-format on
 }
 
 void TestSettingsPanel::aMemberListThatCannotBeSavedKeepsThePanelOpen()
@@ -290,8 +293,8 @@ void TestSettingsPanel::aMemberListThatCannotBeSavedKeepsThePanelOpen()
         std::optional<WriteProtection> readOnly;
         if (obstacle == "full disk")
             QVERIFY(fullSoon.emplace(4).active());
-        if (obstacle == "read-only folder"
-            && !readOnly.emplace(QStringList{m_test->programFolder.path()}, QStringList{memberFile()}).active())
+        if (obstacle == "read-only folder" &&
+            !readOnly.emplace(QStringList{m_test->programFolder.path()}, QStringList{memberFile()}).active())
             QSKIP("the folder cannot be made read-only for this test");
         clickApply();
     }
@@ -447,10 +450,12 @@ void TestSettingsPanel::slotPicturesPairWithTheirLegendPictures_data()
     QTest::addColumn<QString>("panelBox");
     QTest::addColumn<QString>("legendBox");
 
+    // clang-format off
     QTest::newRow("slot 1, legend upper left") << 1 << "图片框2" << "图片框6";
     QTest::newRow("slot 2, legend lower left") << 2 << "图片框3" << "图片框9";
     QTest::newRow("slot 3, legend upper right") << 3 << "图片框4" << "图片框7";
     QTest::newRow("slot 4, legend lower right") << 4 << "图片框5" << "图片框8";
+    // clang-format on
 }
 
 void TestSettingsPanel::slotPicturesPairWithTheirLegendPictures()
@@ -491,9 +496,8 @@ void TestSettingsPanel::applyCopiesTheSettingsIntoTheRaffle_data()
     QTest::addColumn<QStringList>("quantities");
     QTest::addColumn<QList<int>>("stock");
 
-    QTest::newRow("start-up values")
-        << QStringList{"钻石会员", "上网费30元", "上网费5元", "香浓咖啡"} << QStringList{"1", "1", "1", "1"}
-        << QList<int>{1, 1, 1, 1};
+    QTest::newRow("start-up values") << QStringList{"钻石会员", "上网费30元", "上网费5元", "香浓咖啡"}
+                                     << QStringList{"1", "1", "1", "1"} << QList<int>{1, 1, 1, 1};
     QTest::newRow("full-width digits, lone minus, too long, empty")
         << QStringList{"", "奖", "x", "y"} << QStringList{"１２", "-", "99999999999", ""}
         << QList<int>{12, 0, 1215752191, 0};

@@ -13,10 +13,10 @@
 #include "windows/congratulationwindow.h"
 
 #include <QAbstractButton>
-#include <QCheckBox>
-#include <QRadioButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace raffle;
@@ -226,7 +226,8 @@ void TestControlTable::mainWindowControls()
     QCOMPARE(!control->isHidden(), expected.shown);
     QCOMPARE(control->isEnabled(), expected.enabled);
     if (expected.text)
-        QCOMPARE(QByteArray::fromStdString(textOf(control)), QByteArray::fromStdString(gbk::encodeOrEmpty(q(expected.text))));
+        QCOMPARE(QByteArray::fromStdString(textOf(control)),
+                 QByteArray::fromStdString(gbk::encodeOrEmpty(q(expected.text))));
     if (expected.fontPixels) {
         QCOMPARE(control->font().pixelSize(), expected.fontPixels);
         QCOMPARE(control->font().weight(), expected.bold ? QFont::Bold : QFont::Normal);
@@ -245,7 +246,8 @@ void TestControlTable::stackingOrder()
     QFETCH(int, index);
     const auto &[containerName, frontToBack] = stackingOrders[index];
     MainWindow &window = *m_window;
-    QWidget *container = window.objectName() == q(containerName) ? &window : window.findChild<QWidget *>(q(containerName));
+    QWidget *container =
+        window.objectName() == q(containerName) ? &window : window.findChild<QWidget *>(q(containerName));
     QVERIFY(container);
     // children() lists siblings from the back to the front.
     QStringList actual;

@@ -14,8 +14,8 @@
 #include "core/gbk.h"
 #include "draw/prizetable.h"
 #include "model/memberfiles.h"
-#include "support/files.h"
 #include "presentation/mp3fixtures.h"
+#include "support/files.h"
 #include "windows/appearance.h"
 #include "windows/congratulationwindow.h"
 
@@ -23,10 +23,10 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QThread>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThread>
 #include <QtTest>
 
 using namespace raffle;
@@ -338,9 +338,8 @@ void TestWholeDraw::aSpinLaunchedDuringTheAnnouncementTurnsAtOnce()
     bool turnedDuringAnnouncement = false;
     const auto announcing = [] {
         const QWidgetList tops = QApplication::topLevelWidgets();
-        return std::any_of(tops.cbegin(), tops.cend(), [](QWidget *w) {
-            return qobject_cast<CongratulationWindow *>(w) && w->isVisible();
-        });
+        return std::any_of(tops.cbegin(), tops.cend(),
+                           [](QWidget *w) { return qobject_cast<CongratulationWindow *>(w) && w->isVisible(); });
     };
     bool firstAnnouncementOver = false;
     auto participant = test.clock.createTimer([&] {

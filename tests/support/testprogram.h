@@ -10,9 +10,9 @@
 #include "photos/fakecamerasource.h"
 #include "presentation/mp3player.h"
 #include "presentation/recordingaudiooutput.h"
+#include "program/program.h"
 #include "windows/browserview.h"
 #include "windows/mainwindow.h"
-#include "program/program.h"
 
 #include <QCoreApplication>
 #include <QDir>

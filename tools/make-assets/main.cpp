@@ -65,11 +65,14 @@ int main(int argc, char **argv)
     const std::vector<Output> outputs{
         {QStringLiteral("wheel.jpg"), {500, 500}, art::wheel},
         {QStringLiteral("pointer.png"), {23, 320}, art::pointer},
-        {QStringLiteral("start_normal.png"), {130, 130},
+        {QStringLiteral("start_normal.png"),
+         {130, 130},
          [&] { return art::startButton(ButtonState::Normal, startGround); }},
-        {QStringLiteral("start_hover.png"), {130, 130},
+        {QStringLiteral("start_hover.png"),
+         {130, 130},
          [&] { return art::startButton(ButtonState::Hover, startGround); }},
-        {QStringLiteral("start_disabled.png"), {130, 130},
+        {QStringLiteral("start_disabled.png"),
+         {130, 130},
          [&] { return art::startButton(ButtonState::Disabled, startGround); }},
         {QStringLiteral("power_scale.png"), {18, 200}, art::powerScale},
         {QStringLiteral("power_cover.png"), {18, 200}, [&] { return bg.copy(art::kPowerBarRect); }},
@@ -86,13 +89,12 @@ int main(int argc, char **argv)
     for (const Output &o : outputs) {
         const QImage img = o.draw();
         if (img.size() != o.size) {
-            std::fprintf(stderr, "%s drawn at %dx%d, expected %dx%d\n", qPrintable(o.name),
-                         img.width(), img.height(), o.size.width(), o.size.height());
+            std::fprintf(stderr, "%s drawn at %dx%d, expected %dx%d\n", qPrintable(o.name), img.width(), img.height(),
+                         o.size.width(), o.size.height());
             return 1;
         }
         const QString path = dir.filePath(o.name);
-        const bool ok = o.name.endsWith(QLatin1String(".jpg")) ? art::saveJpeg(img, path)
-                                                                : art::savePng(img, path);
+        const bool ok = o.name.endsWith(QLatin1String(".jpg")) ? art::saveJpeg(img, path) : art::savePng(img, path);
         if (!ok)
             return 1;
         names.push_back(o.name);

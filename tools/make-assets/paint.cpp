@@ -12,7 +12,10 @@ namespace art {
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-double rad(double deg) { return deg * kPi / 180.0; }
+double rad(double deg)
+{
+    return deg * kPi / 180.0;
+}
 } // namespace
 
 QFont cjkFont(const char *family, int pixelSize, bool bold)
@@ -24,8 +27,7 @@ QFont cjkFont(const char *family, int pixelSize, bool bold)
     f.setHintingPreference(QFont::PreferNoHinting);
     const QFontInfo info(f);
     if (info.family() != f.family())
-        std::fprintf(stderr, "warning: font '%s' resolved to '%s'\n", family,
-                     qPrintable(info.family()));
+        std::fprintf(stderr, "warning: font '%s' resolved to '%s'\n", family, qPrintable(info.family()));
     return f;
 }
 
@@ -70,8 +72,7 @@ QPainterPath starPath(QPointF centre, double outerR, double innerR, int points, 
     return path;
 }
 
-QPainterPath fittedText(const QString &text, const QFont &font, const QRectF &target,
-                        double maxStretch)
+QPainterPath fittedText(const QString &text, const QFont &font, const QRectF &target, double maxStretch)
 {
     QPainterPath path;
     path.addText(0, 0, font, text);
@@ -97,22 +98,19 @@ QLinearGradient goldGradient(const QRectF &r)
     return g;
 }
 
-void drawRays(QPainter &p, QPointF centre, int rays, const QBrush &light, const QBrush &dark,
-              double rotationDeg)
+void drawRays(QPainter &p, QPointF centre, int rays, const QBrush &light, const QBrush &dark, double rotationDeg)
 {
     const double step = 360.0 / rays;
     p.save();
     p.setPen(Qt::NoPen);
     for (int i = 0; i < rays; ++i) {
         p.setBrush(i % 2 == 0 ? light : dark);
-        p.drawPath(clockSector(centre, 0, 2000, rotationDeg + i * step,
-                               rotationDeg + (i + 1) * step));
+        p.drawPath(clockSector(centre, 0, 2000, rotationDeg + i * step, rotationDeg + (i + 1) * step));
     }
     p.restore();
 }
 
-void drawFirework(QPainter &p, QPointF centre, double radius, const QColor &colour, int sparks,
-                  std::uint32_t seed)
+void drawFirework(QPainter &p, QPointF centre, double radius, const QColor &colour, int sparks, std::uint32_t seed)
 {
     Lcg rng(seed);
     p.save();
@@ -151,8 +149,7 @@ void drawFirework(QPainter &p, QPointF centre, double radius, const QColor &colo
     p.restore();
 }
 
-void drawFirecrackers(QPainter &p, QPointF top, int count, double width, double height,
-                      double swing)
+void drawFirecrackers(QPainter &p, QPointF top, int count, double width, double height, double swing)
 {
     p.save();
     // The string.
@@ -230,8 +227,8 @@ void drawCoin(QPainter &p, QPointF centre, double radius)
     // Square hole with its own rim; the hole shows a dark red.
     const double h = radius * 0.3;
     p.setPen(QPen(QColor(150, 85, 0), radius * 0.07));
-    p.drawRect(QRectF(centre.x() - h - radius * 0.1, centre.y() - h - radius * 0.1,
-                      2 * (h + radius * 0.1), 2 * (h + radius * 0.1)));
+    p.drawRect(QRectF(centre.x() - h - radius * 0.1, centre.y() - h - radius * 0.1, 2 * (h + radius * 0.1),
+                      2 * (h + radius * 0.1)));
     p.setPen(QPen(QColor(100, 50, 0), 1));
     p.setBrush(QColor(120, 0, 0));
     p.drawRect(QRectF(centre.x() - h, centre.y() - h, 2 * h, 2 * h));

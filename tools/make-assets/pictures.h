@@ -11,13 +11,13 @@ inline constexpr QRect kStartButtonRect(532, 418, 130, 130);
 inline constexpr QRect kPowerBarRect(586, 226, 18, 200);
 
 // poster.cpp
-QImage mainBackground();   // 1024x768
-QImage congratulation();   // 450x276
+QImage mainBackground(); // 1024x768
+QImage congratulation(); // 450x276
 
 // wheel.cpp
-QImage wheel();            // 500x500
-QImage pointer();          // 23x320, alpha
-QImage programIcon();      // 64x64, alpha
+QImage wheel();       // 500x500
+QImage pointer();     // 23x320, alpha
+QImage programIcon(); // 64x64, alpha
 
 // widgets.cpp — `ground` is the background crop the picture sits on.
 enum class ButtonState { Normal, Hover, Disabled };

@@ -18,7 +18,10 @@ void drawFloralOrnament(QPainter &p, QPointF c, double r)
     QPen scroll(QColor(245, 195, 55), 4.0, Qt::SolidLine, Qt::RoundCap);
     QPen scrollEdge(QColor(130, 60, 0), 6.0, Qt::SolidLine, Qt::RoundCap);
     // Scrolls: a few spirals joined to the flower by gentle curves.
-    struct Curl { QPointF start, ctrl, end; double turn; };
+    struct Curl {
+        QPointF start, ctrl, end;
+        double turn;
+    };
     const std::array<Curl, 3> curls{{
         {c + QPointF(r * 0.6, r * 0.6), c + QPointF(r * 1.6, r * 1.4), c + QPointF(r * 2.6, r * 1.1), 1},
         {c + QPointF(-r * 0.3, -r * 0.8), c + QPointF(-r * 0.6, -r * 2.0), c + QPointF(r * 0.2, -r * 2.6), -1},
@@ -296,12 +299,16 @@ QImage mainBackground()
     darkRay.setColorAt(1, QColor(160, 10, 0, 50));
     drawRays(p, sun, 40, lightRay, darkRay, 2);
 
-    struct Star { double x, y, r, rot; };
+    struct Star {
+        double x, y, r, rot;
+    };
     const std::array<Star, 14> stars{{
+        // clang-format off
         {522, 95, 13, 10}, {548, 300, 9, -8}, {560, 205, 7, 20}, {520, 390, 8, 5},
         {652, 222, 8, -12}, {842, 215, 7, 15}, {690, 600, 15, 8}, {790, 690, 11, -14},
         {720, 505, 10, 18}, {825, 560, 13, -5}, {610, 680, 9, 12}, {40, 520, 10, 0},
         {300, 516, 7, 14}, {470, 528, 8, -10},
+        // clang-format on
     }};
     for (const Star &s : stars)
         drawGoldStar(p, QPointF(s.x, s.y), s.r, s.rot);
@@ -361,7 +368,9 @@ QImage congratulation()
     const QFont serif = cjkFont(kSerif, 160);
     const QString greeting = QString::fromUtf8("恭喜發財");
     const std::array<QRectF, 4> cells{{
+        // clang-format off
         {12, 10, 94, 128}, {104, 18, 84, 116}, {186, 12, 88, 124}, {272, 18, 84, 116},
+        // clang-format on
     }};
     for (int i = 0; i < 4; ++i) {
         QPainterPath glyph = fittedText(greeting.mid(i, 1), serif, cells[i], 1.15);

@@ -22,8 +22,10 @@ const QColor kNeedleRed(251, 2, 2);
 
 // Sector boundaries, clockwise from 12 o'clock.
 const std::array<Sector, 8> kSectors{{
+    // clang-format off
     {349, 371, kSalmon}, {11, 79, kMauve},   {79, 133, kTeal},   {133, 168, kYellow},
     {168, 191, kSalmon}, {191, 260, kMauve}, {260, 313, kTeal},  {313, 349, kYellow},
+    // clang-format on
 }};
 
 void drawSectors(QPainter &p, QPointF c, double radius, double dividerWidth)
@@ -181,8 +183,8 @@ QImage wheel()
     drawRim(p, c, 229, 245, 36, 2.8);
 
     // Ring of coloured segments, each with a white swirl.
-    const std::array<QColor, 4> ringColours{
-        QColor(235, 70, 60), QColor(250, 180, 30), QColor(60, 165, 95), QColor(140, 80, 190)};
+    const std::array<QColor, 4> ringColours{QColor(235, 70, 60), QColor(250, 180, 30), QColor(60, 165, 95),
+                                            QColor(140, 80, 190)};
     const int segments = 24;
     for (int i = 0; i < segments; ++i) {
         const double a0 = i * 360.0 / segments, a1 = (i + 1) * 360.0 / segments;
@@ -213,8 +215,7 @@ QImage wheel()
     p.drawEllipse(c, 32, 32);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(215, 10, 10));
-    p.drawPath(fittedText(QString::fromUtf8("奖"), cjkFont(kSans, 80),
-                          QRectF(c.x() - 19, c.y() - 19, 38, 38)));
+    p.drawPath(fittedText(QString::fromUtf8("奖"), cjkFont(kSans, 80), QRectF(c.x() - 19, c.y() - 19, 38, 38)));
     return img;
 }
 

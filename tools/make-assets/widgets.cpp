@@ -87,9 +87,8 @@ QImage startButton(ButtonState state, const QImage &ground)
     p.drawEllipse(c, 48.5, 48.5);
 
     const QFont font = cjkFont(kSans, 60);
-    const QPainterPath text =
-        fittedText(QString::fromUtf8("开始"), font, QRectF(c.x() - 31, 35, 62, 28))
-            .united(fittedText(QString::fromUtf8("抽奖"), font, QRectF(c.x() - 31, 69, 62, 28)));
+    const QPainterPath text = fittedText(QString::fromUtf8("开始"), font, QRectF(c.x() - 31, 35, 62, 28))
+                                  .united(fittedText(QString::fromUtf8("抽奖"), font, QRectF(c.x() - 31, 69, 62, 28)));
     if (grey) {
         // Embossed: light edge below right, dark edge above left.
         p.setBrush(QColor(250, 250, 250));
@@ -168,8 +167,7 @@ QImage aboutBadge()
     p.setPen(Qt::NoPen);
     p.setBrush(red);
     p.drawPath(fittedText(QString::fromUtf8("岚溪软件"), cjkFont(kSans, 60), QRectF(54, 8, 114, 24)));
-    p.drawPath(fittedText(QStringLiteral("www.lanxi.example"), cjkFont(kSans, 40, false),
-                          QRectF(54, 37, 114, 11)));
+    p.drawPath(fittedText(QStringLiteral("www.lanxi.example"), cjkFont(kSans, 40, false), QRectF(54, 37, 114, 11)));
     return img;
 }
 
@@ -215,7 +213,12 @@ QImage noPhoto()
     const double length = centre.length();
     const int steps = int(length * 2);
     const double halfWidth = 16;
-    struct Edge { QPointF c, n; double w; bool front; double s; };
+    struct Edge {
+        QPointF c, n;
+        double w;
+        bool front;
+        double s;
+    };
     std::vector<Edge> edges;
     edges.reserve(steps + 1);
     for (int i = 0; i <= steps; ++i) {
@@ -228,8 +231,7 @@ QImage noPhoto()
     }
     auto quad = [&](const Edge &a, const Edge &b, double f0, double f1) {
         QPolygonF q;
-        q << a.c + a.n * (a.w * f0) << b.c + b.n * (b.w * f0) << b.c + b.n * (b.w * f1)
-          << a.c + a.n * (a.w * f1);
+        q << a.c + a.n * (a.w * f0) << b.c + b.n * (b.w * f0) << b.c + b.n * (b.w * f1) << a.c + a.n * (a.w * f1);
         return q;
     };
     for (int i = 0; i < steps; ++i) {
@@ -273,7 +275,9 @@ QImage noPhoto()
 
 QImage capsuleStrip()
 {
-    struct Look { QColor top, bottom, edge; };
+    struct Look {
+        QColor top, bottom, edge;
+    };
     const std::array<Look, 4> looks{{
         {QColor(232, 244, 255), QColor(140, 195, 240), QColor(60, 120, 185)},  // normal
         {QColor(245, 251, 255), QColor(180, 220, 250), QColor(90, 150, 210)},  // hover
@@ -321,8 +325,7 @@ QImage capsuleStrip()
             for (int x = 0; x < fw; ++x) {
                 if (!inside(x, y))
                     continue;
-                const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) ||
-                                  !inside(x, y + 1);
+                const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
                 QRgb px = edge ? look.edge.rgb() : body.pixel(x, y);
                 if ((px & 0xffffff) == (kMagenta & 0xffffff))
                     px = nudge(px);
