@@ -1,7 +1,6 @@
 #include "draw/landing.h"
 
 #include "controls/animationbox.h"
-#include "controls/editbox.h"
 #include "controls/messageboxes.h"
 #include "controls/transparentlabel.h"
 #include "core/clock.h"

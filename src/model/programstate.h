@@ -16,8 +16,9 @@
 namespace raffle {
 
 // The program-wide variables, one set for the whole run, all zero or empty at start and
-// touched only from the GUI thread. Texts are GBK bytes. The settings themselves live in
-// the controls; only these values are shared between the handlers.
+// touched only from the GUI thread. Texts are GBK bytes. Each value has its one owner
+// here; the windows show them and the settings panel's boxes are the operator's form for
+// the prize table, taken over when the settings are applied.
 struct ProgramState {
     // The prize table: slot 1..4 at index 0..3. The stock is read from the quantity texts
     // when the settings are applied and counted down by the awards.
