@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace raffle {
+
+class Ledger;
+
+struct ExportResult {
+    bool ok = false;
+    std::string message; // GBK, for the operator: what was written, or why nothing was
+};
+
+// Writes the winners of the current event (or of every event) to `file`. A name ending in
+// ".csv" (any case) gives UTF-8 CSV with a byte-order mark, the winners only; any other
+// name an Excel workbook: the winners (time, kiosk, slot, prize, card, photo) under a
+// frozen header row, and a second sheet with the stock per prize (start, awarded, left).
+// The file is written whole or not at all.
+ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bool allEvents);
+
+} // namespace raffle

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace raffle {
+
+class Clock;
+
+// The event ledger: what a kiosk has applied, drawn and photographed, kept so that a
+// restart (Escape, crash, power cut) resumes the event where it stood, and so that the
+// winners can be listed and exported. Texts at this interface are the program's GBK; the
+// ledger itself stores UTF-8, for the other programs that read it.
+//
+// A ledger never stops the draw: a record that cannot be written is kept in memory, in
+// order, written as soon as the ledger works again, and listed by winners() meanwhile;
+// problem() says what is wrong.
+
+// One prize slot as the kiosk shows it: its name (the no-prize text once exhausted), its
+// quantity text, the count the awards take from, and the picture file's bytes.
+struct LedgerPrize {
+    std::string name;
+    std::string quantity;
+    std::int32_t stock = 0;
+    QByteArray picture; // empty: no picture
+};
+
+// What an apply of the settings panel sets.
+struct LedgerSettings {
+    std::array<LedgerPrize, 4> prizes; // slot i at index i - 1
+    std::string slogan;
+    bool membersMode = false;
+    bool music = false;
+};
+
+// The current event as the last apply, award or new event left it: the settings with the
+// prize table as it stands now (names, quantity texts and stock after the last award, the
+// pictures of the last apply) and the event's winner count.
+struct LedgerEvent {
+    std::int64_t id = 0;
+    LedgerSettings settings;
+    std::int32_t winnerCount = 0;
+};
+
+// One landing of the needle. The award and its stock decrement are written together, in
+// one transaction with the landing's row.
+struct LandingRecord {
+    QDateTime time;        // local time; stored with its UTC offset
+    int slot = 0;          // 1..4; 0: nothing awarded (the no-prize text)
+    std::string prizeName; // the prize won, or the no-prize text
+    std::string card;      // members mode: the card that released the turn; else empty
+    // After the landing, for an award: the slot's count and quantity text, and the
+    // event's winner count.
+    std::int32_t stockLeft = 0;
+    std::string quantity;
+    std::int32_t winnerCount = 0;
+};
+
+// A row of the winners list: an award, with the photo linked to it if any.
+struct WinnerRow {
+    std::int64_t eventId = 0;
+    std::string time; // ISO 8601 local time with its offset: 2026-12-16T16:34:28+08:00
+    std::string kiosk;
+    int slot = 0;
+    std::string prizeName;
+    std::string card;
+    std::string photo; // the photo's file name, empty when none
+};
+
+// The stock of one prize of the current event: what was available over the event
+// (awarded + left), what was awarded and what is left.
+struct StockRow {
+    int slot = 0;
+    std::string prizeName;
+    std::int64_t start = 0;
+    std::int64_t awarded = 0;
+    std::int64_t left = 0;
+};
+
+class Ledger {
+public:
+    virtual ~Ledger() = default;
+
+    // The current event, nullopt when the ledger holds none yet (or cannot be read).
+    virtual std::optional<LedgerEvent> currentEvent() = 0;
+
+    // An apply of the settings panel; the first one opens the first event.
+    virtual void recordApply(const QDateTime &time, const LedgerSettings &settings) = 0;
+    // A landing; for an award also the slot's stock and the event's winner count.
+    virtual void recordLanding(const LandingRecord &landing) = 0;
+    // A saved photo, linked to the event's latest award when that came at most 10
+    // minutes before it.
+    virtual void recordPhoto(const QDateTime &time, const std::string &fileName) = 0;
+    // Closes the current event (kept) and opens a new one with these settings and no
+    // winner yet.
+    virtual void startNewEvent(const QDateTime &time, const LedgerSettings &settings) = 0;
+
+    // Writes what is still kept in memory, if the ledger works again.
+    virtual void retry() = 0;
+
+    // The awards of the current event (or of every event), oldest first, those still kept
+    // in memory included.
+    virtual std::vector<WinnerRow> winners(bool allEvents) = 0;
+    virtual std::vector<StockRow> stock() = 0;
+
+    // What is wrong, for the operator ("中奖记录未能保存: ..."), empty when every record
+    // is written.
+    virtual std::string problem() const = 0;
+    virtual std::size_t pendingCount() const = 0;
+};
+
+// The SQLite ledger in `file`. A file that is not a ledger, or a damaged one, is moved
+// aside as "<file>.broken-YYYYMMDD-HHMMSS" (the clock's local time) and a new ledger
+// starts. Never fails: a ledger that cannot be opened keeps its records in memory.
+std::unique_ptr<Ledger> openSqliteLedger(const std::filesystem::path &file, std::string kiosk, const Clock &clock);
+
+} // namespace raffle
