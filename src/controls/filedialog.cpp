@@ -79,4 +79,31 @@ bool QtFileDialog::open(QWidget *parent)
     return true;
 }
 
+SaveDialog::~SaveDialog() = default;
+
+std::optional<std::filesystem::path> QtSaveDialog::ask(QWidget *parent, const std::filesystem::path &suggested)
+{
+    QFileDialog dialog(parent);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QFileInfo start(qtPath(suggested));
+    dialog.setDirectory(start.absolutePath());
+    const QString workbook = gbk::decode("Excel 工作簿 (*.xlsx)"_gbk);
+    const QString csv = gbk::decode("CSV 文件 (*.csv)"_gbk);
+    dialog.setNameFilters({workbook, csv});
+    dialog.selectNameFilter(start.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 ? csv : workbook);
+    dialog.selectFile(start.fileName());
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return std::nullopt;
+    QString name = chosen.first();
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("csv"))
+        name += dialog.selectedNameFilter() == csv ? QLatin1String(".csv") : QLatin1String(".xlsx");
+    return pathFromQt(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
+}
+
 } // namespace raffle

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -46,6 +47,24 @@ public:
 private:
     std::string m_filter;
     QString m_directory; // the last confirmed file's folder; empty before the first
+};
+
+// Asks the user where to write a file. Tests answer it with a fake.
+class SaveDialog {
+public:
+    virtual ~SaveDialog();
+
+    // Modal, opening on `suggested` (its folder, its name typed in). The chosen path, or
+    // nullopt when cancelled. A chosen name without one of the offered endings gets the
+    // ending of the filter it was chosen under.
+    virtual std::optional<std::filesystem::path> ask(QWidget *parent, const std::filesystem::path &suggested) = 0;
+};
+
+// Qt's own dialog (never the desktop's), offering an Excel workbook and a CSV file, and
+// asking before it replaces an existing file.
+class QtSaveDialog final : public SaveDialog {
+public:
+    std::optional<std::filesystem::path> ask(QWidget *parent, const std::filesystem::path &suggested) override;
 };
 
 } // namespace raffle

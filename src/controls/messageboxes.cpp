@@ -34,11 +34,33 @@ void QtMessageBoxes::show(QWidget *parent, const std::string &gbkTitle, const st
     box.exec();
 }
 
+bool QtMessageBoxes::ask(QWidget *parent, const std::string &gbkTitle, const std::string &gbkText)
+{
+    QMessageBox box(parent);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowTitle(gbk::decode(gbkTitle.empty() ? "信息："_gbk : gbkTitle));
+    box.setTextFormat(Qt::PlainText);
+    box.setText(gbk::decode(gbkText));
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 void FakeMessageBoxes::show(QWidget *parent, const std::string &gbkTitle, const std::string &gbkText, Icon icon)
 {
     shown.push_back({gbkTitle, gbkText, icon, parent != nullptr});
     if (whileShown)
         whileShown();
+}
+
+bool FakeMessageBoxes::ask(QWidget *parent, const std::string &gbkTitle, const std::string &gbkText)
+{
+    shown.push_back({gbkTitle, gbkText, Icon::None, parent != nullptr});
+    if (whileShown)
+        whileShown();
+    return answer;
 }
 
 } // namespace raffle
