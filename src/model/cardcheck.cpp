@@ -20,6 +20,7 @@ CardVerdict checkCard(ProgramState &state, OpenFiles &files, const std::string &
             verdict = CardVerdict::NotRecorded;
         } else {
             state.dailyFileNotice.clear();
+            state.turnCard = card;
             verdict = CardVerdict::Admitted;
         }
     }

@@ -21,7 +21,7 @@ enum class CardVerdict {
 // turn. A turn the daily file does not hold could be played again with the same card, so
 // a card whose record cannot be written is turned away, and dailyFileNotice says why for
 // the operator (it is cleared once a record is written). The daily file is not opened
-// for a card that is not listed.
+// for a card that is not listed. An admitted card becomes the turn's card (turnCard).
 CardVerdict checkCard(ProgramState &state, OpenFiles &files, const std::string &card);
 
 } // namespace raffle

@@ -30,6 +30,9 @@ struct ProgramState {
     // is well. The member file's notice is shown first.
     std::string memberFileNotice;
     std::string dailyFileNotice;
+    // What keeps the event ledger from writing, shown before the file notices; empty when
+    // every record is written.
+    std::string ledgerNotice;
     // The member file's bytes that a save may replace without keeping them in a backup:
     // what the settings panel's opening read when the member box showed those bytes
     // whole, or what a save or a backup has since taken care of. Unset until an opening.
@@ -42,6 +45,9 @@ struct ProgramState {
     std::int32_t pointerId = 0;
     PowerBar powerBar;
     std::string wonPrizeName;
+    // The member card that released the turn now pending or running; empty in everyone
+    // mode. The landing records it with the award.
+    std::string turnCard;
     std::int32_t winnerCount = 0;
     QByteArray photoImage; // the last snapshot, a 24-bit bitmap file
 

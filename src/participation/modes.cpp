@@ -41,6 +41,8 @@ void chooseEveryoneMode(MainWindow &window, ProgramState &state)
 
 void releaseStartButton(MainWindow &window, ProgramState &state)
 {
+    // The operator releases a turn that belongs to no card.
+    state.turnCard.clear();
     window.startButton->setEnabled(true);
     state.powerBar.empty();
     showPowerBar(window, state);
