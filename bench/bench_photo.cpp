@@ -40,7 +40,7 @@ void BM_SnapshotAndSave(benchmark::State &bench)
         bench.ResumeTiming();
 
         takeSnapshot(window, test.state());
-        savePhoto(window, test.state(), camera, time, test.messages);
+        savePhoto(window, test.state(), camera, time, test.messages, test.clock, test.program.ledger());
     }
     if (test.messages.shown.size() != std::size_t(bench.iterations()))
         bench.SkipWithError("a save did not succeed");

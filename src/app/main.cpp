@@ -2,7 +2,11 @@
 #include "controls/messageboxes.h"
 #include "controls/qttranslations.h"
 #include "core/clock.h"
+#include "core/filepath.h"
+#include "core/gbk.h"
 #include "core/randomgenerator.h"
+#include "ledger/export.h"
+#include "ledger/ledger.h"
 #include "photos/qtcamerasource.h"
 #include "photos/timeofday.h"
 #include "presentation/audiooutput.h"
@@ -13,8 +17,63 @@
 #include "windows/preloader.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace {
+
+// raffle --export-winners FILE [--all-events]: the winners list written without a window.
+struct ExportRequest {
+    std::optional<QString> file;
+    bool allEvents = false;
+    bool valid = true;
+};
+
+std::optional<ExportRequest> exportRequest(int argc, char *argv[])
+{
+    bool asked = false;
+    ExportRequest request;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--export-winners") == 0) {
+            asked = true;
+            if (i + 1 < argc && !request.file)
+                request.file = QString::fromLocal8Bit(argv[++i]);
+            else
+                request.valid = false;
+        } else if (std::strcmp(argv[i], "--all-events") == 0) {
+            request.allEvents = true;
+        } else if (asked || std::strncmp(argv[i], "--", 2) == 0) {
+            request.valid = false;
+        }
+    }
+    if (!asked)
+        return std::nullopt;
+    if (!request.file)
+        request.valid = false;
+    return request;
+}
+
+int exportWithoutWindow(int argc, char *argv[], const ExportRequest &request)
+{
+    QCoreApplication application(argc, argv);
+    if (!request.valid) {
+        std::fputs("usage: raffle --export-winners FILE [--all-events]\n", stderr);
+        return 2;
+    }
+    raffle::SystemClock clock;
+    raffle::ProgramState state;
+    state.programDirectory = raffle::pathFromQt(QCoreApplication::applicationDirPath());
+    const auto ledger = raffle::openSqliteLedger(raffle::ledgerPath(state), raffle::kioskName(state), clock);
+    const raffle::ExportResult result = raffle::exportWinners(
+        *ledger, raffle::pathFromQt(QFileInfo(*request.file).absoluteFilePath()), request.allEvents);
+    const QByteArray message = raffle::gbk::decode(result.message).toLocal8Bit() + '\n';
+    std::fputs(message.constData(), result.ok ? stdout : stderr);
+    return result.ok ? 0 : 1;
+}
 
 int run(int argc, char *argv[])
 {
@@ -32,12 +91,14 @@ int run(int argc, char *argv[])
     raffle::RandomGenerator random;
     raffle::QtMessageBoxes messages;
     raffle::QtFileDialog pictureChooser;
+    raffle::QtSaveDialog exportDialog;
     const auto startPage = raffle::makeStartPageLoader();
     raffle::QtAudioOutputFactory audioOutputs;
     raffle::Mp3Player player(audioOutputs);
     raffle::QtCameraSource camera(clock);
     raffle::SystemTimeOfDay timeOfDay;
-    raffle::Services services{clock, random, messages, pictureChooser, *startPage, player, camera, timeOfDay};
+    raffle::Services services{clock,      random, messages, pictureChooser, exportDialog,
+                              *startPage, player, camera,   timeOfDay};
     raffle::Program program(services);
     return raffle::runProgram(application, program);
 }
@@ -46,6 +107,8 @@ int run(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<ExportRequest> request = exportRequest(argc, argv))
+        return exportWithoutWindow(argc, argv, *request);
     const int status = run(argc, argv);
     raffle::exitNowIfPlayerThreadStuck(status);
     return status;

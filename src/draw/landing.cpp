@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "core/gbk.h"
 #include "draw/prizetable.h"
+#include "ledger/ledger.h"
 #include "model/programstate.h"
 #include "model/wheel.h"
 #include "presentation/banner.h"
@@ -28,17 +29,31 @@ constexpr std::chrono::milliseconds announcementTime{2000};
 
 } // namespace
 
-void settleLanding(MainWindow &window, ProgramState &state, Clock &clock, Mp3Player &player, MessageBoxes &messages)
+void settleLanding(MainWindow &window, ProgramState &state, Clock &clock, Mp3Player &player, MessageBoxes &messages,
+                   Ledger &ledger)
 {
     const int slot = landedSlot(window.wheelBox->scene(), state.pointerId, state.prizeStock);
+    LandingRecord landing;
+    landing.time = clock.localDateTime();
+    landing.card = state.turnCard;
+    state.turnCard.clear();
     if (slot != 0) {
         awardSlot(state, slot);
         showPrizeQuantity(window, state, slot);
+        landing.slot = slot;
+        landing.stockLeft = state.prizeStock[static_cast<std::size_t>(slot - 1)];
+        landing.quantity = state.prizes[static_cast<std::size_t>(slot - 1)].quantity;
     } else {
         // A landing that awards nothing congratulates on nothing: the announcement names
         // the no-prize text, and counts and winners stay untouched.
         state.wonPrizeName = noPrizeText();
     }
+    landing.prizeName = state.wonPrizeName;
+    landing.winnerCount = state.winnerCount;
+    // The award is in the ledger, with its stock, before the participant is told of it;
+    // a ledger that cannot write keeps it in memory, and ledgerNotice says why.
+    ledger.recordLanding(landing);
+    state.ledgerNotice = ledger.problem();
 
     // Escape closes the window early and it deletes itself; the guard lets the sequence
     // go on without it.
@@ -54,7 +69,7 @@ void settleLanding(MainWindow &window, ProgramState &state, Clock &clock, Mp3Pla
     KeyboardKeeper::giveKeyboardTo(window);
     applyMusicSetting(window, state, player);
 
-    state.bannerSuffix = "在您前面已经有"_gbk + std::to_string(state.winnerCount) + "个人中奖"_gbk;
+    state.bannerSuffix = bannerWinnersText(state.winnerCount);
     updateBannerText(window, state, true);
 
     if (raffleIsOver(state)) {

@@ -8,7 +8,10 @@ namespace raffle {
 
 void showFileNotice(MainWindow &window, const ProgramState &state)
 {
-    const std::string &notice = state.memberFileNotice.empty() ? state.dailyFileNotice : state.memberFileNotice;
+    // The ledger's notice first: while it shows, the event's records live only in memory.
+    const std::string &notice = !state.ledgerNotice.empty()       ? state.ledgerNotice
+                                : !state.memberFileNotice.empty() ? state.memberFileNotice
+                                                                  : state.dailyFileNotice;
     window.fileNotice->setCaption(notice);
     window.fileNotice->setVisible(!notice.empty());
 }

@@ -3,8 +3,10 @@
 #include "controls/messageboxes.h"
 #include "controls/picturebox.h"
 #include "controls/videocaptureview.h"
+#include "core/clock.h"
 #include "core/filepath.h"
 #include "core/gbk.h"
+#include "ledger/ledger.h"
 #include "model/programstate.h"
 #include "photos/bitmapfile.h"
 #include "photos/camerasource.h"
@@ -73,7 +75,7 @@ void closeCameraPanel(MainWindow &window, CameraSource &camera)
 }
 
 void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, TimeOfDay &timeOfDay,
-               MessageBoxes &messages)
+               MessageBoxes &messages, const Clock &clock, Ledger &ledger)
 {
     bindView(window, camera);
     const std::string title = "信息："_gbk;
@@ -87,11 +89,14 @@ void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, Ti
     const std::filesystem::path folder = state.programDirectory / "okpic";
     QDir().mkdir(qtPath(folder)); // may exist
     const std::string name = timeOfDayText(timeOfDay.now());
-    if (archivePhoto(state.photoImage, folder, name) != ArchiveResult::Saved) {
+    std::string savedName;
+    if (archivePhoto(state.photoImage, folder, name, &savedName) != ArchiveResult::Saved) {
         // The panel stays open with the camera connected, so the operator can try again.
         messages.show(nullptr, title, "照片未能保存,请检查 okpic 文件夹后再试。"_gbk, MessageBoxes::Icon::Critical);
         return;
     }
+    ledger.recordPhoto(clock.localDateTime(), savedName);
+    state.ledgerNotice = ledger.problem();
 
     // The camera stays connected while the box is open.
     messages.show(nullptr, title, "拍照成功"_gbk, MessageBoxes::Icon::None);

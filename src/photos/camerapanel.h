@@ -5,6 +5,8 @@
 namespace raffle {
 
 class CameraSource;
+class Clock;
+class Ledger;
 class MainWindow;
 class MessageBoxes;
 class TimeOfDay;
@@ -38,8 +40,10 @@ void closeCameraPanel(MainWindow &window, CameraSource &camera);
 // "拍照成功" is closed, the camera is released as by 图形按钮1 and the panel hidden. With
 // no snapshot yet a message asks for one and nothing is written. When the photo cannot
 // be written or converted nothing is left in the archive, a message says so, and the
-// panel stays open with the camera connected.
+// panel stays open with the camera connected. A saved photo is written to the ledger
+// (with the clock's local time), which links it to the latest award of the last ten
+// minutes.
 void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, TimeOfDay &timeOfDay,
-               MessageBoxes &messages);
+               MessageBoxes &messages, const Clock &clock, Ledger &ledger);
 
 } // namespace raffle

@@ -56,7 +56,8 @@ bool writeNewFile(const std::filesystem::path &path, const QByteArray &bytes)
 
 } // namespace
 
-ArchiveResult archivePhoto(const QByteArray &bitmap, const std::filesystem::path &folder, const std::string &name)
+ArchiveResult archivePhoto(const QByteArray &bitmap, const std::filesystem::path &folder, const std::string &name,
+                           std::string *savedName)
 {
     const std::string stem = freePhotoStem(folder, name);
     if (stem.empty())
@@ -69,6 +70,8 @@ ArchiveResult archivePhoto(const QByteArray &bitmap, const std::filesystem::path
     QFile::remove(qtPath(bmpPath));
     if (!converted)
         return ArchiveResult::NotConverted;
+    if (savedName)
+        *savedName = stem + ".jpg";
     return ArchiveResult::Saved;
 }
 

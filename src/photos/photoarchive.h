@@ -19,7 +19,9 @@ enum class ArchiveResult {
 // Writes `bitmap` (a BMP file image) to stem + ".bmp" in `folder`, converts it to
 // stem + ".jpg" (RGB, quality 75, optimised Huffman tables, no smoothing) and deletes the
 // BMP. The stem is the first of `name`, `name(2)`, `name(3)`, ... (GBK) for which neither
-// file exists, so no photo is ever replaced. The folder must already exist.
-ArchiveResult archivePhoto(const QByteArray &bitmap, const std::filesystem::path &folder, const std::string &name);
+// file exists, so no photo is ever replaced. The folder must already exist. A saved photo's
+// file name (GBK, "stem.jpg") goes to `savedName` when one is given.
+ArchiveResult archivePhoto(const QByteArray &bitmap, const std::filesystem::path &folder, const std::string &name,
+                           std::string *savedName = nullptr);
 
 } // namespace raffle

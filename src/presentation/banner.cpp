@@ -25,6 +25,11 @@ const std::string &bannerStartText()
     return text;
 }
 
+std::string bannerWinnersText(std::int32_t winnerCount)
+{
+    return "在您前面已经有"_gbk + std::to_string(winnerCount) + "个人中奖"_gbk;
+}
+
 void updateBannerText(MainWindow &window, ProgramState &state, bool applyWidth)
 {
     window.bannerLabel->setCaption(window.sloganBox->gbkText() + state.bannerSuffix);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace raffle {
@@ -9,6 +10,8 @@ struct ProgramState;
 
 // The status sentence the banner starts with (GBK, 28 bytes).
 const std::string &bannerStartText();
+// "在您前面已经有N个人中奖": the suffix once the event has winners.
+std::string bannerWinnersText(std::int32_t winnerCount);
 
 // The banner's caption is the slogan box's text followed directly by bannerSuffix. With
 // applyWidth the label's width becomes the caption's length in bytes times 14.5,

@@ -4,11 +4,15 @@
 #include "controls/messageboxes.h"
 #include "controls/silverstyle.h"
 #include "core/clock.h"
+#include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/randomgenerator.h"
+#include "ledger/ledger.h"
 #include "model/wheel.h"
+#include "participation/filenotice.h"
 #include "presentation/banner.h"
 #include "program/routing.h"
+#include "settings/settingspanel.h"
 #include "windows/art.h"
 #include "windows/browserview.h"
 #include "windows/keyboardkeeper.h"
@@ -17,10 +21,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
+#include <QSysInfo>
+
+#include <chrono>
 
 namespace raffle {
 
 namespace {
+
+// Records the ledger could not write are tried again this often.
+constexpr std::chrono::milliseconds ledgerRetryPeriod{5000};
 
 std::unique_ptr<MainWindow> createDefaultWindow(Services &services)
 {
@@ -55,12 +66,42 @@ bool Program::start(const QString &programPath)
         return false;
     }
     initialiseMainWindow(*m_window, m_state, m_services);
+    // 3. The event ledger, and the event it holds as it stood after the last apply or
+    //    award. Whatever is wrong with it, the draw goes on: the red line says what.
+    m_ledger = openSqliteLedger(ledgerPath(m_state), kioskName(m_state), m_services.clock);
+    if (const std::optional<LedgerEvent> event = m_ledger->currentEvent())
+        showResumedEvent(*m_window, m_state, *event);
+    m_state.ledgerNotice = m_ledger->problem();
+    showFileNotice(*m_window, m_state);
+    m_ledgerRetry = m_services.clock.createTimer([this] { retryLedger(); });
+    m_ledgerRetry->setPeriod(ledgerRetryPeriod);
     connectRoutes(*this);
     // Owned by the window: from now on every window the program shows takes the keyboard
     // and gives it back when it goes.
     new KeyboardKeeper(*m_window);
     m_window->show();
     return true;
+}
+
+void Program::retryLedger()
+{
+    if (m_ledger->pendingCount() == 0 && m_state.ledgerNotice.empty())
+        return;
+    m_ledger->retry();
+    m_state.ledgerNotice = m_ledger->problem();
+    showFileNotice(*m_window, m_state);
+}
+
+std::filesystem::path ledgerPath(const ProgramState &state)
+{
+    return state.programDirectory / "raffle.db";
+}
+
+std::string kioskName(const ProgramState &state)
+{
+    const QSettings settings(qtPath(state.programDirectory / "raffle.ini"), QSettings::IniFormat);
+    const QString name = settings.value(QStringLiteral("kiosk")).toString().trimmed();
+    return gbk::encodeEncodable(name.isEmpty() ? QSysInfo::machineHostName() : name);
 }
 
 void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services)
@@ -78,7 +119,7 @@ int runProgram(QApplication &application, Program &program)
 {
     if (!program.start(QCoreApplication::applicationFilePath()))
         return -1;
-    // 3. Dispatch until no window of the program is left open.
+    // 4. Dispatch until no window of the program is left open.
     application.setQuitOnLastWindowClosed(true);
     application.exec();
     return 0;

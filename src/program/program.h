@@ -5,8 +5,10 @@
 
 #include <QString>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QApplication;
 
@@ -15,12 +17,15 @@ namespace raffle {
 class CameraSource;
 class Clock;
 class FileDialog;
+class Ledger;
 class MainWindow;
 class MessageBoxes;
 class Mp3Player;
 class RandomGenerator;
+class SaveDialog;
 class StartPageLoader;
 class TimeOfDay;
+class Timer;
 
 // The platform parts the program runs on; tests pass fakes.
 struct Services {
@@ -28,6 +33,7 @@ struct Services {
     RandomGenerator &random;
     MessageBoxes &messages;
     FileDialog &pictureChooser;
+    SaveDialog &exportDialog;
     StartPageLoader &startPage;
     Mp3Player &player;
     CameraSource &camera;
@@ -43,8 +49,9 @@ public:
     ~Program();
 
     // Start steps 1 and 2: record the program directory and make it the working directory,
-    // create the main window (its creation runs initialiseMainWindow) and show it. False when the main window cannot be
-    // created; an error message has then been shown.
+    // create the main window (its creation runs initialiseMainWindow), open the event
+    // ledger and show the event it holds, and show the window. False when the main window
+    // cannot be created; an error message has then been shown.
     bool start(const QString &programPath);
 
     MainWindow *mainWindow() const { return m_window.get(); }
@@ -52,14 +59,27 @@ public:
     // The files the member and daily operations have open, closed by closeAllFiles.
     OpenFiles &openFiles() { return m_files; }
     Services &services() { return m_services; }
+    // The event ledger, open from start() on.
+    Ledger &ledger() { return *m_ledger; }
+    // What the ledger could not write yet is tried again at every tick while any is left.
+    void retryLedger();
 
 private:
     Services m_services;
     MainWindowFactory m_factory;
     ProgramState m_state;
     OpenFiles m_files;
+    std::unique_ptr<Ledger> m_ledger;
+    std::unique_ptr<Timer> m_ledgerRetry;
     std::unique_ptr<MainWindow> m_window;
 };
+
+// The ledger's file in the program folder.
+std::filesystem::path ledgerPath(const ProgramState &state);
+
+// The kiosk's name in the ledger: "kiosk=" in raffle.ini in the program folder, else the
+// host name.
+std::string kioskName(const ProgramState &state);
 
 // The main window's creation sequence, in its fixed order: the hidden browser's start
 // page, the skin, the random seed, the wheel, the banner.

@@ -11,6 +11,7 @@
 #include "draw/powerbar.h"
 #include "draw/spin.h"
 #include "participation/cardentry.h"
+#include "participation/filenotice.h"
 #include "participation/modes.h"
 #include "photos/camerapanel.h"
 #include "presentation/banner.h"
@@ -32,6 +33,7 @@ void connectRoutes(Program &program)
     Services &services = program.services();
     ProgramState &state = program.state();
     OpenFiles &files = program.openFiles();
+    Ledger &ledger = program.ledger();
 
     // Main window, mouse moved over its own surface: stop the power bar and empty it.
     // The reset moves the keyboard off the start button; while the program waits for a card
@@ -58,8 +60,9 @@ void connectRoutes(Program &program)
     // a spin launched meanwhile (a timer is never re-entered).
     QObject::connect(
         window.wheelBox, &AnimationBox::rotationStopped, &window,
-        [&window, &state, &services] {
-            settleLanding(window, state, services.clock, services.player, services.messages);
+        [&window, &state, &services, &ledger] {
+            settleLanding(window, state, services.clock, services.player, services.messages, ledger);
+            showFileNotice(window, state);
             awaitCard(window, state);
         },
         Qt::QueuedConnection);
@@ -102,9 +105,17 @@ void connectRoutes(Program &program)
                          [&window, slot] { choosePrizePicture(window, slot); });
     QObject::connect(window.clearRecordButton, &QAbstractButton::clicked, &window,
                      [&window, &state, &services] { clearWinningRecord(window, state, services.clock); });
-    QObject::connect(window.applyButton, &QAbstractButton::clicked, &window, [&window, &state, &files, &services] {
-        applySettings(window, state, files, services.clock);
-        awaitCard(window, state);
+    QObject::connect(window.applyButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &files, &services, &ledger] {
+                         applySettings(window, state, files, services.clock, ledger);
+                         awaitCard(window, state);
+                     });
+    // 新活动按钮: close the event and open a new one. 导出按钮: the winners list to a workbook.
+    QObject::connect(window.newEventButton, &QAbstractButton::clicked, &window, [&window, &state, &services, &ledger] {
+        startNewEvent(window, state, services.clock, ledger, services.messages);
+    });
+    QObject::connect(window.exportButton, &QAbstractButton::clicked, &window, [&window, &state, &services, &ledger] {
+        exportWinnersList(window, state, services.clock, ledger, services.exportDialog, services.messages);
     });
 
     // 按钮15 opens the camera panel; in it 异形框1 takes a snapshot, 异形框2 adjusts the
@@ -115,8 +126,9 @@ void connectRoutes(Program &program)
                      [&window, &state] { takeSnapshot(window, state); });
     QObject::connect(window.adjustButton, &QAbstractButton::clicked, &window,
                      [&window, &services] { adjustCamera(window, services.camera); });
-    QObject::connect(window.saveButton, &QAbstractButton::clicked, &window, [&window, &state, &services] {
-        savePhoto(window, state, services.camera, services.timeOfDay, services.messages);
+    QObject::connect(window.saveButton, &QAbstractButton::clicked, &window, [&window, &state, &services, &ledger] {
+        savePhoto(window, state, services.camera, services.timeOfDay, services.messages, services.clock, ledger);
+        showFileNotice(window, state);
     });
     QObject::connect(window.cameraCloseButton, &QAbstractButton::clicked, &window,
                      [&window, &services] { closeCameraPanel(window, services.camera); });

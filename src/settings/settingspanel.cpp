@@ -1,7 +1,9 @@
 #include "settings/settingspanel.h"
 
+#include "controls/editbox.h"
 #include "controls/filedialog.h"
 #include "controls/memobox.h"
+#include "controls/messageboxes.h"
 #include "controls/picturebox.h"
 #include "controls/transparentlabel.h"
 #include "core/clock.h"
@@ -9,15 +11,19 @@
 #include "core/gbk.h"
 #include "core/regularfile.h"
 #include "draw/prizetable.h"
+#include "ledger/export.h"
+#include "ledger/ledger.h"
 #include "model/memberfiles.h"
 #include "participation/filenotice.h"
 #include "participation/modes.h"
 #include "presentation/banner.h"
 #include "windows/mainwindow.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <algorithm>
 #include <chrono>
@@ -32,6 +38,22 @@ constexpr std::chrono::milliseconds clearedCaptionTime{1000};
 // A prize picture file is read whole and its bytes kept for the whole run; anything larger
 // is no picture for a box of 50 pixels.
 constexpr qint64 pictureFileLimit = 32 * 1024 * 1024;
+
+// The settings as the window and the prize table hold them, for the ledger.
+LedgerSettings currentSettings(const MainWindow &window, const ProgramState &state)
+{
+    LedgerSettings settings;
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        settings.prizes[slot].name = state.prizes[slot].name;
+        settings.prizes[slot].quantity = state.prizes[slot].quantity;
+        settings.prizes[slot].stock = state.prizeStock[slot];
+        settings.prizes[slot].picture = window.settingsPictures[slot]->picture();
+    }
+    settings.slogan = window.sloganBox->gbkText();
+    settings.membersMode = window.membersRadio->isChecked();
+    settings.music = window.musicCheckBox->isChecked();
+    return settings;
+}
 
 } // namespace
 
@@ -81,13 +103,15 @@ void clearWinningRecord(MainWindow &window, ProgramState &state, Clock &clock)
     window.clearRecordButton->setText(gbk::decode("清空中奖记录"_gbk));
 }
 
-void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, const Clock &clock)
+void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, const Clock &clock, Ledger &ledger)
 {
     if (window.settingsPanel->isHidden())
         return;
     window.settingsPanel->hide();
     updateBannerText(window, state, true);
     loadPrizeTable(window, state);
+    ledger.recordApply(clock.localDateTime(), currentSettings(window, state));
+    state.ledgerNotice = ledger.problem();
     const MemberSave save = saveMemberText(state, files, window.memberBox->gbkText(), clock.localDateTime());
     if (save.error)
         state.memberFileNotice = "会员资料没有保存:"_gbk + fileErrorText(save.error);
@@ -102,6 +126,58 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
     // red line says why: closing it as if saved would lose them at the next start.
     if (save.error)
         window.settingsPanel->show();
+}
+
+void showResumedEvent(MainWindow &window, ProgramState &state, const LedgerEvent &event)
+{
+    const LedgerSettings &settings = event.settings;
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        const LedgerPrize &prize = settings.prizes[slot];
+        window.prizeNameBoxes[slot]->setGbkText(prize.name);
+        window.prizeQuantityBoxes[slot]->setGbkText(prize.quantity);
+        window.settingsPictures[slot]->setPicture(prize.picture);
+        window.legendPictures[slot]->setPicture(prize.picture);
+        window.legendNames[slot]->setCaption(prize.name);
+        state.prizes[slot] = {prize.name, prize.quantity};
+        state.prizeStock[slot] = prize.stock;
+    }
+    refreshLegendPictures(window);
+    window.sloganBox->setGbkText(settings.slogan);
+    window.membersRadio->setChecked(settings.membersMode);
+    window.everyoneRadio->setChecked(!settings.membersMode);
+    window.musicCheckBox->setChecked(settings.music);
+    state.winnerCount = event.winnerCount;
+    if (event.winnerCount != 0)
+        state.bannerSuffix = bannerWinnersText(event.winnerCount);
+    updateBannerText(window, state, true);
+}
+
+void startNewEvent(MainWindow &window, ProgramState &state, const Clock &clock, Ledger &ledger, MessageBoxes &messages)
+{
+    if (!messages.ask(&window, "新活动"_gbk,
+                      "确定结束当前活动并开始新活动吗?\n当前活动的中奖记录会保留,新活动的中奖人数从0开始。"_gbk))
+        return;
+    loadPrizeTable(window, state);
+    refreshLegendPictures(window);
+    state.winnerCount = 0;
+    state.bannerSuffix = bannerStartText();
+    updateBannerText(window, state, true);
+    ledger.startNewEvent(clock.localDateTime(), currentSettings(window, state));
+    state.ledgerNotice = ledger.problem();
+    showFileNotice(window, state);
+}
+
+void exportWinnersList(MainWindow &window, const ProgramState &state, const Clock &clock, Ledger &ledger,
+                       SaveDialog &dialog, MessageBoxes &messages)
+{
+    const std::string day = clock.localDateTime().toString(QStringLiteral("yyyyMMdd")).toStdString();
+    const std::filesystem::path suggested = state.programDirectory / pathFromGbk("中奖名单-"_gbk + day + ".xlsx");
+    const std::optional<std::filesystem::path> file = dialog.ask(&window, suggested);
+    if (!file)
+        return;
+    const ExportResult result = exportWinners(ledger, *file, false);
+    messages.show(&window, "导出中奖名单"_gbk, result.message,
+                  result.ok ? MessageBoxes::Icon::Information : MessageBoxes::Icon::Critical);
 }
 
 } // namespace raffle

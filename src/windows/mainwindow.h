@@ -78,10 +78,14 @@ public:
     QGroupBox *modeGroup = nullptr;                 // 分组框2
     QRadioButton *everyoneRadio = nullptr;          // 单选框1
     QRadioButton *membersRadio = nullptr;           // 单选框2
-    // A red line for what went wrong with the member file or the daily file; hidden while
-    // nothing has. Not one of the designed controls: it sits in the one free strip of the
-    // panel, between the prize rows and the mode group.
+    // A red line for what went wrong with the ledger, the member file or the daily file;
+    // hidden while nothing has. Not one of the designed controls: it sits in the one free
+    // strip of the panel, between the prize rows and the mode group.
     OpaqueLabel *fileNotice = nullptr; // 文件提示
+    // The event ledger's two buttons, in the free strip right of the panel's title: a new
+    // event, and the winners list exported to a workbook.
+    QPushButton *newEventButton = nullptr; // 新活动按钮
+    QPushButton *exportButton = nullptr;   // 导出按钮
 
     // The camera panel and its children.
     QGroupBox *cameraPanel = nullptr;                // 分组框5

@@ -81,7 +81,10 @@ private:
     QStringList archived() const { return QDir(archive()).entryList(QDir::Files, QDir::Name); }
     // Opens the panel, lets one frame arrive and takes it as the snapshot.
     void snapshotOneFrame();
-    void save() { savePhoto(window(), state(), camera(), timeOfDay(), m_test->messages); }
+    void save()
+    {
+        savePhoto(window(), state(), camera(), timeOfDay(), m_test->messages, m_test->clock, m_test->program.ledger());
+    }
 
     // The program's own fakes, which the routing table hands to the handlers too.
     FakeCameraSource &camera() { return m_test->camera; }

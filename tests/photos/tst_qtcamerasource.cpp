@@ -76,7 +76,7 @@ void TestQtCameraSource::noCameraShowsNoPictureAndSavesBlack()
 
     takeSnapshot(window, test.state());
     time.time = QTime(9, 5, 7);
-    savePhoto(window, test.state(), camera, time, test.messages);
+    savePhoto(window, test.state(), camera, time, test.messages, test.clock, test.program.ledger());
     QCOMPARE(test.messages.shown.size(), std::size_t(1));
 
     const QImage photo(QDir::current().filePath(QStringLiteral("okpic/9时5分7秒.jpg")));

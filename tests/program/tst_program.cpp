@@ -180,12 +180,13 @@ void TestProgram::failedMainWindowEndsWithMinusOne()
     RandomGenerator random;
     FakeMessageBoxes messages;
     testing::FakeFileDialog chooser;
+    testing::FakeSaveDialog exportDialog;
     testing::FakeStartPageLoader startPage;
     testing::RecordingOutputFactory audioOutputs;
     Mp3Player player(audioOutputs);
     testing::FakeCameraSource camera;
     testing::FixedTimeOfDay timeOfDay;
-    Services services{clock, random, messages, chooser, startPage, player, camera, timeOfDay};
+    Services services{clock, random, messages, chooser, exportDialog, startPage, player, camera, timeOfDay};
     Program program(services, [throws](Services &) -> std::unique_ptr<MainWindow> {
         if (throws)
             throw std::bad_alloc();

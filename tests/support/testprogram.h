@@ -38,6 +38,21 @@ public:
     }
 };
 
+class FakeSaveDialog final : public SaveDialog {
+public:
+    // Called instead of showing the dialog with the suggested path; returns the chosen
+    // path or nullopt for a cancel.
+    std::function<std::optional<std::filesystem::path>(const std::filesystem::path &)> answer =
+        [](const std::filesystem::path &) { return std::nullopt; };
+    std::vector<std::filesystem::path> suggested;
+
+    std::optional<std::filesystem::path> ask(QWidget *, const std::filesystem::path &path) override
+    {
+        suggested.push_back(path);
+        return answer(path);
+    }
+};
+
 class FakeStartPageLoader final : public StartPageLoader {
 public:
     std::vector<QUrl> loaded;
@@ -49,12 +64,13 @@ struct TestProgram {
     RandomGenerator random;
     FakeMessageBoxes messages;
     FakeFileDialog pictureChooser;
+    FakeSaveDialog exportDialog;
     FakeStartPageLoader startPage;
     RecordingOutputFactory audioOutputs;
     Mp3Player player{audioOutputs};
     FakeCameraSource camera;
     FixedTimeOfDay timeOfDay;
-    Services services{clock, random, messages, pictureChooser, startPage, player, camera, timeOfDay};
+    Services services{clock, random, messages, pictureChooser, exportDialog, startPage, player, camera, timeOfDay};
     Program program{services};
     QTemporaryDir programFolder;
 
