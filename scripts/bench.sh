@@ -4,6 +4,7 @@
 #   RUNS=15 scripts/bench.sh     more start-up runs per program (default 9)
 #   STARTS=400 scripts/bench.sh  more starts in the crash count (default 100)
 #   FUZZ_SECONDS=3600 scripts/bench.sh  a longer fuzzing run (default 300 s)
+#   KILLS=50 scripts/bench.sh    fewer kills in the ledger's kill loop (default 500)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,6 +41,9 @@ for benchmark in build-bench/bench/bench_*; do
     XDG_RUNTIME_DIR="$runtime" "$benchmark" --benchmark_min_time=0.5 2>&1 |
         grep -v -e '^\*\*\*WARNING\*\*\* Library was built as DEBUG'
 done
+echo
+echo "== The ledger through kills at random moments during draws (Xvfb) =="
+"$python" tests/e2e/killloop.py build-bench/src/app/raffle "${KILLS:-500}"
 echo
 echo "== Fuzzing what reads foreign bytes: GBK text, text search, daily record, numbers, bitmaps =="
 # libFuzzer with the address and undefined-behaviour sanitizers, built by clang in

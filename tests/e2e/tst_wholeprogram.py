@@ -28,6 +28,10 @@ usage: tst_wholeprogram.py RAFFLE_EXECUTABLE CASE
   sound-stall  the background music plays into a sound server that then stops answering
                (SIGSTOP): a draw runs to its end, jingle and music included, the next draw
                is released, and the exit button ends the program with exit status 0
+  ledger-restart
+               the operator applies, two draws, then the program is killed (SIGKILL); started
+               again it shows the same legend and prize rows, its ledger holds both landings,
+               and after an apply the next draw goes on counting
 
 No window manager runs: the program itself must hand the keyboard to each window it shows
 and back to the main window when that window goes.
@@ -38,6 +42,8 @@ Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine)
 import math
 import os
 import re
+import signal
+import sqlite3
 import sys
 import time
 
@@ -593,10 +599,74 @@ def case_sound_stall(session, executable):
     expect_exit_zero(program, "a click on the exit button while the sound server does not answer")
 
 
+# The legend's names and pictures (the settings panel closed), and the open panel's four
+# prize rows (colour, picture, name, quantity): left, top, right, bottom.
+LEGEND_AREA = (630, 50, 1020, 170)
+PRIZE_ROWS_AREA = (730, 100, 1012, 216)
+
+
+def area_pixels(screen, area):
+    left, top, right, bottom = area
+    return [screen.pixel(x, y) for y in range(top, bottom) for x in range(left, right)]
+
+
+def ledger_counts(folder):
+    """The current event's winner count and award rows, from the ledger beside the program."""
+    with sqlite3.connect(os.path.join(folder, "raffle.db")) as db:
+        event, winners = db.execute("SELECT id, winner_count FROM events ORDER BY id DESC LIMIT 1").fetchone()
+        awards = db.execute("SELECT count(*) FROM landings WHERE event_id = ? AND slot IS NOT NULL",
+                            (event,)).fetchone()[0]
+        landings = db.execute("SELECT count(*) FROM landings WHERE event_id = ?", (event,)).fetchone()[0]
+    return winners, awards, landings
+
+
+def case_ledger_restart(session, executable):
+    # The real picture chooser, answered as in the program-folder test.
+    from tst_programfolder import choose_picture, make_picture
+
+    installed = session.install_program(executable)
+    folder = os.path.dirname(installed)
+    program = start_and_wait_drawn(session, installed)
+    open_panel(session)
+    for box, quantity in zip(QUANTITY_BOXES, ("3", "2", "2", "1")):
+        replace_text(session, box, quantity)
+    choose_picture(session, program, make_picture(session))
+    apply_settings(session)
+    draw(session, program)
+    session.click(*RELEASE_SPOT, count=2)
+    draw(session, program)
+    legend = area_pixels(session.screenshot(), LEGEND_AREA)
+    open_panel(session)
+    rows = area_pixels(session.screenshot(), PRIZE_ROWS_AREA)
+    winners, awards, landings = ledger_counts(folder)
+    if landings != 2 or winners != awards:
+        raise TestFailure(f"after two draws the ledger holds {landings} landings, {awards} awards and a winner "
+                          f"count of {winners}")
+
+    program.process.send_signal(signal.SIGKILL)
+    program.wait_exit(EXIT_TIMEOUT_S)
+    program = start_and_wait_drawn(session, installed)
+    if area_pixels(session.screenshot(), LEGEND_AREA) != legend:
+        shot = os.path.abspath("e2e-ledger-legend.png")
+        session.save_screenshot(shot)
+        raise TestFailure(f"the legend differs from before the kill; screenshot: {shot}")
+    open_panel(session)
+    if area_pixels(session.screenshot(), PRIZE_ROWS_AREA) != rows:
+        shot = os.path.abspath("e2e-ledger-rows.png")
+        session.save_screenshot(shot)
+        raise TestFailure(f"the prize rows differ from before the kill; screenshot: {shot}")
+    apply_settings(session)
+    draw(session, program)
+    after = ledger_counts(folder)
+    if after[2] != 3 or after[0] != after[1] or after[0] < winners:
+        raise TestFailure(f"after the next draw the ledger holds {after[2]} landings, {after[1]} awards and a "
+                          f"winner count of {after[0]} (before the kill: {winners})")
+
+
 CASES = {"screen": case_screen, "escape": case_escape, "exit-button": case_exit_button,
          "everyone": case_everyone, "members": case_members, "camera": case_camera,
          "announcement-escape": case_announcement_escape, "messages": case_messages,
-         "card-reader": case_card_reader, "sound-stall": case_sound_stall}
+         "card-reader": case_card_reader, "sound-stall": case_sound_stall, "ledger-restart": case_ledger_restart}
 
 
 def main(argv):

@@ -1,0 +1,378 @@
+// The event ledger as the running program uses it, in virtual time: what an apply and the
+// draws leave comes back after a restart, a member's card goes with its award, a new event
+// counts from 0 again, the winners list goes where the operator chooses, and a ledger that
+// cannot write never stops the draw.
+#include "support/testprogram.h"
+
+#include "controls/animationbox.h"
+#include "controls/editbox.h"
+#include "controls/memobox.h"
+#include "controls/opaquelabel.h"
+#include "controls/picturebox.h"
+#include "controls/statepicturebutton.h"
+#include "controls/transparentlabel.h"
+#include "core/filepath.h"
+#include "core/gbk.h"
+#include "ledger/ledger.h"
+#include "support/files.h"
+#include "windows/appearance.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+#include <memory>
+
+using namespace raffle;
+using namespace std::chrono_literals;
+
+class TestEventLedger : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void theEventComesBackAfterARestart();
+    void theModeAndTheMusicComeBack_data();
+    void theModeAndTheMusicComeBack();
+    void aMembersCardGoesWithItsAward();
+    void aNewEventCountsFromZero();
+    void theWinnersListGoesWhereTheOperatorChooses();
+    void aLockedLedgerNeverStopsTheDraw();
+};
+
+namespace {
+
+constexpr QPoint onSettingsSpot{993 + 12, 29 + 12};
+constexpr QPoint onReleaseSpot{768 + 44, 568 + 44};
+constexpr QPoint onStartButton{597, 483};
+constexpr QPoint onBackground{700, 650};
+
+// A program started as if its executable lay in `folder`, its window active and its
+// random generator seeded.
+std::unique_ptr<testing::TestProgram> startIn(const QTemporaryDir &folder, std::uint64_t seed)
+{
+    auto test = std::make_unique<testing::TestProgram>();
+    if (!test->program.start(folder.filePath(QStringLiteral("raffle"))))
+        return nullptr;
+    test->window().activateWindow();
+    if (!QTest::qWaitForWindowActive(&test->window()))
+        return nullptr;
+    test->random.seed(seed);
+    return test;
+}
+
+void doubleClickAt(MainWindow &window, QPoint at)
+{
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
+}
+
+void clickThroughWindow(MainWindow &window, QWidget *target)
+{
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, target->mapTo(&window, target->rect().center()));
+}
+
+// The mouse rests on the start button and clicks; the spin and its landing run to the end.
+bool spinOnce(testing::TestProgram &test)
+{
+    MainWindow &window = test.window();
+    QTest::mouseMove(window.windowHandle(), onBackground);
+    QTest::mouseMove(window.windowHandle(), onStartButton);
+    test.clock.advance(300ms);
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onStartButton);
+    if (!window.wheelBox->anythingRotates())
+        return false;
+    for (int second = 0; second < 120 && window.wheelBox->anythingRotates(); ++second)
+        test.clock.advance(1000ms);
+    test.clock.advance(3000ms);
+    return !window.wheelBox->anythingRotates();
+}
+
+QByteArray pictureBytes(QRgb colour)
+{
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// What the operator and the participants see of an event.
+struct Shown {
+    std::array<std::string, 4> names, quantities, legend;
+    std::array<QByteArray, 4> pictures, legendPictures;
+    std::array<bool, 4> legendPictureShown{};
+    std::array<std::int32_t, 4> stock{};
+    std::string slogan, banner;
+    std::int32_t winners = 0;
+
+    bool operator==(const Shown &) const = default;
+};
+
+Shown shown(testing::TestProgram &test)
+{
+    MainWindow &window = test.window();
+    Shown seen;
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        seen.names[slot] = window.prizeNameBoxes[slot]->gbkText();
+        seen.quantities[slot] = window.prizeQuantityBoxes[slot]->gbkText();
+        seen.legend[slot] = window.legendNames[slot]->caption();
+        seen.pictures[slot] = window.settingsPictures[slot]->picture();
+        seen.legendPictures[slot] = window.legendPictures[slot]->picture();
+        seen.legendPictureShown[slot] = !window.legendPictures[slot]->isHidden();
+        seen.stock[slot] = test.state().prizeStock[slot];
+    }
+    seen.slogan = window.sloganBox->gbkText();
+    seen.banner = window.bannerLabel->caption();
+    seen.winners = test.state().winnerCount;
+    return seen;
+}
+
+// In the open panel: names, quantities and the first two pictures, then apply.
+void setPrizesAndApply(testing::TestProgram &test, const QTemporaryDir &folder)
+{
+    MainWindow &window = test.window();
+    doubleClickAt(window, onSettingsSpot);
+    QVERIFY(window.settingsPanel->isVisible());
+    const std::array<std::string, 4> names{"电影票"_gbk, "咖啡"_gbk, "钥匙扣", "贴纸"_gbk};
+    const std::array<std::string, 4> quantities{"2", "3", "1", "4"};
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        window.prizeNameBoxes[slot]->setGbkText(names[slot]);
+        window.prizeQuantityBoxes[slot]->setGbkText(quantities[slot]);
+    }
+    for (int slot = 0; slot < 2; ++slot) {
+        const QString file = folder.filePath(QStringLiteral("picture%1.png").arg(slot));
+        QVERIFY(testing::writeFile(file, pictureBytes(slot == 0 ? qRgb(200, 0, 0) : qRgb(0, 0, 200))));
+        test.pictureChooser.answer = [file](testing::FakeFileDialog &dialog) {
+            dialog.setFileName(pathFromQt(file));
+            return true;
+        };
+        QTest::mouseDClick(window.settingsPictures[slot], Qt::LeftButton);
+    }
+    window.sloganBox->setGbkText("欢迎光临! "_gbk);
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    QVERIFY(window.settingsPanel->isHidden());
+}
+
+// Draws until `winners` prizes are awarded, each released by the operator.
+void drawUntilWinners(testing::TestProgram &test, int winners)
+{
+    for (int draw = 0; draw < 50 && test.state().winnerCount < winners; ++draw) {
+        if (!test.window().startButton->isEnabled())
+            doubleClickAt(test.window(), onReleaseSpot);
+        QVERIFY(spinOnce(test));
+    }
+    QCOMPARE(test.state().winnerCount, winners);
+}
+
+} // namespace
+
+void TestEventLedger::initTestCase()
+{
+    applyAppearance(*qApp);
+}
+
+void TestEventLedger::theEventComesBackAfterARestart()
+{
+    QTemporaryDir folder;
+    auto test = startIn(folder, 20261216);
+    QVERIFY(test);
+    setPrizesAndApply(*test, folder);
+    drawUntilWinners(*test, 2);
+    const Shown before = shown(*test);
+    QCOMPARE(before.banner, "欢迎光临! 在您前面已经有2个人中奖"_gbk);
+    QVERIFY(!before.pictures[0].isEmpty() && before.pictures[2].isEmpty());
+    test.reset();
+
+    test = startIn(folder, 7);
+    QVERIFY(test);
+    QCOMPARE(shown(*test), before);
+    // Nothing is drawn until the operator applies, as at every start.
+    QVERIFY(!test->window().startButton->isEnabled());
+    QVERIFY(test->window().fileNotice->isHidden());
+
+    // The count goes on from where it stood.
+    doubleClickAt(test->window(), onSettingsSpot);
+    QTest::mouseClick(test->window().applyButton, Qt::LeftButton);
+    QCOMPARE(test->state().prizeStock, before.stock);
+    drawUntilWinners(*test, 3);
+    QCOMPARE(test->window().bannerLabel->caption(), "欢迎光临! 在您前面已经有3个人中奖"_gbk);
+    QCOMPARE(test->program.ledger().winners(false).size(), std::size_t(3));
+}
+
+void TestEventLedger::theModeAndTheMusicComeBack_data()
+{
+    QTest::addColumn<bool>("members");
+    QTest::addColumn<bool>("music");
+    QTest::newRow("members, music on") << true << true;
+    QTest::newRow("everyone, music off") << false << false;
+}
+
+void TestEventLedger::theModeAndTheMusicComeBack()
+{
+    QFETCH(bool, members);
+    QFETCH(bool, music);
+    QTemporaryDir folder;
+    auto test = startIn(folder, 1);
+    QVERIFY(test);
+    MainWindow &window = test->window();
+    doubleClickAt(window, onSettingsSpot);
+    QTest::mouseClick(members ? window.membersRadio : window.everyoneRadio, Qt::LeftButton);
+    if (window.musicCheckBox->isChecked() != music)
+        QTest::mouseClick(window.musicCheckBox, Qt::LeftButton);
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    test.reset();
+
+    test = startIn(folder, 1);
+    QVERIFY(test);
+    QCOMPARE(test->window().membersRadio->isChecked(), members);
+    QCOMPARE(test->window().everyoneRadio->isChecked(), !members);
+    QCOMPARE(test->window().musicCheckBox->isChecked(), music);
+}
+
+void TestEventLedger::aMembersCardGoesWithItsAward()
+{
+    QTemporaryDir folder;
+    auto test = startIn(folder, 11);
+    QVERIFY(test);
+    MainWindow &window = test->window();
+    doubleClickAt(window, onSettingsSpot);
+    QTest::mouseClick(window.membersRadio, Qt::LeftButton);
+    for (EditBox *quantity : window.prizeQuantityBoxes)
+        quantity->setGbkText("9");
+    window.memberBox->setFocus();
+    QTest::keyClicks(window.memberBox, QStringLiteral("1001"));
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+
+    clickThroughWindow(window, window.cardBox);
+    for (QChar digit : QStringLiteral("1001"))
+        clickThroughWindow(window, window.digitKeys[digit.digitValue()]);
+    clickThroughWindow(window, window.cardConfirmButton);
+    QVERIFY(window.startButton->isEnabled());
+    QVERIFY(spinOnce(*test));
+
+    // Then everyone mode: a turn the operator releases belongs to no card.
+    doubleClickAt(window, onSettingsSpot);
+    QTest::mouseClick(window.everyoneRadio, Qt::LeftButton);
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    QVERIFY(spinOnce(*test));
+
+    const std::vector<WinnerRow> winners = test->program.ledger().winners(false);
+    QCOMPARE(winners.size(), std::size_t(2));
+    QCOMPARE(winners[0].card, std::string("1001"));
+    QCOMPARE(winners[1].card, std::string());
+}
+
+void TestEventLedger::aNewEventCountsFromZero()
+{
+    QTemporaryDir folder;
+    auto test = startIn(folder, 5);
+    QVERIFY(test);
+    setPrizesAndApply(*test, folder);
+    drawUntilWinners(*test, 1);
+    MainWindow &window = test->window();
+    Ledger &ledger = test->program.ledger();
+    const std::int64_t firstEvent = ledger.currentEvent()->id;
+
+    // A "no" changes nothing.
+    doubleClickAt(window, onSettingsSpot);
+    QTest::mouseClick(window.newEventButton, Qt::LeftButton);
+    QCOMPARE(test->messages.shown.size(), std::size_t(1));
+    QCOMPARE(test->state().winnerCount, 1);
+    QCOMPARE(ledger.currentEvent()->id, firstEvent);
+
+    // A "yes": the new event starts with the boxes as they stand and no winner.
+    window.prizeQuantityBoxes[3]->setGbkText("10");
+    test->messages.answer = true;
+    QTest::mouseClick(window.newEventButton, Qt::LeftButton);
+    QCOMPARE(test->state().winnerCount, 0);
+    QCOMPARE(test->state().prizeStock[3], 10);
+    QCOMPARE(window.bannerLabel->caption(), "欢迎光临! 抽奖活动正在进行中,欢迎参与."_gbk);
+    const std::optional<LedgerEvent> event = ledger.currentEvent();
+    QVERIFY(event && event->id != firstEvent);
+    QCOMPARE(event->winnerCount, 0);
+    QCOMPARE(event->settings.prizes[3].stock, 10);
+    QVERIFY(ledger.winners(false).empty());
+    QCOMPARE(ledger.winners(true).size(), std::size_t(1));
+
+    // And a restart shows the new event.
+    test.reset();
+    test = startIn(folder, 5);
+    QVERIFY(test);
+    QCOMPARE(test->state().winnerCount, 0);
+    QCOMPARE(test->window().prizeQuantityBoxes[3]->gbkText(), std::string("10"));
+}
+
+void TestEventLedger::theWinnersListGoesWhereTheOperatorChooses()
+{
+    QTemporaryDir folder;
+    auto test = startIn(folder, 3);
+    QVERIFY(test);
+    setPrizesAndApply(*test, folder);
+    drawUntilWinners(*test, 1);
+    MainWindow &window = test->window();
+    doubleClickAt(window, onSettingsSpot);
+
+    // A cancel writes nothing and says nothing.
+    QTest::mouseClick(window.exportButton, Qt::LeftButton);
+    QCOMPARE(test->exportDialog.suggested.size(), std::size_t(1));
+    const QString day = test->clock.localDateTime().toString(QStringLiteral("yyyyMMdd"));
+    QCOMPARE(qtPath(test->exportDialog.suggested[0]), folder.filePath(QStringLiteral("中奖名单-%1.xlsx").arg(day)));
+    QVERIFY(test->messages.shown.empty());
+
+    const QString csv = folder.filePath(QStringLiteral("winners.csv"));
+    test->exportDialog.answer = [&csv](const std::filesystem::path &) { return pathFromQt(csv); };
+    QTest::mouseClick(window.exportButton, Qt::LeftButton);
+    QCOMPARE(test->messages.shown.size(), std::size_t(1));
+    QCOMPARE(test->messages.shown[0].icon, MessageBoxes::Icon::Information);
+    const QByteArray bytes = testing::fileBytes(csv);
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    QCOMPARE(bytes.count("\r\n"), 2); // the header and the one winner
+    QVERIFY(bytes.contains(gbk::decode(test->state().wonPrizeName).toUtf8()));
+}
+
+void TestEventLedger::aLockedLedgerNeverStopsTheDraw()
+{
+    QTemporaryDir folder;
+    auto test = startIn(folder, 9);
+    QVERIFY(test);
+    setPrizesAndApply(*test, folder);
+    MainWindow &window = test->window();
+
+    // Another program holds the ledger's write lock.
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {folder.filePath(QStringLiteral("raffle.db"))});
+    QVERIFY(holder.waitForStarted());
+    holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    QVERIFY(holder.waitForReadyRead(10000));
+    QVERIFY(holder.readAll().contains("held"));
+
+    drawUntilWinners(*test, 1);
+    QVERIFY(!test->state().ledgerNotice.empty());
+    QVERIFY(gbk::decode(test->state().ledgerNotice).startsWith(QStringLiteral("中奖记录未能保存")));
+    doubleClickAt(window, onSettingsSpot);
+    QVERIFY(window.fileNotice->isVisible());
+    QCOMPARE(window.fileNotice->caption(), test->state().ledgerNotice);
+    // The award kept in memory is in the winners list meanwhile.
+    QCOMPARE(test->program.ledger().winners(false).size(), std::size_t(1));
+
+    // Once the lock is gone the next retry writes it, and the red line goes.
+    holder.write("COMMIT;\n.quit\n");
+    QVERIFY(holder.waitForFinished(10000));
+    test->clock.advance(6000ms);
+    QVERIFY(test->state().ledgerNotice.empty());
+    QVERIFY(window.fileNotice->isHidden());
+    QCOMPARE(test->program.ledger().pendingCount(), std::size_t(0));
+    test.reset();
+    test = startIn(folder, 9);
+    QVERIFY(test);
+    QCOMPARE(test->state().winnerCount, 1);
+}
+
+QTEST_MAIN(TestEventLedger)
+#include "tst_eventledger.moc"
