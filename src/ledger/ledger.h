@@ -115,6 +115,12 @@ public:
     // is written.
     virtual std::string problem() const = 0;
     virtual std::size_t pendingCount() const = 0;
+
+    // A damaged ledger file that was moved aside, at the start or during the run, for the
+    // operator ("中奖记录文件已损坏, 已另存为 raffle.db.broken-..."), GBK; empty when none
+    // was. It stays for the whole run; problem() shows it only until the next record is
+    // written, which at a start is usually the first apply.
+    virtual std::string notice() const { return {}; }
 };
 
 // The SQLite ledger in `file`. A file that is not a ledger, or a damaged one, is moved
