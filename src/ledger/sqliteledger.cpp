@@ -7,6 +7,10 @@
 #include "ledger/sqlitedb.h"
 
 #include <QCryptographicHash>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -80,6 +84,25 @@ struct Unusable {
     std::string reason;
 };
 
+bool writableByUs(const fs::path &path)
+{
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Why the ledger file cannot be opened or written, as far as its folder tells (GBK); empty
+// when it does not. SQLite's errno after a failed open is that of its last attempt, a
+// read-only one, and does not tell.
+std::string folderReason(const fs::path &file)
+{
+    std::error_code error;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, error))
+        return "找不到文件夹"_gbk;
+    if (!writableByUs(folder) || (fs::exists(file, error) && !writableByUs(file)))
+        return "没有写入权限"_gbk;
+    return {};
+}
+
 // A file that is not a ledger, or a damaged one: it is moved aside.
 bool isBroken(const sqlite::Failure &failure)
 {
@@ -114,9 +137,14 @@ std::string systemReason(int error)
 }
 
 // Why a record was not written, in a few words for the operator (GBK).
-std::string reasonFor(const sqlite::Failure &failure)
+std::string reasonFor(const sqlite::Failure &failure, const fs::path &file)
 {
-    switch (failure.primaryCode()) {
+    const int code = failure.primaryCode();
+    if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_IOERR) {
+        if (std::string reason = folderReason(file); !reason.empty())
+            return reason;
+    }
+    switch (code) {
     case SQLITE_FULL:
         return "磁盘已满"_gbk;
     case SQLITE_BUSY:
@@ -395,7 +423,7 @@ bool SqliteLedger::open()
             return true;
         } catch (const sqlite::Failure &failure) {
             if (!isBroken(failure)) {
-                fail(reasonFor(failure));
+                fail(reasonFor(failure, m_file));
                 return false;
             }
             if (!moveAside())
@@ -423,11 +451,9 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
 
     auto db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_busy_timeout(db->handle(), busyTimeoutMilliseconds);
-    // WAL: a reader never waits for the kiosk, nor the kiosk for a reader. FULL: a committed
-    // award survives a power cut, not only a crash.
-    db->text("PRAGMA journal_mode = WAL");
-    db->execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
 
+    // Checked before anything is written: a file that is not this program's ledger, or not
+    // yet, is left as it is.
     {
         sqlite::Statement check(*db, "PRAGMA quick_check");
         if (!check.step() || check.text(0) != "ok")
@@ -438,6 +464,11 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
         throw sqlite::Failure(SQLITE_NOTADB, 0, "a database of another program");
     if (version > ledgerschema::currentVersion())
         throw Unusable{"记录文件来自较新的版本"_gbk};
+
+    // WAL: a reader never waits for the kiosk, nor the kiosk for a reader. FULL: a committed
+    // award survives a power cut, not only a crash.
+    db->text("PRAGMA journal_mode = WAL");
+    db->execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
     ledgerschema::migrate(*db, version);
     return db;
 }
@@ -495,9 +526,21 @@ void SqliteLedger::loadState(sqlite::Connection &db)
 std::unique_ptr<sqlite::Connection> SqliteLedger::reader()
 {
     // A ledger that cannot be written may still be read, to resume and to list: a
-    // read-only connection to an up-to-date file.
-    auto db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READONLY);
-    sqlite3_busy_timeout(db->handle(), busyTimeoutMilliseconds);
+    // read-only connection to an up-to-date file. In a folder that cannot be written SQLite
+    // cannot make the WAL's index beside the file; without a journal beside it the file
+    // holds every committed record, and is read as a file that nothing changes.
+    std::unique_ptr<sqlite::Connection> db;
+    try {
+        db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READONLY);
+        sqlite3_busy_timeout(db->handle(), busyTimeoutMilliseconds);
+        db->integer("PRAGMA user_version");
+    } catch (const sqlite::Failure &) {
+        std::error_code error;
+        if (fs::exists(fs::path(m_file) += "-wal", error))
+            throw;
+        const QByteArray uri = QUrl::fromLocalFile(qtPath(m_file)).toEncoded() + "?immutable=1";
+        db = std::make_unique<sqlite::Connection>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
     if (db->integer("PRAGMA user_version") != ledgerschema::currentVersion())
         return nullptr;
     return db;
@@ -688,7 +731,7 @@ void SqliteLedger::flush()
                     return;
                 continue;
             }
-            fail(reasonFor(failure));
+            fail(reasonFor(failure, m_file));
             if (!keepsConnection(failure))
                 m_db.reset();
             return;
