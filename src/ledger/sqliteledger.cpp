@@ -7,6 +7,7 @@
 #include "ledger/sqlitedb.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -83,6 +84,17 @@ std::string pictureHash(const QByteArray &bytes)
 struct Unusable {
     std::string reason;
 };
+
+// False for a file with bytes that do not begin as every SQLite file does: it is not a
+// ledger, and SQLite is not let near it (nor near journals beside it). An empty or missing
+// file, or one that cannot be read, is left to SQLite.
+bool hasDatabaseHeader(const fs::path &file)
+{
+    QFile opened(qtPath(file));
+    if (!opened.open(QIODevice::ReadOnly) || opened.size() == 0)
+        return true;
+    return opened.read(16) == QByteArray("SQLite format 3", 16);
+}
 
 bool writableByUs(const fs::path &path)
 {
@@ -449,11 +461,16 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
             throw Unusable{m_failure};
     }
 
+    if (!hasDatabaseHeader(m_file))
+        throw sqlite::Failure(SQLITE_NOTADB, 0, "not an SQLite file");
+
     auto db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_busy_timeout(db->handle(), busyTimeoutMilliseconds);
 
     // Checked before anything is written: a file that is not this program's ledger, or not
-    // yet, is left as it is.
+    // yet, is left as it is. Closing the connection must not play a journal into a file
+    // found damaged, nor delete it: both go aside as they are.
+    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     {
         sqlite::Statement check(*db, "PRAGMA quick_check");
         if (!check.step() || check.text(0) != "ok")
@@ -464,6 +481,8 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
         throw sqlite::Failure(SQLITE_NOTADB, 0, "a database of another program");
     if (version > ledgerschema::currentVersion())
         throw Unusable{"记录文件来自较新的版本"_gbk};
+
+    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // WAL: a reader never waits for the kiosk, nor the kiosk for a reader. FULL: a committed
     // award survives a power cut, not only a crash.

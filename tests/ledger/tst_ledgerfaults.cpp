@@ -1,5 +1,6 @@
 // The ledger when its file fails it: a folder that cannot be written, a full disk, a file
-// held by another program, a ledger of a newer version. The draw goes on: the records wait in memory,
+// held by another program, a file that is not a ledger or a damaged one, a ledger of a
+// newer version. The draw goes on: the records wait in memory,
 // in order, the lists and the current event include them, and the operator is told why.
 #include "ledger/ledger.h"
 
@@ -104,9 +105,12 @@ private:
 
 enum class Protection { ReadOnlyMount, Permissions };
 
+enum class Broken { TextFile, DamagedLedger, OtherDatabase, WithJournals, NameTaken, EmptyFile };
+
 } // namespace
 
 Q_DECLARE_METATYPE(Protection)
+Q_DECLARE_METATYPE(Broken)
 
 class TestLedgerFaults : public QObject {
     Q_OBJECT
@@ -117,6 +121,8 @@ private slots:
     void folderThatCannotBeWritten();
     void fullDiskKeepsRecordsUntilThereIsRoom();
     void fileHeldByAnotherProgram();
+    void brokenFileIsMovedAsideWhole_data();
+    void brokenFileIsMovedAsideWhole();
     void ledgerOfANewerVersionIsLeftAlone();
 
 private:
@@ -271,6 +277,86 @@ void TestLedgerFaults::fileHeldByAnotherProgram()
     ledger = open();
     QCOMPARE(describe(ledger->currentEvent()), eventAfterMore());
     QCOMPARE(describe(ledger->winners(false)), winnersAfterMore);
+}
+
+void TestLedgerFaults::brokenFileIsMovedAsideWhole_data()
+{
+    QTest::addColumn<Broken>("broken");
+    QTest::addColumn<QString>("movedTo"); // empty: the file is used as it is
+
+    const QString moved = QStringLiteral("raffle.db.broken-20240517-093000");
+    QTest::newRow("a text file") << Broken::TextFile << moved;
+    QTest::newRow("a damaged ledger") << Broken::DamagedLedger << moved;
+    QTest::newRow("a database of another program") << Broken::OtherDatabase << moved;
+    QTest::newRow("a text file with journals beside it") << Broken::WithJournals << moved;
+    QTest::newRow("an earlier broken file of the same second") << Broken::NameTaken << moved + QStringLiteral("-2");
+    QTest::newRow("an empty file is a new ledger") << Broken::EmptyFile << QString();
+}
+
+void TestLedgerFaults::brokenFileIsMovedAsideWhole()
+{
+    QFETCH(Broken, broken);
+    QFETCH(QString, movedTo);
+
+    const QByteArray notALedger = QByteArray("中奖名单\r\n张三,电饭煲\r\n").repeated(100);
+    QByteArray journal; // the -wal beside it, and the -shm
+    const QString earlier = m_dir->filePath(QStringLiteral("raffle.db.broken-20240517-093000"));
+    switch (broken) {
+    case Broken::TextFile:
+        QVERIFY(writeFile(dbPath(), notALedger));
+        break;
+    case Broken::DamagedLedger: {
+        recordStart(*open());
+        QByteArray bytes = readFile(dbPath());
+        QVERIFY(bytes.size() >= 4 * 4096);
+        bytes.replace(2 * 4096, 4096, QByteArray(4096, '\xA5')); // a page overwritten
+        QVERIFY(writeFile(dbPath(), bytes));
+        break;
+    }
+    case Broken::OtherDatabase:
+        QCOMPARE(sqliteShell(dbPath(), QStringLiteral("CREATE TABLE customers (name TEXT); "
+                                                      "INSERT INTO customers VALUES ('张三');")),
+                 QString());
+        break;
+    case Broken::WithJournals:
+        QVERIFY(writeFile(dbPath(), notALedger));
+        journal = QByteArray("not really a journal").repeated(50);
+        QVERIFY(writeFile(dbPath() + QStringLiteral("-wal"), journal));
+        QVERIFY(writeFile(dbPath() + QStringLiteral("-shm"), journal + "shm"));
+        break;
+    case Broken::NameTaken:
+        QVERIFY(writeFile(earlier, "an earlier one"));
+        QVERIFY(writeFile(dbPath(), notALedger));
+        break;
+    case Broken::EmptyFile:
+        QVERIFY(writeFile(dbPath(), {}));
+        break;
+    }
+    const QByteArray before = fileBytes(dbPath());
+
+    std::unique_ptr<Ledger> ledger = open();
+    const QString notice = movedTo.isEmpty() ? QString() : QStringLiteral("中奖记录文件已损坏, 已另存为 ") + movedTo;
+    QCOMPARE(text(ledger->problem()), notice);
+    QCOMPARE(text(ledger->notice()), notice);
+    QCOMPARE(describe(ledger->currentEvent()), QStringList{"no event"});
+    if (!movedTo.isEmpty()) {
+        const QString aside = m_dir->filePath(movedTo);
+        QCOMPARE(fileBytes(aside), before);
+        if (broken == Broken::WithJournals) {
+            QCOMPARE(fileBytes(aside + QStringLiteral("-wal")), journal);
+            QCOMPARE(fileBytes(aside + QStringLiteral("-shm")), journal + "shm");
+        }
+        if (broken == Broken::NameTaken)
+            QCOMPARE(fileBytes(earlier), QByteArray("an earlier one"));
+    }
+
+    // A new ledger in its place, working as any other.
+    recordStart(*ledger);
+    recordMore(*ledger);
+    QCOMPARE(text(ledger->problem()), QString());
+    QCOMPARE(text(ledger->notice()), notice);
+    verifyWritten(ledger);
+    QCOMPARE(text(ledger->notice()), QString());
 }
 
 void TestLedgerFaults::ledgerOfANewerVersionIsLeftAlone()
