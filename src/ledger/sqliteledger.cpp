@@ -390,11 +390,13 @@ private:
     void loadReadOnly();
     std::unique_ptr<sqlite::Connection> reader();
     bool moveAside();
+    void restoreEvent();
     void fail(std::string reason);
 
     std::array<std::string, 4> hashesOf(const LedgerSettings &settings) const;
     LedgerEvent &eventForRecord(bool &opens);
     void enqueue(Pending pending);
+    bool fileMoved() const;
     void flush();
     std::int64_t write(const Pending &pending);
     void written(std::int64_t eventId);
@@ -431,6 +433,8 @@ bool SqliteLedger::open()
             std::unique_ptr<sqlite::Connection> db = openFile();
             if (!m_recorded)
                 loadState(*db);
+            else if (m_event && m_eventWritten && currentEventId(*db) == 0)
+                restoreEvent();
             m_db = std::move(db);
             return true;
         } catch (const sqlite::Failure &failure) {
@@ -612,6 +616,15 @@ bool SqliteLedger::moveAside()
     return true;
 }
 
+void SqliteLedger::restoreEvent()
+{
+    // The file that held the kiosk's event is gone (moved aside, deleted): the new one gets
+    // what is queued and then the event as the kiosk shows it, so that a restart resumes it.
+    ApplyEntry restore{m_clock.localDateTime(), m_event->settings, m_pictureHashes, false, m_event->winnerCount};
+    m_queue.push_back({std::move(restore), m_event->id, false});
+    m_eventWritten = false;
+}
+
 void SqliteLedger::fail(std::string reason)
 {
     m_failure = std::move(reason);
@@ -725,8 +738,21 @@ std::int64_t SqliteLedger::write(const Pending &pending)
     return eventId;
 }
 
+bool SqliteLedger::fileMoved() const
+{
+    int moved = 0;
+    return sqlite3_file_control(m_db->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
 void SqliteLedger::flush()
 {
+    // A file deleted or renamed under the open connection would take the records with it,
+    // unseen: the ledger starts again at its name.
+    if (m_db && !m_queue.empty() && fileMoved()) {
+        m_db.reset();
+        m_notice = "中奖记录文件已被移走或删除, 已新建记录文件"_gbk;
+        m_noticeInProblem = true;
+    }
     if (!m_db && !open())
         return;
     bool movedAside = false;
@@ -737,16 +763,9 @@ void SqliteLedger::flush()
         } catch (const sqlite::Failure &failure) {
             if (isBroken(failure) && !movedAside) {
                 // Damaged while in use: a new file takes what is queued, then the kiosk's
-                // whole event, so that a restart resumes it.
+                // whole event (see restoreEvent).
                 movedAside = true;
-                if (!moveAside())
-                    return;
-                if (m_event) {
-                    ApplyEntry restore{m_clock.localDateTime(), m_event->settings, m_pictureHashes, false,
-                                       m_event->winnerCount};
-                    m_queue.push_back({std::move(restore), m_event->id, false});
-                }
-                if (!open())
+                if (!moveAside() || !open())
                     return;
                 continue;
             }

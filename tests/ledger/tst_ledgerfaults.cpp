@@ -1,6 +1,6 @@
 // The ledger when its file fails it: a folder that cannot be written, a full disk, a file
-// held by another program, a file that is not a ledger or a damaged one, a ledger of a
-// newer version. The draw goes on: the records wait in memory,
+// held by another program, a file that is not a ledger or a damaged one, a file deleted
+// while in use, a ledger of a newer version. The draw goes on: the records wait in memory,
 // in order, the lists and the current event include them, and the operator is told why.
 #include "ledger/ledger.h"
 
@@ -123,6 +123,7 @@ private slots:
     void fileHeldByAnotherProgram();
     void brokenFileIsMovedAsideWhole_data();
     void brokenFileIsMovedAsideWhole();
+    void fileDeletedWhileInUse();
     void ledgerOfANewerVersionIsLeftAlone();
 
 private:
@@ -357,6 +358,25 @@ void TestLedgerFaults::brokenFileIsMovedAsideWhole()
     QCOMPARE(text(ledger->notice()), notice);
     verifyWritten(ledger);
     QCOMPARE(text(ledger->notice()), QString());
+}
+
+void TestLedgerFaults::fileDeletedWhileInUse()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    recordStart(*ledger);
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(dbPath() + QLatin1String(suffix));
+
+    recordMore(*ledger);
+    QCOMPARE(text(ledger->problem()), QString());
+    QCOMPARE(text(ledger->notice()), QStringLiteral("中奖记录文件已被移走或删除, 已新建记录文件"));
+    QCOMPARE(ledger->pendingCount(), std::size_t{0});
+    QVERIFY(QFile::exists(dbPath()));
+    // The new file holds what came after, and the event as the kiosk shows it.
+    ledger.reset();
+    ledger = open();
+    QCOMPARE(describe(ledger->currentEvent()), eventAfterMore());
+    QCOMPARE(describe(ledger->winners(false)), winnersAfterMore.mid(1));
 }
 
 void TestLedgerFaults::ledgerOfANewerVersionIsLeftAlone()
