@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins qt6-translations-l10n
     libxcb1-dev
     libmpg123-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libfontconfig-dev
+    libsqlite3-dev sqlite3 libxlsxwriter-dev python3-openpyxl
     fonts-noto-cjk
     gstreamer1.0-plugins-good gstreamer1.0-plugins-base
     pulseaudio lame sox

@@ -115,6 +115,13 @@ public:
     // is written.
     virtual std::string problem() const = 0;
     virtual std::size_t pendingCount() const = 0;
+
+    // A ledger file that was replaced, at the start or during the run, for the operator: a
+    // damaged one moved aside ("中奖记录文件已损坏, 已另存为 raffle.db.broken-..."), or one
+    // deleted while in use; GBK, empty when none was. It stays for the whole run; problem()
+    // shows it only until the next record is written, which at a start is usually the
+    // first apply.
+    virtual std::string notice() const { return {}; }
 };
 
 // The SQLite ledger in `file`. A file that is not a ledger, or a damaged one, is moved

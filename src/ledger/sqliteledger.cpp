@@ -1,0 +1,917 @@
+#include "ledger/ledger.h"
+
+#include "core/clock.h"
+#include "core/filepath.h"
+#include "core/gbk.h"
+#include "ledger/schema.h"
+#include "ledger/sqlitedb.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <deque>
+#include <system_error>
+#include <variant>
+
+namespace raffle {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Long enough to ride out another program's short read or checkpoint, short enough that
+// a file held for good never holds up the draw noticeably: the record then waits in memory.
+constexpr int busyTimeoutMilliseconds = 200;
+// A photo belongs to the latest award when it is taken at most this long after it.
+constexpr qint64 photoWindowMilliseconds = 10 * 60 * 1000;
+
+// The kiosk names a slot whose count an award took to exactly "0" with its no-prize text
+// (markExhaustedPrizes in the model). The ledger keeps the prize's own name, for the stock
+// list, and shows the slot as the kiosk does.
+const std::string &noPrizeText()
+{
+    static const std::string text = "谢谢参与"_gbk;
+    return text;
+}
+
+std::string toUtf8(const std::string &gbkText)
+{
+    return gbk::decode(gbkText).toStdString();
+}
+
+std::string toGbk(const std::string &utf8)
+{
+    return gbk::encodeEncodable(QString::fromStdString(utf8));
+}
+
+// "2026-12-16T16:34:28+01:00": the local time to the second, with its offset from UTC.
+std::string timeText(const QDateTime &time)
+{
+    if (!time.isValid())
+        return {};
+    const int offset = time.offsetFromUtc();
+    const int minutes = std::abs(offset) / 60;
+    const QString text =
+        time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
+        QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+    return text.toStdString();
+}
+
+qint64 utcMilliseconds(const QDateTime &time)
+{
+    return time.isValid() ? time.toMSecsSinceEpoch() : 0;
+}
+
+bool isAward(int slot)
+{
+    return slot >= 1 && slot <= 4;
+}
+
+std::string pictureHash(const QByteArray &bytes)
+{
+    if (bytes.isEmpty())
+        return {};
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+// A file this program must not write to, with the reason for the operator (GBK).
+struct Unusable {
+    std::string reason;
+};
+
+// False for a file with bytes that do not begin as every SQLite file does: it is not a
+// ledger, and SQLite is not let near it (nor near journals beside it). An empty or missing
+// file, or one that cannot be read, is left to SQLite.
+bool hasDatabaseHeader(const fs::path &file)
+{
+    QFile opened(qtPath(file));
+    if (!opened.open(QIODevice::ReadOnly) || opened.size() == 0)
+        return true;
+    return opened.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+bool writableByUs(const fs::path &path)
+{
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// Why the ledger file cannot be opened or written, as far as its folder tells (GBK); empty
+// when it does not. SQLite's errno after a failed open is that of its last attempt, a
+// read-only one, and does not tell.
+std::string folderReason(const fs::path &file)
+{
+    std::error_code error;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, error))
+        return "找不到文件夹"_gbk;
+    if (!writableByUs(folder) || (fs::exists(file, error) && !writableByUs(file)))
+        return "没有写入权限"_gbk;
+    return {};
+}
+
+// A file that is not a ledger, or a damaged one: it is moved aside.
+bool isBroken(const sqlite::Failure &failure)
+{
+    return failure.primaryCode() == SQLITE_NOTADB || failure.primaryCode() == SQLITE_CORRUPT;
+}
+
+// Failures that pass with time (a lock, a full disk) keep the connection; after any other
+// the file is opened afresh, and checked again, before the next write.
+bool keepsConnection(const sqlite::Failure &failure)
+{
+    const int code = failure.primaryCode();
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_FULL;
+}
+
+std::string systemReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return "磁盘已满"_gbk;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "没有写入权限"_gbk;
+    case ENOENT:
+    case ENOTDIR:
+        return "找不到文件夹"_gbk;
+    default:
+        return {};
+    }
+}
+
+// Why a record was not written, in a few words for the operator (GBK).
+std::string reasonFor(const sqlite::Failure &failure, const fs::path &file)
+{
+    const int code = failure.primaryCode();
+    if (code == SQLITE_CANTOPEN || code == SQLITE_READONLY || code == SQLITE_IOERR) {
+        if (std::string reason = folderReason(file); !reason.empty())
+            return reason;
+    }
+    switch (code) {
+    case SQLITE_FULL:
+        return "磁盘已满"_gbk;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "文件被占用"_gbk;
+    case SQLITE_READONLY:
+        if (failure.code() == SQLITE_READONLY_DBMOVED)
+            return "文件已被移走"_gbk;
+        return "没有写入权限"_gbk;
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return "没有写入权限"_gbk;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR: {
+        std::string reason = systemReason(failure.systemError());
+        if (!reason.empty())
+            return reason;
+        const std::string what = failure.primaryCode() == SQLITE_CANTOPEN ? "无法打开文件"_gbk : "读写出错"_gbk;
+        return what + " (" + toGbk(failure.message()) + ")";
+    }
+    default:
+        return toGbk(failure.message());
+    }
+}
+
+struct ApplyEntry {
+    QDateTime time;
+    LedgerSettings settings;
+    std::array<std::string, 4> pictureHashes; // empty: no picture
+    bool newEvent = false;
+    // Set when the apply restores the kiosk's whole event in a new file.
+    std::optional<std::int32_t> winnerCount;
+};
+
+struct PhotoEntry {
+    QDateTime time;
+    std::string fileName;
+    bool linked = false; // to the latest award of the event, decided when it was taken
+};
+
+// A record on its way to the file. The writer adds it to the file's current event, in
+// order; the event id is the one the kiosk knew it by, for the lists read meanwhile.
+struct Pending {
+    std::variant<ApplyEntry, LandingRecord, PhotoEntry> record;
+    std::int64_t eventId = 0;
+    bool opensEvent = false;
+};
+
+// ---- Writing one record, in one transaction --------------------------------------------
+
+std::int64_t currentEventId(sqlite::Connection &db)
+{
+    return db.integer("SELECT coalesce(max(id), 0) FROM events");
+}
+
+std::int64_t openEvent(sqlite::Connection &db, const std::string &time)
+{
+    sqlite::Statement(db, "INSERT INTO events (opened_at) VALUES (?)").bind(1, time).run();
+    return db.lastInsertId();
+}
+
+std::int64_t eventFor(sqlite::Connection &db, const std::string &time)
+{
+    const std::int64_t id = currentEventId(db);
+    return id != 0 ? id : openEvent(db, time);
+}
+
+std::int64_t writeApply(sqlite::Connection &db, const std::string &kiosk, const ApplyEntry &apply)
+{
+    const std::string time = timeText(apply.time);
+    std::int64_t eventId = currentEventId(db);
+    if (apply.newEvent && eventId != 0)
+        sqlite::Statement(db, "UPDATE events SET closed_at = ? WHERE id = ?").bind(1, time).bind(2, eventId).run();
+    if (apply.newEvent || eventId == 0)
+        eventId = openEvent(db, time);
+
+    // A picture already kept is not written again: an apply at every start would otherwise
+    // copy the same large file each time.
+    sqlite::Statement known(db, "SELECT 1 FROM pictures WHERE hash = ?");
+    sqlite::Statement keep(db, "INSERT INTO pictures (hash, bytes) VALUES (?, ?)");
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string &hash = apply.pictureHashes[i];
+        if (hash.empty())
+            continue;
+        known.reset();
+        if (known.bind(1, hash).step())
+            continue;
+        keep.reset();
+        keep.bind(1, hash).bindBlob(2, apply.settings.prizes[i].picture).run();
+    }
+
+    const LedgerSettings &settings = apply.settings;
+    sqlite::Statement(db, "INSERT INTO applies (event_id, time, kiosk, slogan, members_mode, music) "
+                          "VALUES (?, ?, ?, ?, ?, ?)")
+        .bind(1, eventId)
+        .bind(2, time)
+        .bind(3, kiosk)
+        .bind(4, toUtf8(settings.slogan))
+        .bind(5, std::int64_t{settings.membersMode})
+        .bind(6, std::int64_t{settings.music})
+        .run();
+    const std::int64_t applyId = db.lastInsertId();
+
+    sqlite::Statement applied(db, "INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)");
+    sqlite::Statement current(db, "INSERT INTO event_prizes (event_id, slot, name, quantity, stock, picture) "
+                                  "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (event_id, slot) DO UPDATE SET "
+                                  "name = excluded.name, quantity = excluded.quantity, stock = excluded.stock, "
+                                  "picture = excluded.picture");
+    for (std::size_t i = 0; i < 4; ++i) {
+        const LedgerPrize &prize = settings.prizes[i];
+        for (sqlite::Statement *statement : {&applied, &current}) {
+            statement->reset();
+            statement->bind(1, statement == &applied ? applyId : eventId)
+                .bind(2, static_cast<std::int64_t>(i + 1))
+                .bind(3, toUtf8(prize.name))
+                .bind(4, toUtf8(prize.quantity))
+                .bind(5, std::int64_t{prize.stock});
+            if (apply.pictureHashes[i].empty())
+                statement->bindNull(6);
+            else
+                statement->bind(6, apply.pictureHashes[i]);
+            statement->run();
+        }
+    }
+
+    if (apply.winnerCount) {
+        sqlite::Statement(db, "UPDATE events SET winner_count = ? WHERE id = ?")
+            .bind(1, std::int64_t{*apply.winnerCount})
+            .bind(2, eventId)
+            .run();
+    }
+    return eventId;
+}
+
+std::int64_t writeLanding(sqlite::Connection &db, const std::string &kiosk, const LandingRecord &landing)
+{
+    const std::string time = timeText(landing.time);
+    const std::int64_t eventId = eventFor(db, time);
+    const bool award = isAward(landing.slot);
+
+    sqlite::Statement row(db, "INSERT INTO landings (event_id, time, utc_ms, kiosk, slot, prize, card, stock_left) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    row.bind(1, eventId)
+        .bind(2, time)
+        .bind(3, utcMilliseconds(landing.time))
+        .bind(4, kiosk)
+        .bind(6, toUtf8(landing.prizeName))
+        .bind(7, toUtf8(landing.card));
+    if (award)
+        row.bind(5, std::int64_t{landing.slot}).bind(8, std::int64_t{landing.stockLeft});
+    else
+        row.bindNull(5).bindNull(8);
+    row.run();
+
+    if (award) {
+        // The award's row, the slot's count and the winner count commit together: a file
+        // never holds one without the others.
+        sqlite::Statement(db, "INSERT INTO event_prizes (event_id, slot, name, quantity, stock) VALUES (?, ?, ?, ?, ?) "
+                              "ON CONFLICT (event_id, slot) DO UPDATE SET "
+                              "name = excluded.name, quantity = excluded.quantity, stock = excluded.stock")
+            .bind(1, eventId)
+            .bind(2, std::int64_t{landing.slot})
+            .bind(3, toUtf8(landing.prizeName))
+            .bind(4, toUtf8(landing.quantity))
+            .bind(5, std::int64_t{landing.stockLeft})
+            .run();
+        sqlite::Statement(db, "UPDATE events SET winner_count = ? WHERE id = ?")
+            .bind(1, std::int64_t{landing.winnerCount})
+            .bind(2, eventId)
+            .run();
+    }
+    return eventId;
+}
+
+std::int64_t writePhoto(sqlite::Connection &db, const PhotoEntry &photo)
+{
+    const std::string time = timeText(photo.time);
+    const std::int64_t eventId = eventFor(db, time);
+    std::int64_t landingId = 0;
+    if (photo.linked) {
+        sqlite::Statement latest(db, "SELECT id FROM landings WHERE event_id = ? AND slot IS NOT NULL "
+                                     "ORDER BY id DESC LIMIT 1");
+        if (latest.bind(1, eventId).step())
+            landingId = latest.integer(0);
+    }
+    sqlite::Statement row(db,
+                          "INSERT INTO photos (event_id, time, utc_ms, file_name, landing_id) VALUES (?, ?, ?, ?, ?)");
+    row.bind(1, eventId).bind(2, time).bind(3, utcMilliseconds(photo.time)).bind(4, toUtf8(photo.fileName));
+    if (landingId != 0)
+        row.bind(5, landingId);
+    else
+        row.bindNull(5);
+    row.run();
+    return eventId;
+}
+
+// ---- The ledger -------------------------------------------------------------------------
+
+class SqliteLedger final : public Ledger {
+public:
+    SqliteLedger(fs::path file, std::string kiosk, const Clock &clock)
+        : m_file(std::move(file)), m_kiosk(std::move(kiosk)), m_kioskUtf8(toUtf8(m_kiosk)), m_clock(clock)
+    {
+        if (!open())
+            loadReadOnly();
+    }
+    ~SqliteLedger() override
+    {
+        // A last attempt for what is still in memory; what fails now is lost with the run.
+        if (!m_queue.empty())
+            flush();
+    }
+
+    std::optional<LedgerEvent> currentEvent() override;
+    void recordApply(const QDateTime &time, const LedgerSettings &settings) override;
+    void recordLanding(const LandingRecord &landing) override;
+    void recordPhoto(const QDateTime &time, const std::string &fileName) override;
+    void startNewEvent(const QDateTime &time, const LedgerSettings &settings) override;
+    void retry() override { flush(); }
+    std::vector<WinnerRow> winners(bool allEvents) override;
+    std::vector<StockRow> stock() override;
+    std::string problem() const override;
+    std::size_t pendingCount() const override { return m_queue.size(); }
+    std::string notice() const override { return m_notice; }
+
+private:
+    bool open();
+    std::unique_ptr<sqlite::Connection> openFile();
+    void loadState(sqlite::Connection &db);
+    void loadReadOnly();
+    std::unique_ptr<sqlite::Connection> reader();
+    bool moveAside();
+    void restoreEvent();
+    void fail(std::string reason);
+
+    std::array<std::string, 4> hashesOf(const LedgerSettings &settings) const;
+    LedgerEvent &eventForRecord(bool &opens);
+    void enqueue(Pending pending);
+    bool fileMoved() const;
+    void flush();
+    std::int64_t write(const Pending &pending);
+    void written(std::int64_t eventId);
+
+    const fs::path m_file;
+    const std::string m_kiosk;
+    const std::string m_kioskUtf8;
+    const Clock &m_clock;
+    std::unique_ptr<sqlite::Connection> m_db;
+
+    // The kiosk's view: the file's state at the start, with every record since applied,
+    // written or not. Prize names are kept as recorded (see noPrizeText).
+    std::optional<LedgerEvent> m_event;
+    std::array<std::string, 4> m_pictureHashes;
+    bool m_eventWritten = false; // the event's rows are in the file
+    std::optional<qint64> m_lastAwardUtc;
+    bool m_recorded = false; // since the start: the view no longer comes from the file
+
+    std::deque<Pending> m_queue;
+    int m_queuedOpenings = 0;
+
+    std::string m_failure; // GBK; empty when the file takes the records
+    std::string m_notice;  // GBK; a damaged file moved aside
+    bool m_noticeInProblem = false;
+};
+
+// ---- Opening ------------------------------------------------------------------------------
+
+bool SqliteLedger::open()
+{
+    // A second attempt only after a broken file has been moved aside.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            std::unique_ptr<sqlite::Connection> db = openFile();
+            if (!m_recorded)
+                loadState(*db);
+            else if (m_event && m_eventWritten && currentEventId(*db) == 0)
+                restoreEvent();
+            m_db = std::move(db);
+            return true;
+        } catch (const sqlite::Failure &failure) {
+            if (!isBroken(failure)) {
+                fail(reasonFor(failure, m_file));
+                return false;
+            }
+            if (!moveAside())
+                return false;
+        } catch (const Unusable &unusable) {
+            fail(unusable.reason);
+            return false;
+        } catch (const std::exception &exception) {
+            fail(toGbk(exception.what()));
+            return false;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
+{
+    // A journal without its ledger would be played into the new file: it goes aside first.
+    std::error_code error;
+    if (!fs::exists(m_file, error) &&
+        (fs::exists(fs::path(m_file) += "-wal", error) || fs::exists(fs::path(m_file) += "-journal", error))) {
+        if (!moveAside())
+            throw Unusable{m_failure};
+    }
+
+    if (!hasDatabaseHeader(m_file))
+        throw sqlite::Failure(SQLITE_NOTADB, 0, "not an SQLite file");
+
+    auto db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    sqlite3_busy_timeout(db->handle(), busyTimeoutMilliseconds);
+
+    // Checked before anything is written: a file that is not this program's ledger, or not
+    // yet, is left as it is. Closing the connection must not play a journal into a file
+    // found damaged, nor delete it: both go aside as they are.
+    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    {
+        sqlite::Statement check(*db, "PRAGMA quick_check");
+        if (!check.step() || check.text(0) != "ok")
+            throw sqlite::Failure(SQLITE_CORRUPT, 0, "quick_check failed");
+    }
+    const int version = static_cast<int>(db->integer("PRAGMA user_version"));
+    if (version == 0 && db->integer("SELECT count(*) FROM sqlite_master") > 0)
+        throw sqlite::Failure(SQLITE_NOTADB, 0, "a database of another program");
+    if (version > ledgerschema::currentVersion())
+        throw Unusable{"记录文件来自较新的版本"_gbk};
+
+    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    // WAL: a reader never waits for the kiosk, nor the kiosk for a reader. FULL: a committed
+    // award survives a power cut, not only a crash.
+    db->text("PRAGMA journal_mode = WAL");
+    db->execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
+    ledgerschema::migrate(*db, version);
+    return db;
+}
+
+void SqliteLedger::loadState(sqlite::Connection &db)
+{
+    sqlite::Statement event(db, "SELECT id, winner_count FROM events ORDER BY id DESC LIMIT 1");
+    if (!event.step()) {
+        m_event.reset();
+        m_eventWritten = false;
+        m_lastAwardUtc.reset();
+        return;
+    }
+    LedgerEvent loaded;
+    loaded.id = event.integer(0);
+    loaded.winnerCount = static_cast<std::int32_t>(event.integer(1));
+
+    sqlite::Statement apply(db, "SELECT slogan, members_mode, music FROM applies WHERE event_id = ? "
+                                "ORDER BY id DESC LIMIT 1");
+    if (apply.bind(1, loaded.id).step()) {
+        loaded.settings.slogan = toGbk(apply.text(0));
+        loaded.settings.membersMode = apply.integer(1) != 0;
+        loaded.settings.music = apply.integer(2) != 0;
+    }
+
+    std::array<std::string, 4> hashes;
+    sqlite::Statement prizes(db, "SELECT prize.slot, prize.name, prize.quantity, prize.stock, prize.picture, "
+                                 "pictures.bytes FROM event_prizes AS prize "
+                                 "LEFT JOIN pictures ON pictures.hash = prize.picture WHERE prize.event_id = ?");
+    prizes.bind(1, loaded.id);
+    while (prizes.step()) {
+        const std::int64_t slot = prizes.integer(0);
+        if (!isAward(static_cast<int>(slot)))
+            continue;
+        LedgerPrize &prize = loaded.settings.prizes[static_cast<std::size_t>(slot - 1)];
+        prize.name = toGbk(prizes.text(1));
+        prize.quantity = toGbk(prizes.text(2));
+        prize.stock = static_cast<std::int32_t>(prizes.integer(3));
+        hashes[static_cast<std::size_t>(slot - 1)] = prizes.text(4);
+        prize.picture = prizes.blob(5);
+    }
+
+    std::optional<qint64> lastAward;
+    sqlite::Statement award(db, "SELECT utc_ms FROM landings WHERE event_id = ? AND slot IS NOT NULL "
+                                "ORDER BY id DESC LIMIT 1");
+    if (award.bind(1, loaded.id).step())
+        lastAward = award.integer(0);
+
+    m_event = std::move(loaded);
+    m_pictureHashes = hashes;
+    m_eventWritten = true;
+    m_lastAwardUtc = lastAward;
+}
+
+std::unique_ptr<sqlite::Connection> SqliteLedger::reader()
+{
+    // A ledger that cannot be written may still be read, to resume and to list: a
+    // read-only connection to an up-to-date file. In a folder that cannot be written SQLite
+    // cannot make the WAL's index beside the file; without a journal beside it the file
+    // holds every committed record, and is read as a file that nothing changes.
+    std::unique_ptr<sqlite::Connection> db;
+    try {
+        db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READONLY);
+        sqlite3_busy_timeout(db->handle(), busyTimeoutMilliseconds);
+        db->integer("PRAGMA user_version");
+    } catch (const sqlite::Failure &) {
+        std::error_code error;
+        if (fs::exists(fs::path(m_file) += "-wal", error))
+            throw;
+        const QByteArray uri = QUrl::fromLocalFile(qtPath(m_file)).toEncoded() + "?immutable=1";
+        db = std::make_unique<sqlite::Connection>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    }
+    if (db->integer("PRAGMA user_version") != ledgerschema::currentVersion())
+        return nullptr;
+    return db;
+}
+
+void SqliteLedger::loadReadOnly()
+{
+    try {
+        if (std::unique_ptr<sqlite::Connection> db = reader())
+            loadState(*db);
+    } catch (const std::exception &) {
+        // Nothing to resume from: the kiosk starts as on a new ledger.
+    }
+}
+
+bool SqliteLedger::moveAside()
+{
+    m_db.reset();
+    const std::string stamp = m_clock.localDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    const auto taken = [this](const fs::path &base) {
+        std::error_code error;
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+            if (fs::exists(fs::path(base) += suffix, error))
+                return true;
+        }
+        return false;
+    };
+    fs::path target = fs::path(m_file) += ".broken-" + stamp;
+    for (int n = 2; taken(target); ++n)
+        target = fs::path(m_file) += ".broken-" + stamp + "-" + std::to_string(n);
+
+    // Never deleted: the file, and the journals that belong to it, keep their bytes under
+    // the new name, side by side, so that the damaged ledger can still be examined.
+    bool movedAll = true;
+    for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::error_code error;
+        const fs::path from = fs::path(m_file) += suffix;
+        if (!fs::exists(fs::symlink_status(from, error)))
+            continue;
+        fs::rename(from, fs::path(target) += suffix, error);
+        if (error)
+            movedAll = false;
+    }
+    if (!movedAll) {
+        fail("记录文件已损坏, 无法移走"_gbk);
+        return false;
+    }
+    m_notice = "中奖记录文件已损坏, 已另存为 "_gbk + gbk::encodeEncodable(qtPath(target.filename()));
+    m_noticeInProblem = true;
+    return true;
+}
+
+void SqliteLedger::restoreEvent()
+{
+    // The file that held the kiosk's event is gone (moved aside, deleted): the new one gets
+    // what is queued and then the event as the kiosk shows it, so that a restart resumes it.
+    ApplyEntry restore{m_clock.localDateTime(), m_event->settings, m_pictureHashes, false, m_event->winnerCount};
+    m_queue.push_back({std::move(restore), m_event->id, false});
+    m_eventWritten = false;
+}
+
+void SqliteLedger::fail(std::string reason)
+{
+    m_failure = std::move(reason);
+}
+
+// ---- Recording --------------------------------------------------------------------------
+
+std::array<std::string, 4> SqliteLedger::hashesOf(const LedgerSettings &settings) const
+{
+    std::array<std::string, 4> hashes;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const QByteArray &picture = settings.prizes[i].picture;
+        // The pictures already shown keep their hashes: a large one is not read again.
+        for (std::size_t known = 0; m_event && known < 4 && hashes[i].empty(); ++known) {
+            if (!m_pictureHashes[known].empty() && m_event->settings.prizes[known].picture == picture)
+                hashes[i] = m_pictureHashes[known];
+        }
+        if (hashes[i].empty())
+            hashes[i] = pictureHash(picture);
+    }
+    return hashes;
+}
+
+LedgerEvent &SqliteLedger::eventForRecord(bool &opens)
+{
+    m_recorded = true;
+    opens = !m_event;
+    if (opens) {
+        // The file opens the event when this record is written; until then it is known by
+        // the id the file will give it.
+        m_event = LedgerEvent{};
+        m_event->id = 1;
+        m_pictureHashes = {};
+        m_eventWritten = false;
+        m_lastAwardUtc.reset();
+    }
+    return *m_event;
+}
+
+void SqliteLedger::recordApply(const QDateTime &time, const LedgerSettings &settings)
+{
+    ApplyEntry apply{time, settings, hashesOf(settings), false, std::nullopt};
+    bool opens = false;
+    LedgerEvent &event = eventForRecord(opens);
+    event.settings = settings;
+    m_pictureHashes = apply.pictureHashes;
+    enqueue({std::move(apply), event.id, opens});
+}
+
+void SqliteLedger::startNewEvent(const QDateTime &time, const LedgerSettings &settings)
+{
+    ApplyEntry apply{time, settings, hashesOf(settings), true, std::nullopt};
+    m_recorded = true;
+    LedgerEvent event;
+    event.id = (m_event ? m_event->id : 0) + 1;
+    event.settings = settings;
+    m_event = std::move(event);
+    m_pictureHashes = apply.pictureHashes;
+    m_eventWritten = false;
+    m_lastAwardUtc.reset();
+    enqueue({std::move(apply), m_event->id, true});
+}
+
+void SqliteLedger::recordLanding(const LandingRecord &landing)
+{
+    bool opens = false;
+    LedgerEvent &event = eventForRecord(opens);
+    if (isAward(landing.slot)) {
+        LedgerPrize &prize = event.settings.prizes[static_cast<std::size_t>(landing.slot - 1)];
+        prize.name = landing.prizeName;
+        prize.quantity = landing.quantity;
+        prize.stock = landing.stockLeft;
+        event.winnerCount = landing.winnerCount;
+        m_lastAwardUtc = utcMilliseconds(landing.time);
+    }
+    enqueue({landing, event.id, opens});
+}
+
+void SqliteLedger::recordPhoto(const QDateTime &time, const std::string &fileName)
+{
+    bool opens = false;
+    LedgerEvent &event = eventForRecord(opens);
+    const qint64 after = m_lastAwardUtc ? utcMilliseconds(time) - *m_lastAwardUtc : -1;
+    const bool linked = m_lastAwardUtc && after >= 0 && after <= photoWindowMilliseconds;
+    enqueue({PhotoEntry{time, fileName, linked}, event.id, opens});
+}
+
+void SqliteLedger::enqueue(Pending pending)
+{
+    if (pending.opensEvent)
+        ++m_queuedOpenings;
+    m_queue.push_back(std::move(pending));
+    flush();
+}
+
+std::int64_t SqliteLedger::write(const Pending &pending)
+{
+    sqlite::Transaction transaction(*m_db);
+    const std::int64_t eventId = std::visit(
+        [this](const auto &record) -> std::int64_t {
+            using Record = std::decay_t<decltype(record)>;
+            if constexpr (std::is_same_v<Record, ApplyEntry>)
+                return writeApply(*m_db, m_kioskUtf8, record);
+            else if constexpr (std::is_same_v<Record, LandingRecord>)
+                return writeLanding(*m_db, m_kioskUtf8, record);
+            else
+                return writePhoto(*m_db, record);
+        },
+        pending.record);
+    transaction.commit();
+    return eventId;
+}
+
+bool SqliteLedger::fileMoved() const
+{
+    int moved = 0;
+    return sqlite3_file_control(m_db->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
+}
+
+void SqliteLedger::flush()
+{
+    // A file deleted or renamed under the open connection would take the records with it,
+    // unseen: the ledger starts again at its name.
+    if (m_db && !m_queue.empty() && fileMoved()) {
+        m_db.reset();
+        m_notice = "中奖记录文件已被移走或删除, 已新建记录文件"_gbk;
+        m_noticeInProblem = true;
+    }
+    if (!m_db && !open())
+        return;
+    bool movedAside = false;
+    while (!m_queue.empty()) {
+        std::int64_t eventId = 0;
+        try {
+            eventId = write(m_queue.front());
+        } catch (const sqlite::Failure &failure) {
+            if (isBroken(failure) && !movedAside) {
+                // Damaged while in use: a new file takes what is queued, then the kiosk's
+                // whole event (see restoreEvent).
+                movedAside = true;
+                if (!moveAside() || !open())
+                    return;
+                continue;
+            }
+            fail(reasonFor(failure, m_file));
+            if (!keepsConnection(failure))
+                m_db.reset();
+            return;
+        } catch (const std::exception &exception) {
+            fail(toGbk(exception.what()));
+            m_db.reset();
+            return;
+        }
+        if (m_queue.front().opensEvent)
+            --m_queuedOpenings;
+        m_queue.pop_front();
+        written(eventId);
+    }
+    m_failure.clear();
+}
+
+void SqliteLedger::written(std::int64_t eventId)
+{
+    m_noticeInProblem = false;
+    // Once no record that opens an event waits any more, the file's current event is the
+    // kiosk's: from here on it goes by the id the file gave it.
+    if (m_queuedOpenings != 0 || !m_event)
+        return;
+    const std::int64_t known = m_event->id;
+    m_event->id = eventId;
+    m_eventWritten = true;
+    for (Pending &pending : m_queue) {
+        if (pending.eventId == known)
+            pending.eventId = eventId;
+    }
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+std::optional<LedgerEvent> SqliteLedger::currentEvent()
+{
+    if (!m_event)
+        return std::nullopt;
+    LedgerEvent event = *m_event;
+    for (LedgerPrize &prize : event.settings.prizes) {
+        if (prize.quantity == "0")
+            prize.name = noPrizeText();
+    }
+    return event;
+}
+
+std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
+{
+    std::vector<WinnerRow> rows;
+    const bool fromFile = allEvents || (m_event && m_eventWritten);
+    if (fromFile) {
+        try {
+            std::unique_ptr<sqlite::Connection> ownReader;
+            sqlite::Connection *db = m_db.get();
+            if (!db) {
+                ownReader = reader();
+                db = ownReader.get();
+            }
+            if (db) {
+                sqlite::Statement select(
+                    *db, allEvents ? "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
+                                     "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
+                                     "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
+                                     "FROM landings AS landing WHERE landing.slot IS NOT NULL ORDER BY landing.id"
+                                   : "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
+                                     "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
+                                     "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
+                                     "FROM landings AS landing WHERE landing.event_id = ? AND landing.slot IS NOT "
+                                     "NULL ORDER BY landing.id");
+                if (!allEvents)
+                    select.bind(1, m_event->id);
+                while (select.step()) {
+                    rows.push_back({select.integer(0), select.text(1), toGbk(select.text(2)),
+                                    static_cast<int>(select.integer(3)), toGbk(select.text(4)), toGbk(select.text(5)),
+                                    toGbk(select.text(6))});
+                }
+            }
+        } catch (const std::exception &) {
+            // The file cannot be read now; what is queued is listed still.
+            rows.clear();
+        }
+    }
+
+    if (!allEvents && !m_event)
+        return rows;
+    for (const Pending &pending : m_queue) {
+        if (!allEvents && pending.eventId != m_event->id)
+            continue;
+        if (const auto *landing = std::get_if<LandingRecord>(&pending.record); landing && isAward(landing->slot)) {
+            rows.push_back({pending.eventId,
+                            timeText(landing->time),
+                            m_kiosk,
+                            landing->slot,
+                            landing->prizeName,
+                            landing->card,
+                            {}});
+        } else if (const auto *photo = std::get_if<PhotoEntry>(&pending.record); photo && photo->linked) {
+            for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+                if (row->eventId == pending.eventId) {
+                    row->photo = photo->fileName;
+                    break;
+                }
+            }
+        }
+    }
+    return rows;
+}
+
+std::vector<StockRow> SqliteLedger::stock()
+{
+    std::vector<StockRow> rows;
+    if (!m_event)
+        return rows;
+    const std::vector<WinnerRow> awards = winners(false);
+    for (int slot = 1; slot <= 4; ++slot) {
+        const LedgerPrize &prize = m_event->settings.prizes[static_cast<std::size_t>(slot - 1)];
+        StockRow row;
+        row.slot = slot;
+        row.prizeName = prize.name;
+        for (const WinnerRow &award : awards) {
+            if (award.slot == slot && award.prizeName == prize.name)
+                ++row.awarded;
+        }
+        row.left = prize.stock;
+        row.start = row.awarded + row.left;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::string SqliteLedger::problem() const
+{
+    if (!m_failure.empty())
+        return "中奖记录未能保存: "_gbk + m_failure;
+    return m_noticeInProblem ? m_notice : std::string();
+}
+
+} // namespace
+
+std::unique_ptr<Ledger> openSqliteLedger(const std::filesystem::path &file, std::string kiosk, const Clock &clock)
+{
+    return std::make_unique<SqliteLedger>(file, std::move(kiosk), clock);
+}
+
+} // namespace raffle

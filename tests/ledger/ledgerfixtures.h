@@ -1,0 +1,148 @@
+#pragma once
+
+// What the ledger's tests share: settings as a kiosk applies them, times with their UTC
+// offset, the ledger's state as comparable lines, and the sqlite3 shell as another
+// program reading (or locking) the file.
+
+#include "core/gbk.h"
+#include "ledger/ledger.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <string>
+
+namespace raffle::testing {
+
+// 16 December 2026 at `hour:minute:second`, one hour ahead of UTC (or `offsetHours`).
+inline QDateTime at(int hour, int minute, int second = 0, int offsetHours = 1)
+{
+    return QDateTime(QDate(2026, 12, 16), QTime(hour, minute, second), QTimeZone(offsetHours * 3600));
+}
+
+// A picture's bytes: not text, NUL bytes included, distinct per seed.
+inline QByteArray pictureBytes(char seed, int size = 3000)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31 + seed * 7) % 256);
+    return bytes;
+}
+
+inline LedgerPrize prize(const char *utf8Name, std::int32_t stock, QByteArray picture = {})
+{
+    LedgerPrize prize;
+    prize.name = gbk::encodeOrEmpty(QString::fromUtf8(utf8Name));
+    prize.quantity = std::to_string(stock);
+    prize.stock = stock;
+    prize.picture = std::move(picture);
+    return prize;
+}
+
+// Four prizes with pictures (slot 4 without), a slogan, members mode on and music off.
+inline LedgerSettings sampleSettings()
+{
+    LedgerSettings settings;
+    settings.prizes = {prize("电饭煲", 3, pictureBytes('a')), prize("保温杯", 10, pictureBytes('b')),
+                       prize("纪念品 \"大号\", 红色", 100, pictureBytes('c')), prize("钥匙扣", 50)};
+    settings.slogan = "新年快乐 欢迎光临"_gbk;
+    settings.membersMode = true;
+    settings.music = false;
+    return settings;
+}
+
+inline LandingRecord award(const QDateTime &time, int slot, const std::string &prizeName, std::int32_t stockLeft,
+                           std::int32_t winnerCount, std::string card = {})
+{
+    LandingRecord landing;
+    landing.time = time;
+    landing.slot = slot;
+    landing.prizeName = prizeName;
+    landing.card = std::move(card);
+    landing.stockLeft = stockLeft;
+    landing.quantity = std::to_string(stockLeft);
+    landing.winnerCount = winnerCount;
+    return landing;
+}
+
+inline LandingRecord noPrize(const QDateTime &time)
+{
+    LandingRecord landing;
+    landing.time = time;
+    landing.prizeName = "谢谢参与"_gbk;
+    return landing;
+}
+
+inline QString text(const std::string &gbkText)
+{
+    return gbk::decode(gbkText);
+}
+
+// The event as lines that QCOMPARE can show side by side; pictures by size and digest.
+inline QStringList describe(const std::optional<LedgerEvent> &event)
+{
+    if (!event)
+        return {QStringLiteral("no event")};
+    QStringList lines{
+        QStringLiteral("id %1, %2 winners").arg(event->id).arg(event->winnerCount),
+        QStringLiteral("slogan ") + text(event->settings.slogan),
+        QStringLiteral("members mode %1, music %2").arg(event->settings.membersMode).arg(event->settings.music)};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const LedgerPrize &prize = event->settings.prizes[i];
+        const QByteArray digest = QCryptographicHash::hash(prize.picture, QCryptographicHash::Md5).toHex().left(8);
+        lines << QStringLiteral("slot %1: %2 | %3 | %4 | picture %5 %6")
+                     .arg(i + 1)
+                     .arg(text(prize.name), text(prize.quantity))
+                     .arg(prize.stock)
+                     .arg(prize.picture.size())
+                     .arg(prize.picture.isEmpty() ? QString() : QString::fromLatin1(digest));
+    }
+    return lines;
+}
+
+inline QStringList describe(const std::vector<WinnerRow> &rows)
+{
+    QStringList lines;
+    for (const WinnerRow &row : rows) {
+        lines << QStringLiteral("%1 %2 %3 slot %4 %5 card %6 photo %7")
+                     .arg(row.eventId)
+                     .arg(QString::fromStdString(row.time), text(row.kiosk))
+                     .arg(row.slot)
+                     .arg(text(row.prizeName), text(row.card), text(row.photo));
+    }
+    return lines;
+}
+
+inline QStringList describe(const std::vector<StockRow> &rows)
+{
+    QStringList lines;
+    for (const StockRow &row : rows) {
+        lines << QStringLiteral("slot %1 %2: start %3, awarded %4, left %5")
+                     .arg(row.slot)
+                     .arg(text(row.prizeName))
+                     .arg(row.start)
+                     .arg(row.awarded)
+                     .arg(row.left);
+    }
+    return lines;
+}
+
+// The sqlite3 shell on `file`, as another program reading the ledger: its output, one
+// line per row with the columns separated by '|'. A failure of the shell shows as its
+// error text, so a comparison shows it.
+inline QString sqliteShell(const QString &file, const QString &sql)
+{
+    QProcess shell;
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+    if (!shell.waitForFinished(30000))
+        return QStringLiteral("<sqlite3 did not finish>");
+    return QString::fromUtf8(shell.readAll()).trimmed();
+}
+
+} // namespace raffle::testing
