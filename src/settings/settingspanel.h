@@ -48,7 +48,8 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
 // At start, the event the ledger holds as the window shows it: the prize boxes, pictures,
 // slogan, mode and music switch of the panel, the legend's names and pictures, the prize
 // table with its stock and the banner's winner count, as the last apply or award left
-// them. The start button stays as it is: grey until the operator applies.
+// them; a prize an award used up reads "谢谢参与" at once, as it would from the next release.
+// The start button stays as it is: grey until the operator applies.
 void showResumedEvent(MainWindow &window, ProgramState &state, const LedgerEvent &event);
 
 // "新活动" clicked: once the operator confirms, the ledger closes the current event (it is

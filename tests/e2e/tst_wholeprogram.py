@@ -44,6 +44,7 @@ import os
 import re
 import signal
 import sqlite3
+import subprocess
 import sys
 import time
 
@@ -605,6 +606,12 @@ LEGEND_AREA = (630, 50, 1020, 170)
 PRIZE_ROWS_AREA = (730, 100, 1012, 216)
 
 
+def save_screen(screen, path):
+    """Writes a screenshot taken earlier as a PNG file."""
+    subprocess.run(["convert", "-size", "1024x768", "-depth", "8", "rgb:-", path], input=screen.rgb, check=True,
+                   timeout=20)
+
+
 def area_pixels(screen, area):
     left, top, right, bottom = area
     return [screen.pixel(x, y) for y in range(top, bottom) for x in range(left, right)]
@@ -635,9 +642,14 @@ def case_ledger_restart(session, executable):
     draw(session, program)
     session.click(*RELEASE_SPOT, count=2)
     draw(session, program)
-    legend = area_pixels(session.screenshot(), LEGEND_AREA)
+    # Released, so that a prize the draws used up reads "谢谢参与", as it does after a restart.
+    session.click(*RELEASE_SPOT, count=2)
+    expect_screen(session, "the start button released", start_button_is_coloured)
+    legend_screen = session.screenshot()
+    legend = area_pixels(legend_screen, LEGEND_AREA)
     open_panel(session)
-    rows = area_pixels(session.screenshot(), PRIZE_ROWS_AREA)
+    rows_screen = session.screenshot()
+    rows = area_pixels(rows_screen, PRIZE_ROWS_AREA)
     winners, awards, landings = ledger_counts(folder)
     if landings != 2 or winners != awards:
         raise TestFailure(f"after two draws the ledger holds {landings} landings, {awards} awards and a winner "
@@ -649,12 +661,14 @@ def case_ledger_restart(session, executable):
     if area_pixels(session.screenshot(), LEGEND_AREA) != legend:
         shot = os.path.abspath("e2e-ledger-legend.png")
         session.save_screenshot(shot)
-        raise TestFailure(f"the legend differs from before the kill; screenshot: {shot}")
+        save_screen(legend_screen, os.path.abspath("e2e-ledger-legend-before.png"))
+        raise TestFailure(f"the legend differs from before the kill (e2e-ledger-legend-before.png); screenshot: {shot}")
     open_panel(session)
     if area_pixels(session.screenshot(), PRIZE_ROWS_AREA) != rows:
         shot = os.path.abspath("e2e-ledger-rows.png")
         session.save_screenshot(shot)
-        raise TestFailure(f"the prize rows differ from before the kill; screenshot: {shot}")
+        save_screen(rows_screen, os.path.abspath("e2e-ledger-rows-before.png"))
+        raise TestFailure(f"the prize rows differ from before the kill (e2e-ledger-rows-before.png); screenshot: {shot}")
     apply_settings(session)
     draw(session, program)
     after = ledger_counts(folder)
