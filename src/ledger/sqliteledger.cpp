@@ -435,6 +435,7 @@ bool SqliteLedger::open()
                 loadState(*db);
             else if (m_event && m_eventWritten && currentEventId(*db) == 0)
                 restoreEvent();
+            db->execute("PRAGMA mmap_size = 0");
             m_db = std::move(db);
             return true;
         } catch (const sqlite::Failure &failure) {
@@ -475,6 +476,10 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
     // yet, is left as it is. Closing the connection must not play a journal into a file
     // found damaged, nor delete it: both go aside as they are.
     sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // The check reads every page, and the start reads the pictures: through a memory map
+    // that takes a fraction of the time. Only for the start (see open()): a read error on a
+    // mapped file would end the program with a signal.
+    db->execute("PRAGMA mmap_size = 268435456");
     {
         sqlite::Statement check(*db, "PRAGMA quick_check");
         if (!check.step() || check.text(0) != "ok")

@@ -1,0 +1,344 @@
+#include "ledger/export.h"
+
+#include "core/filepath.h"
+#include "core/gbk.h"
+#include "ledger/ledger.h"
+
+#include <QRandomGenerator>
+#include <QString>
+
+#include <xlsxwriter.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace raffle {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The winners' columns, in this order; every event's export adds the event's number.
+const char *const winnerHeaders[] = {"时间", "机台", "奖项", "奖品", "卡号", "照片"};
+const char *const eventHeader = "活动";
+const char *const stockHeaders[] = {"奖项", "奖品", "开始", "已中奖", "剩余"};
+
+using Row = std::vector<std::string>; // UTF-8 cells
+
+std::string utf8(const std::string &gbkText)
+{
+    return gbk::decode(gbkText).toStdString();
+}
+
+Row winnerCells(const WinnerRow &winner, bool allEvents)
+{
+    Row row{winner.time,       utf8(winner.kiosk), std::to_string(winner.slot), utf8(winner.prizeName),
+            utf8(winner.card), utf8(winner.photo)};
+    if (allEvents)
+        row.push_back(std::to_string(winner.eventId));
+    return row;
+}
+
+// Characters that take two columns in a CJK font: the East Asian wide and full-width ranges.
+bool isWide(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+           (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// A text's width in the spreadsheet's column units, a wide character counting two.
+int displayWidth(const std::string &utf8Text)
+{
+    int width = 0;
+    for (const char32_t c : QString::fromStdString(utf8Text).toUcs4())
+        width += isWide(c) ? 2 : 1;
+    return width;
+}
+
+// Column widths that show every cell whole, with a little room, up to a sensible limit.
+std::vector<double> columnWidths(const Row &header, const std::vector<Row> &rows)
+{
+    std::vector<int> widest(header.size(), 0);
+    for (std::size_t column = 0; column < header.size(); ++column)
+        widest[column] = displayWidth(header[column]);
+    for (const Row &row : rows) {
+        for (std::size_t column = 0; column < row.size(); ++column)
+            widest[column] = std::max(widest[column], displayWidth(row[column]));
+    }
+    std::vector<double> widths;
+    for (const int width : widest)
+        widths.push_back(std::min(width + 2, 80));
+    return widths;
+}
+
+// Why a file could not be written, in a few words for the operator (GBK).
+std::string systemReason(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return "磁盘已满"_gbk;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return "没有写入权限"_gbk;
+    case ENOENT:
+    case ENOTDIR:
+        return "找不到文件夹"_gbk;
+    default:
+        return "写入出错"_gbk;
+    }
+}
+
+// ---- CSV -------------------------------------------------------------------------------
+
+void appendField(std::string &out, const std::string &field)
+{
+    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+void appendRecord(std::string &out, const Row &row)
+{
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        if (i != 0)
+            out += ',';
+        appendField(out, row[i]);
+    }
+    out += "\r\n";
+}
+
+// Writes `bytes` to the file; empty when all of them were written and flushed, else why not.
+std::string writeBytes(const fs::path &file, const std::string &bytes)
+{
+    std::FILE *out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        return systemReason(errno);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+    const int error = errno;
+    if (std::fclose(out) != 0 || !written)
+        return systemReason(written ? errno : error);
+    return {};
+}
+
+std::string writeCsv(const fs::path &file, const Row &header, const std::vector<Row> &rows)
+{
+    std::string bytes = "\xEF\xBB\xBF"; // the byte-order mark by which spreadsheets know UTF-8
+    appendRecord(bytes, header);
+    for (const Row &row : rows)
+        appendRecord(bytes, row);
+    return writeBytes(file, bytes);
+}
+
+// ---- Workbook --------------------------------------------------------------------------
+
+class Sheet {
+public:
+    Sheet(lxw_workbook *workbook, const char *name, lxw_format *headerFormat)
+        : m_sheet(workbook_add_worksheet(workbook, name)), m_headerFormat(headerFormat)
+    {
+        if (!m_sheet)
+            m_error = LXW_ERROR_MEMORY_MALLOC_FAILED;
+    }
+
+    // The header row, frozen, and the columns as wide as `widths`.
+    void header(const Row &cells, const std::vector<double> &widths)
+    {
+        if (!m_sheet)
+            return;
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            const auto index = static_cast<lxw_col_t>(column);
+            check(worksheet_set_column(m_sheet, index, index, widths[column], nullptr));
+            check(worksheet_write_string(m_sheet, 0, index, cells[column].c_str(), m_headerFormat));
+        }
+        worksheet_freeze_panes(m_sheet, 1, 0);
+    }
+
+    void text(lxw_row_t row, lxw_col_t column, const std::string &cell)
+    {
+        if (m_sheet && !cell.empty())
+            check(worksheet_write_string(m_sheet, row, column, cell.c_str(), nullptr));
+    }
+
+    void number(lxw_row_t row, lxw_col_t column, double value)
+    {
+        if (m_sheet)
+            check(worksheet_write_number(m_sheet, row, column, value, nullptr));
+    }
+
+    lxw_error error() const { return m_error; }
+
+private:
+    void check(lxw_error error)
+    {
+        if (m_error == LXW_NO_ERROR)
+            m_error = error;
+    }
+
+    lxw_worksheet *m_sheet;
+    lxw_format *m_headerFormat;
+    lxw_error m_error = LXW_NO_ERROR;
+};
+
+std::string workbookReason(lxw_error error, int systemError)
+{
+    if (error == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE)
+        return "记录超过表格的行数上限"_gbk;
+    if (systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG || systemError == EACCES ||
+        systemError == EPERM || systemError == EROFS)
+        return systemReason(systemError);
+    return "写入出错"_gbk + " (" + lxw_strerror(error) + ")";
+}
+
+std::string writeWorkbook(const fs::path &file, const Row &header, const std::vector<Row> &rows,
+                          const std::vector<StockRow> &stock)
+{
+    // Constant memory: each row goes to disk as it is written, so 100,000 winners take
+    // little memory; the texts are then kept inline in the cells.
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *workbook = workbook_new_opt(file.c_str(), &options);
+    if (!workbook)
+        return systemReason(errno);
+    lxw_format *bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+
+    Sheet winners(workbook, "中奖名单", bold);
+    winners.header(header, columnWidths(header, rows));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row &row = rows[i];
+        const auto line = static_cast<lxw_row_t>(i + 1);
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            // The slot and the event are numbers; the card stays text, leading zeros and all.
+            if (column == 2 || column == 6)
+                winners.number(line, static_cast<lxw_col_t>(column), std::stod(row[column]));
+            else
+                winners.text(line, static_cast<lxw_col_t>(column), row[column]);
+        }
+    }
+
+    Sheet prizes(workbook, "奖品库存", bold);
+    const Row stockHeader(std::begin(stockHeaders), std::end(stockHeaders));
+    std::vector<Row> stockCells;
+    for (const StockRow &prize : stock) {
+        stockCells.push_back({std::to_string(prize.slot), utf8(prize.prizeName), std::to_string(prize.start),
+                              std::to_string(prize.awarded), std::to_string(prize.left)});
+    }
+    prizes.header(stockHeader, columnWidths(stockHeader, stockCells));
+    for (std::size_t i = 0; i < stock.size(); ++i) {
+        const auto line = static_cast<lxw_row_t>(i + 1);
+        prizes.number(line, 0, stock[i].slot);
+        prizes.text(line, 1, stockCells[i][1]);
+        prizes.number(line, 2, static_cast<double>(stock[i].start));
+        prizes.number(line, 3, static_cast<double>(stock[i].awarded));
+        prizes.number(line, 4, static_cast<double>(stock[i].left));
+    }
+
+    errno = 0;
+    const lxw_error closed = workbook_close(workbook);
+    const int systemError = errno;
+    for (const lxw_error error : {winners.error(), prizes.error(), closed}) {
+        if (error != LXW_NO_ERROR)
+            return workbookReason(error, systemError);
+    }
+    return {};
+}
+
+// ---- Whole or nothing ---------------------------------------------------------------------
+
+// A new, empty file beside `target` for the export to go to, hidden from a file list; empty
+// when none can be made.
+fs::path temporaryBeside(const fs::path &target, int &error)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const fs::path candidate = folder / ("." + target.filename().string() + ".part-" +
+                                             std::to_string(QRandomGenerator::global()->generate() & 0xFFFFFFu));
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        error = errno;
+        if (error != EEXIST)
+            break;
+    }
+    return {};
+}
+
+// The file's bytes on the disk, not only in the system's cache, before it takes the
+// target's name: a power cut then leaves the old file or the new one, whole.
+bool syncToDisk(const fs::path &file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool isCsv(const fs::path &file)
+{
+    return QString::fromStdString(file.extension().string()).compare(QLatin1String(".csv"), Qt::CaseInsensitive) == 0;
+}
+
+ExportResult failed(const std::string &reason)
+{
+    return {false, "导出失败: "_gbk + reason};
+}
+
+} // namespace
+
+ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bool allEvents)
+{
+    const std::vector<WinnerRow> winners = ledger.winners(allEvents);
+    Row header(std::begin(winnerHeaders), std::end(winnerHeaders));
+    if (allEvents)
+        header.push_back(eventHeader);
+    std::vector<Row> rows;
+    rows.reserve(winners.size());
+    for (const WinnerRow &winner : winners)
+        rows.push_back(winnerCells(winner, allEvents));
+
+    int error = 0;
+    const fs::path part = temporaryBeside(file, error);
+    if (part.empty())
+        return failed(systemReason(error));
+
+    std::string reason = isCsv(file) ? writeCsv(part, header, rows) : writeWorkbook(part, header, rows, ledger.stock());
+    std::error_code renameError;
+    if (reason.empty() && !syncToDisk(part))
+        reason = systemReason(errno);
+    if (reason.empty()) {
+        fs::rename(part, file, renameError);
+        if (renameError)
+            reason =
+                renameError == std::errc::is_a_directory ? "同名的文件夹已存在"_gbk : systemReason(renameError.value());
+    }
+    if (!reason.empty()) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        return failed(reason);
+    }
+    return {true, "已导出 "_gbk + std::to_string(winners.size()) + " 条中奖记录到 "_gbk +
+                      gbk::encodeEncodable(qtPath(file.filename()))};
+}
+
+} // namespace raffle

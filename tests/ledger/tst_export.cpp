@@ -1,0 +1,253 @@
+// The winners' export from a real ledger: the workbook read back with openpyxl (both
+// sheets, the Chinese texts, the frozen header, columns wide enough for CJK text), the CSV
+// byte for byte, and an export that fails leaving the earlier file as it was.
+#include "ledger/export.h"
+
+#include "core/filepath.h"
+#include "core/gbk.h"
+#include "core/virtualclock.h"
+#include "ledger/ledger.h"
+#include "ledgerfixtures.h"
+#include "mounts.h"
+#include "support/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace raffle;
+using namespace raffle::testing;
+
+namespace {
+
+// Three awards, one of them photographed, and a no-prize landing that is no winner.
+void recordEvent(Ledger &ledger)
+{
+    ledger.recordApply(at(16, 0), sampleSettings());
+    ledger.recordLanding(award(at(16, 1), 1, "电饭煲"_gbk, 2, 1, "0012345"));
+    ledger.recordLanding(award(at(16, 2), 3, sampleSettings().prizes[2].name, 99, 2));
+    ledger.recordPhoto(at(16, 3), "照片 1.jpg"_gbk);
+    ledger.recordLanding(noPrize(at(16, 4)));
+    ledger.recordLanding(award(at(16, 5), 2, "保温杯"_gbk, 9, 3, "8801"));
+}
+
+const QByteArray eventCsv = "\xEF\xBB\xBF"
+                            "时间,机台,奖项,奖品,卡号,照片\r\n"
+                            "2026-12-16T16:01:00+01:00,机台一,1,电饭煲,0012345,\r\n"
+                            "2026-12-16T16:02:00+01:00,机台一,3,\"纪念品 \"\"大号\"\", 红色\",,照片 1.jpg\r\n"
+                            "2026-12-16T16:05:00+01:00,机台一,2,保温杯,8801,\r\n";
+
+// The workbook as openpyxl reads it: per sheet its rows, its frozen cell and its column
+// widths; the sheet names in order under "sheets".
+QJsonObject readWorkbook(const QString &file)
+{
+    const char *script = R"py(
+import json, sys, openpyxl
+book = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": book.sheetnames}
+for sheet in book.worksheets:
+    out[sheet.title] = {
+        "rows": [list(row) for row in sheet.iter_rows(values_only=True)],
+        "freeze": sheet.freeze_panes,
+        "widths": {name: column.width for name, column in sheet.column_dimensions.items()},
+    }
+print(json.dumps(out, ensure_ascii=False))
+)py";
+    // Debian's own Python, which holds python3-openpyxl, before any other on the PATH.
+    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                             : QStringLiteral("python3");
+    QProcess process;
+    process.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), file});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {{QStringLiteral("error"), QString::fromUtf8(process.readAllStandardError())}};
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+QJsonArray row(std::initializer_list<QJsonValue> cells)
+{
+    return QJsonArray(cells);
+}
+
+int displayWidth(const QString &text)
+{
+    int width = 0;
+    for (const QChar c : text)
+        width += c.unicode() >= 0x2E80 ? 2 : 1;
+    return width;
+}
+
+enum class Failure { ReadOnlyFolder, FullDisk };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
+
+class TestExport : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void workbookHoldsTheWinnersAndTheStock();
+    void csvIsUtf8WithAMarkCrLfAndQuotes_data();
+    void csvIsUtf8WithAMarkCrLfAndQuotes();
+    void everyEventAddsTheEventColumn();
+    void failedExportLeavesTheEarlierFile_data();
+    void failedExportLeavesTheEarlierFile();
+
+private:
+    std::unique_ptr<Ledger> open()
+    {
+        return openSqliteLedger(pathFromQt(m_dir->filePath(QStringLiteral("raffle.db"))), "机台一"_gbk, m_clock);
+    }
+
+    std::optional<QTemporaryDir> m_dir;
+    VirtualClock m_clock;
+};
+
+void TestExport::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestExport::workbookHoldsTheWinnersAndTheStock()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    recordEvent(*ledger);
+    const QString file = m_dir->filePath(QStringLiteral("中奖名单.xlsx"));
+    const ExportResult result = exportWinners(*ledger, pathFromQt(file), false);
+    QCOMPARE(text(result.message), QStringLiteral("已导出 3 条中奖记录到 中奖名单.xlsx"));
+    QVERIFY(result.ok);
+
+    const QJsonObject book = readWorkbook(file);
+    QVERIFY2(!book.contains(QStringLiteral("error")), qPrintable(book.value(QStringLiteral("error")).toString()));
+    QCOMPARE(book.value(QStringLiteral("sheets")).toArray(), (QJsonArray{"中奖名单", "奖品库存"}));
+
+    const QJsonObject winners = book.value(QStringLiteral("中奖名单")).toObject();
+    const QJsonArray expectedWinners{
+        row({"时间", "机台", "奖项", "奖品", "卡号", "照片"}),
+        row({"2026-12-16T16:01:00+01:00", "机台一", 1, "电饭煲", "0012345", QJsonValue()}),
+        row({"2026-12-16T16:02:00+01:00", "机台一", 3, "纪念品 \"大号\", 红色", QJsonValue(), "照片 1.jpg"}),
+        row({"2026-12-16T16:05:00+01:00", "机台一", 2, "保温杯", "8801", QJsonValue()})};
+    QCOMPARE(winners.value(QStringLiteral("rows")).toArray(), expectedWinners);
+    QCOMPARE(winners.value(QStringLiteral("freeze")).toString(), QStringLiteral("A2"));
+
+    // Every column shows its widest cell whole, a CJK character taking two units, and is not
+    // much wider than that.
+    const QJsonObject widths = winners.value(QStringLiteral("widths")).toObject();
+    for (int column = 0; column < 6; ++column) {
+        int widest = 0;
+        for (const QJsonValue &line : expectedWinners)
+            widest = std::max(widest, displayWidth(line.toArray().at(column).toVariant().toString()));
+        const double width = widths.value(QString(QChar('A' + column))).toDouble();
+        QVERIFY2(width >= widest && width <= widest + 4,
+                 qPrintable(QStringLiteral("column %1: width %2 for %3 units").arg(column).arg(width).arg(widest)));
+    }
+
+    const QJsonObject stock = book.value(QStringLiteral("奖品库存")).toObject();
+    QCOMPARE(stock.value(QStringLiteral("rows")).toArray(),
+             (QJsonArray{row({"奖项", "奖品", "开始", "已中奖", "剩余"}), row({1, "电饭煲", 3, 1, 2}),
+                         row({2, "保温杯", 10, 1, 9}), row({3, "纪念品 \"大号\", 红色", 100, 1, 99}),
+                         row({4, "钥匙扣", 50, 0, 50})}));
+}
+
+void TestExport::csvIsUtf8WithAMarkCrLfAndQuotes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("lower case") << QStringLiteral("winners.csv");
+    QTest::newRow("upper case") << QStringLiteral("WINNERS.CSV");
+    QTest::newRow("mixed case") << QStringLiteral("中奖名单.Csv");
+}
+
+void TestExport::csvIsUtf8WithAMarkCrLfAndQuotes()
+{
+    QFETCH(QString, name);
+    std::unique_ptr<Ledger> ledger = open();
+    recordEvent(*ledger);
+    const QString file = m_dir->filePath(name);
+    const ExportResult result = exportWinners(*ledger, pathFromQt(file), false);
+    QVERIFY(result.ok);
+    QCOMPARE(fileBytes(file), eventCsv);
+}
+
+void TestExport::everyEventAddsTheEventColumn()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    recordEvent(*ledger);
+    ledger->startNewEvent(at(18, 0), sampleSettings());
+    ledger->recordLanding(award(at(18, 1), 4, "钥匙扣"_gbk, 49, 1));
+    const QString file = m_dir->filePath(QStringLiteral("all.csv"));
+
+    QVERIFY(exportWinners(*ledger, pathFromQt(file), false).ok);
+    QCOMPARE(fileBytes(file), QByteArray("\xEF\xBB\xBF"
+                                         "时间,机台,奖项,奖品,卡号,照片\r\n"
+                                         "2026-12-16T18:01:00+01:00,机台一,4,钥匙扣,,\r\n"));
+
+    const ExportResult result = exportWinners(*ledger, pathFromQt(file), true);
+    QCOMPARE(text(result.message), QStringLiteral("已导出 4 条中奖记录到 all.csv"));
+    QCOMPARE(fileBytes(file), QByteArray("\xEF\xBB\xBF"
+                                         "时间,机台,奖项,奖品,卡号,照片,活动\r\n"
+                                         "2026-12-16T16:01:00+01:00,机台一,1,电饭煲,0012345,,1\r\n"
+                                         "2026-12-16T16:02:00+01:00,机台一,3,\"纪念品 \"\"大号\"\", 红色\",,"
+                                         "照片 1.jpg,1\r\n"
+                                         "2026-12-16T16:05:00+01:00,机台一,2,保温杯,8801,,1\r\n"
+                                         "2026-12-16T18:01:00+01:00,机台一,4,钥匙扣,,,2\r\n"));
+}
+
+void TestExport::failedExportLeavesTheEarlierFile_data()
+{
+    QTest::addColumn<Failure>("failure");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+
+    const QString readOnly = QStringLiteral("导出失败: 没有写入权限");
+    const QString full = QStringLiteral("导出失败: 磁盘已满");
+    QTest::newRow("workbook, read-only folder") << Failure::ReadOnlyFolder << QStringLiteral("w.xlsx") << readOnly;
+    QTest::newRow("CSV, read-only folder") << Failure::ReadOnlyFolder << QStringLiteral("w.csv") << readOnly;
+    QTest::newRow("workbook, full disk") << Failure::FullDisk << QStringLiteral("w.xlsx") << full;
+    QTest::newRow("CSV, full disk") << Failure::FullDisk << QStringLiteral("w.csv") << full;
+}
+
+void TestExport::failedExportLeavesTheEarlierFile()
+{
+    QFETCH(Failure, failure);
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+
+    std::unique_ptr<Ledger> ledger = open();
+    recordEvent(*ledger);
+    // Enough winners that neither file fits in what the full disk has left.
+    for (int i = 0; i < 200; ++i)
+        ledger->recordLanding(award(at(17, i / 60, i % 60), 3, sampleSettings().prizes[2].name, 98 - i, 4 + i));
+
+    if (const QString reason = enterOwnMountNamespace(); !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    const QString folder = m_dir->filePath(QStringLiteral("exports"));
+    QVERIFY(QDir().mkpath(folder));
+    std::optional<Mount> mount;
+    if (failure == Failure::FullDisk) {
+        mount.emplace(Mount::tmpfs(folder, 8192)); // two pages: the earlier file takes one
+        if (!mount->error().isEmpty())
+            QSKIP(qPrintable(mount->error()));
+    }
+    const QString file = folder + QLatin1Char('/') + name;
+    QVERIFY(writeFile(file, "the earlier export"));
+    if (failure == Failure::ReadOnlyFolder) {
+        mount.emplace(Mount::readOnly(folder));
+        if (!mount->error().isEmpty())
+            QSKIP(qPrintable(mount->error()));
+    }
+
+    const ExportResult result = exportWinners(*ledger, pathFromQt(file), false);
+    QCOMPARE(text(result.message), message);
+    QVERIFY(!result.ok);
+    QCOMPARE(fileBytes(file), QByteArray("the earlier export"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+QTEST_GUILESS_MAIN(TestExport)
+#include "tst_export.moc"
