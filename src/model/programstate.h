@@ -30,7 +30,7 @@ struct ProgramState {
     // is well. The member file's notice is shown first.
     std::string memberFileNotice;
     std::string dailyFileNotice;
-    // What keeps the event ledger from writing, shown before the file notices; empty when
+    // What keeps the event ledger from writing, shown after the file notices; empty when
     // every record is written.
     std::string ledgerNotice;
     // The member file's bytes that a save may replace without keeping them in a backup:

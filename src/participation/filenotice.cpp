@@ -8,10 +8,12 @@ namespace raffle {
 
 void showFileNotice(MainWindow &window, const ProgramState &state)
 {
-    // The ledger's notice first: while it shows, the event's records live only in memory.
-    const std::string &notice = !state.ledgerNotice.empty()       ? state.ledgerNotice
-                                : !state.memberFileNotice.empty() ? state.memberFileNotice
-                                                                  : state.dailyFileNotice;
+    // What the operator's own last step met comes first: a member list not saved, a card
+    // not recorded. The ledger's notice shows otherwise; its records wait in memory and are
+    // retried, so it stays until they are written.
+    const std::string &notice = !state.memberFileNotice.empty()  ? state.memberFileNotice
+                                : !state.dailyFileNotice.empty() ? state.dailyFileNotice
+                                                                 : state.ledgerNotice;
     window.fileNotice->setCaption(notice);
     window.fileNotice->setVisible(!notice.empty());
 }
