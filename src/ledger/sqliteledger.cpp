@@ -419,7 +419,7 @@ private:
     int m_queuedOpenings = 0;
 
     std::string m_failure; // GBK; empty when the file takes the records
-    std::string m_notice;  // GBK; a damaged file moved aside
+    std::string m_notice;  // GBK; a file moved aside or started again
     bool m_noticeInProblem = false;
 };
 
