@@ -354,6 +354,17 @@ std::int64_t writePhoto(sqlite::Connection &db, const PhotoEntry &photo)
     return eventId;
 }
 
+// True when neither the file nor a journal of it exists.
+bool nothingAt(const fs::path &file)
+{
+    std::error_code error;
+    for (const char *suffix : {"", "-wal", "-journal"}) {
+        if (fs::exists(fs::path(file) += suffix, error) || error)
+            return false;
+    }
+    return true;
+}
+
 // ---- The ledger -------------------------------------------------------------------------
 
 class SqliteLedger final : public Ledger {
@@ -361,6 +372,10 @@ public:
     SqliteLedger(fs::path file, std::string kiosk, const Clock &clock)
         : m_file(std::move(file)), m_kiosk(std::move(kiosk)), m_kioskUtf8(toUtf8(m_kiosk)), m_clock(clock)
     {
+        // Nothing at the ledger's name, not even a journal: the file is made by the first
+        // record, so a start that records nothing leaves the folder as it found it.
+        if (nothingAt(m_file))
+            return;
         if (!open())
             loadReadOnly();
     }
