@@ -53,7 +53,7 @@ void settleLanding(MainWindow &window, ProgramState &state, Clock &clock, Mp3Pla
     // The award is in the ledger, with its stock, before the participant is told of it;
     // a ledger that cannot write keeps it in memory, and ledgerNotice says why.
     ledger.recordLanding(landing);
-    state.ledgerNotice = ledger.problem();
+    state.ledgerNotice = ledger.redLine();
 
     // Escape closes the window early and it deletes itself; the guard lets the sequence
     // go on without it.

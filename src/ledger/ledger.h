@@ -122,6 +122,13 @@ public:
     // shows it only until the next record is written, which at a start is usually the
     // first apply.
     virtual std::string notice() const { return {}; }
+
+    // What the operator's red line shows of the ledger: the problem, else the notice.
+    std::string redLine() const
+    {
+        std::string text = problem();
+        return text.empty() ? notice() : text;
+    }
 };
 
 // The SQLite ledger in `file`. A file that is not a ledger, or a damaged one, is moved

@@ -71,7 +71,7 @@ bool Program::start(const QString &programPath)
     m_ledger = openSqliteLedger(ledgerPath(m_state), kioskName(m_state), m_services.clock);
     if (const std::optional<LedgerEvent> event = m_ledger->currentEvent())
         showResumedEvent(*m_window, m_state, *event);
-    m_state.ledgerNotice = m_ledger->problem();
+    m_state.ledgerNotice = m_ledger->redLine();
     showFileNotice(*m_window, m_state);
     m_ledgerRetry = m_services.clock.createTimer([this] { retryLedger(); });
     m_ledgerRetry->setPeriod(ledgerRetryPeriod);
@@ -85,10 +85,10 @@ bool Program::start(const QString &programPath)
 
 void Program::retryLedger()
 {
-    if (m_ledger->pendingCount() == 0 && m_state.ledgerNotice.empty())
+    if (m_ledger->pendingCount() == 0 && m_ledger->problem().empty())
         return;
     m_ledger->retry();
-    m_state.ledgerNotice = m_ledger->problem();
+    m_state.ledgerNotice = m_ledger->redLine();
     showFileNotice(*m_window, m_state);
 }
 

@@ -111,7 +111,7 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
     updateBannerText(window, state, true);
     loadPrizeTable(window, state);
     ledger.recordApply(clock.localDateTime(), currentSettings(window, state));
-    state.ledgerNotice = ledger.problem();
+    state.ledgerNotice = ledger.redLine();
     const MemberSave save = saveMemberText(state, files, window.memberBox->gbkText(), clock.localDateTime());
     if (save.error)
         state.memberFileNotice = "会员资料没有保存:"_gbk + fileErrorText(save.error);
@@ -163,7 +163,7 @@ void startNewEvent(MainWindow &window, ProgramState &state, const Clock &clock, 
     state.bannerSuffix = bannerStartText();
     updateBannerText(window, state, true);
     ledger.startNewEvent(clock.localDateTime(), currentSettings(window, state));
-    state.ledgerNotice = ledger.problem();
+    state.ledgerNotice = ledger.redLine();
     showFileNotice(window, state);
 }
 

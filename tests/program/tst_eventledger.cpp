@@ -19,6 +19,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QProcess>
@@ -42,6 +43,7 @@ private slots:
     void aNewEventCountsFromZero();
     void theWinnersListGoesWhereTheOperatorChooses();
     void aLockedLedgerNeverStopsTheDraw();
+    void aFileThatIsNoLedgerIsKeptAndNamed();
 };
 
 namespace {
@@ -372,6 +374,27 @@ void TestEventLedger::aLockedLedgerNeverStopsTheDraw()
     test = startIn(folder, 9);
     QVERIFY(test);
     QCOMPARE(test->state().winnerCount, 1);
+}
+
+void TestEventLedger::aFileThatIsNoLedgerIsKeptAndNamed()
+{
+    QTemporaryDir folder;
+    const QByteArray notes("prices: 3 yuan\r\n");
+    QVERIFY(testing::writeFile(folder.filePath(QStringLiteral("raffle.db")), notes));
+    auto test = startIn(folder, 2);
+    QVERIFY(test);
+    MainWindow &window = test->window();
+
+    // The file is kept under another name, and the operator is told so for the whole run,
+    // even after records are written again.
+    const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("raffle.db.broken-*")}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(testing::fileBytes(folder.filePath(aside[0])), notes);
+    setPrizesAndApply(*test, folder);
+    doubleClickAt(window, onSettingsSpot);
+    QVERIFY(window.fileNotice->isVisible());
+    QVERIFY(gbk::decode(window.fileNotice->caption()).contains(aside[0]));
+    QVERIFY(test->program.ledger().currentEvent().has_value());
 }
 
 QTEST_MAIN(TestEventLedger)
