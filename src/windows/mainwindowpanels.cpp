@@ -193,8 +193,9 @@ void MainWindow::buildSettingsPanel()
     fileNotice->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     fileNotice->hide();
 
-    newEventButton = pushButton(panel, "新活动按钮", {140, 4, 60, 24}, "新活动", build::font(Face::SongTi, 14));
-    exportButton = pushButton(panel, "导出按钮", {204, 4, 86, 24}, "导出中奖名单", build::font(Face::SongTi, 14));
+    // Either side of the centred title: the two corners the frame leaves free.
+    newEventButton = pushButton(panel, "新活动按钮", {6, 3, 60, 22}, "新活动", build::font(Face::SongTi, 12));
+    exportButton = pushButton(panel, "导出按钮", {206, 3, 84, 22}, "导出中奖名单", build::font(Face::SongTi, 12));
 
     // Names at most 12 bytes (six Chinese characters); quantities in integer mode.
     const char *nameBoxes[4] = {"编辑框1", "编辑框3", "编辑框5", "编辑框7"};

@@ -68,8 +68,8 @@ const Row mainWindowRows[] = {
     {"分组框5", "QGroupBox", "mainWindow", {721, 43, 296, 547}, false, true, "中奖者拍照存档", 19, false},
     {"超文本浏览框1", "raffle::BrowserView", "mainWindow", {552, 16, 16, 16}, false, true, nullptr, 0, false},
     // The settings panel.
-    {"导出按钮", "QPushButton", "分组框1", {204, 4, 86, 24}, true, true, "导出中奖名单", 14, false},
-    {"新活动按钮", "QPushButton", "分组框1", {140, 4, 60, 24}, true, true, "新活动", 14, false},
+    {"导出按钮", "QPushButton", "分组框1", {206, 3, 84, 22}, true, true, "导出中奖名单", 12, false},
+    {"新活动按钮", "QPushButton", "分组框1", {6, 3, 60, 22}, true, true, "新活动", 12, false},
     {"文件提示", "raffle::OpaqueLabel", "分组框1", {6, 172, 284, 12}, false, true, "", dflt, false},
     {"按钮15", "QPushButton", "分组框1", {6, 492, 285, 54}, true, true, "中奖者拍照", 32, true},
     {"透明标签9", "raffle::TransparentLabel", "分组框1", {103, 59, 16, 120}, false, true,
