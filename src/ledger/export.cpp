@@ -3,6 +3,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "ledger/ledger.h"
+#include "ledger/reasons.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -80,21 +81,8 @@ std::vector<double> columnWidths(const Row &header, const std::vector<Row> &rows
 // Why a file could not be written, in a few words for the operator (GBK).
 std::string systemReason(int error)
 {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return "磁盘已满"_gbk;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "没有写入权限"_gbk;
-    case ENOENT:
-    case ENOTDIR:
-        return "找不到文件夹"_gbk;
-    default:
-        return "写入出错"_gbk;
-    }
+    const std::string reason = writeFailureReason(error);
+    return reason.empty() ? "写入出错"_gbk : reason;
 }
 
 // ---- CSV -------------------------------------------------------------------------------

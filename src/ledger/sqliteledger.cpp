@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/filepath.h"
 #include "core/gbk.h"
+#include "ledger/reasons.h"
 #include "ledger/schema.h"
 #include "ledger/sqlitedb.h"
 
@@ -129,25 +130,6 @@ bool keepsConnection(const sqlite::Failure &failure)
     return code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_FULL;
 }
 
-std::string systemReason(int error)
-{
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return "磁盘已满"_gbk;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return "没有写入权限"_gbk;
-    case ENOENT:
-    case ENOTDIR:
-        return "找不到文件夹"_gbk;
-    default:
-        return {};
-    }
-}
-
 // Why a record was not written, in a few words for the operator (GBK).
 std::string reasonFor(const sqlite::Failure &failure, const fs::path &file)
 {
@@ -171,7 +153,7 @@ std::string reasonFor(const sqlite::Failure &failure, const fs::path &file)
         return "没有写入权限"_gbk;
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR: {
-        std::string reason = systemReason(failure.systemError());
+        std::string reason = writeFailureReason(failure.systemError());
         if (!reason.empty())
             return reason;
         const std::string what = failure.primaryCode() == SQLITE_CANTOPEN ? "无法打开文件"_gbk : "读写出错"_gbk;
