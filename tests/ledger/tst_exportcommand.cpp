@@ -1,0 +1,102 @@
+// raffle --export-winners, as a script or an operator at a terminal runs it: the real
+// executable copied into a folder beside a ledger, no window and no display.
+#include "ledgerfixtures.h"
+
+#include "core/filepath.h"
+#include "core/virtualclock.h"
+#include "ledger/ledger.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace raffle;
+using namespace raffle::testing;
+
+class TestExportCommand : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void answers_data();
+    void answers();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void TestExportCommand::init()
+{
+    QVERIFY(m_folder.isValid());
+    const QString program = m_folder.filePath(QStringLiteral("raffle"));
+    QFile::remove(program);
+    QVERIFY(QFile::copy(QStringLiteral(RAFFLE_EXECUTABLE), program));
+    // Two events: an award and a no-prize landing, then a new event with one award.
+    VirtualClock clock;
+    const auto ledger =
+        openSqliteLedger(pathFromQt(m_folder.filePath(QStringLiteral("raffle.db"))), "机台一"_gbk, clock);
+    ledger->recordApply(at(16, 0), sampleSettings());
+    ledger->recordLanding(award(at(16, 1), 1, "电饭煲"_gbk, 2, 1, "0012345"));
+    ledger->recordLanding(noPrize(at(16, 2)));
+    ledger->startNewEvent(at(17, 0), sampleSettings());
+    ledger->recordLanding(award(at(17, 1), 2, "保温杯"_gbk, 9, 1));
+    QCOMPARE(ledger->pendingCount(), std::size_t(0));
+}
+
+void TestExportCommand::answers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("file");     // written under this name, or empty: none
+    QTest::addColumn<QByteArray>("contents"); // the file's bytes, or empty: not compared
+
+    // clang-format off
+    QTest::newRow("the current event as CSV")
+        << QStringList{"--export-winners", "winners.csv"} << 0 << QByteArray("winners.csv")
+        << QByteArray("\xEF\xBB\xBF" "时间,机台,奖项,奖品,卡号,照片\r\n"
+                      "2026-12-16T17:01:00+01:00,机台一,2,保温杯,,\r\n");
+    QTest::newRow("every event as a workbook")
+        << QStringList{"--export-winners", "all.xlsx", "--all-events"} << 0 << QByteArray("all.xlsx") << QByteArray();
+    QTest::newRow("no file named") << QStringList{"--export-winners"} << 2 << QByteArray() << QByteArray();
+    QTest::newRow("an unknown option") << QStringList{"--export-winners", "w.csv", "--everything"} << 2 << QByteArray()
+                                       << QByteArray();
+    QTest::newRow("a folder that does not exist")
+        << QStringList{"--export-winners", "no-such-folder/w.csv"} << 1 << QByteArray() << QByteArray();
+    // clang-format on
+}
+
+void TestExportCommand::answers()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, contents);
+
+    QProcess raffle;
+    raffle.setWorkingDirectory(m_folder.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    raffle.setProcessEnvironment(environment);
+    raffle.start(m_folder.filePath(QStringLiteral("raffle")), arguments);
+    QVERIFY(raffle.waitForFinished(30000));
+    const QByteArray out = raffle.readAllStandardOutput();
+    const QByteArray err = raffle.readAllStandardError();
+    QCOMPARE(raffle.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(raffle.exitCode() == status, (out + err).constData());
+    // Success says so on standard output; a failure says why on standard error.
+    QVERIFY(status == 0 ? !out.isEmpty() && err.isEmpty() : out.isEmpty() && !err.isEmpty());
+    if (!file.isEmpty()) {
+        QFile written(m_folder.filePath(QString::fromUtf8(file)));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        if (!contents.isEmpty())
+            QCOMPARE(bytes, contents);
+        else
+            QVERIFY(bytes.startsWith("PK")); // a workbook is a zip archive
+    }
+}
+
+QTEST_GUILESS_MAIN(TestExportCommand)
+#include "tst_exportcommand.moc"
