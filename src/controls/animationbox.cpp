@@ -55,7 +55,7 @@ void AnimationBox::connectScene()
 
 void AnimationBox::setClock(Clock &clock)
 {
-    m_lastPush = std::chrono::milliseconds{clock.now()};
+    m_lastPush = clock.now();
     m_driver = std::make_unique<SceneDriver>(m_scene, clock, [this] { afterTick(); });
 }
 
@@ -115,7 +115,7 @@ void AnimationBox::tick()
 void AnimationBox::afterTick()
 {
     flushDirty();
-    const std::chrono::milliseconds now{m_driver->clock().now()};
+    const Clock::time_point now = m_driver->clock().now();
     if (now - m_lastPush > repaintPushPeriod) {
         m_lastPush = now;
         // A busy event queue would hold the paint back; the wheel must keep turning on

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock.h"
 #include "model/animationscene.h"
 #include "model/scenedriver.h"
 
@@ -11,8 +12,6 @@
 #include <memory>
 
 namespace raffle {
-
-class Clock;
 
 // The wheel's canvas: a background picture, tiled from the top-left corner over a
 // background colour, and the scene's visible objects drawn over it in list order.
@@ -69,8 +68,8 @@ private:
     QPixmap m_background;
     QColor m_backgroundColor;
     std::unique_ptr<SceneDriver> m_driver;
-    QRegion m_pending;                       // asked for with update() and not painted yet
-    std::chrono::milliseconds m_lastPush{0}; // clock reading of the last push
+    QRegion m_pending;              // asked for with update() and not painted yet
+    Clock::time_point m_lastPush{}; // clock reading of the last push
 };
 
 } // namespace raffle

@@ -16,7 +16,8 @@ SceneDriver::~SceneDriver() = default;
 
 bool SceneDriver::startAutoRotate(int id, int stepAngle, int interval, int totalAngle, int durationMs)
 {
-    const bool started = m_scene.startAutoRotate(id, stepAngle, interval, m_clock.now(), totalAngle, durationMs);
+    const bool started = m_scene.startAutoRotate(id, stepAngle, interval, m_clock.now().time_since_epoch().count(),
+                                                 totalAngle, durationMs);
     if (started)
         m_timer->setPeriod(tickPeriod);
     return started;
@@ -24,7 +25,7 @@ bool SceneDriver::startAutoRotate(int id, int stepAngle, int interval, int total
 
 void SceneDriver::tick()
 {
-    m_scene.tick([this] { return m_clock.now(); });
+    m_scene.tick([this] { return m_clock.now().time_since_epoch().count(); });
     if (m_afterTick)
         m_afterTick();
     if (!anythingRotates())

@@ -211,13 +211,13 @@ void TestLanding::announcementStaysTwoSecondsCentred()
     });
     // The step comes at 5 ms and the wait ends 2000 ms later.
     at(2004ms, [&shownAtEnd] { shownAtEnd = shownAnnouncement() != nullptr; });
-    const qint64 start = m_test->clock.now();
+    const Clock::time_point start = m_test->clock.now();
 
     landAt(45);
 
     QCOMPARE(place, centred);
     QVERIFY(shownAtEnd);
-    QCOMPARE(m_test->clock.now() - start, 2005);
+    QCOMPARE(m_test->clock.now() - start, 2005ms);
     QVERIFY(!shownAnnouncement());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!anyAnnouncementLeft());

@@ -155,7 +155,7 @@ void TestPowerBar::launchDrawsFromTheCoverHeight()
         QCOMPARE(pointer->interval, 10);
         QCOMPARE(pointer->totalLeft, 0);
         QCOMPARE(pointer->stopDeadline, qint64(0));
-        QCOMPARE(pointer->lastStepTime, m_test->clock.now());
+        QCOMPARE(pointer->lastStepTime, m_test->clock.now().time_since_epoch().count());
     }
     QCOMPARE(least, lowest);
     QCOMPARE(most, highest);

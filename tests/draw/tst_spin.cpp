@@ -83,12 +83,12 @@ void TestSpin::init()
     MainWindow &w = window();
     route(w.wheelBox, &AnimationBox::rotationStopped, &w, [this](int id) {
         QCOMPARE(id, state().pointerId);
-        m_stops.push_back(m_test->clock.now());
+        m_stops.push_back(m_test->clock.now().time_since_epoch().count());
     });
     // Watches the answers, after advanceSpin has given them.
     QObject::connect(w.wheelBox, &AnimationBox::objectMoved, &w, [this] {
         const AnimationObject &p = pointer();
-        m_answers.push_back({m_test->clock.now(), p.stepAngle, p.interval, p.stopDeadline});
+        m_answers.push_back({m_test->clock.now().time_since_epoch().count(), p.stepAngle, p.interval, p.stopDeadline});
     });
 }
 
@@ -99,7 +99,7 @@ void TestSpin::launch(int firstStep)
 
 void TestSpin::runUntilAnswers(std::size_t count, qint64 limitMs)
 {
-    const qint64 end = m_test->clock.now() + limitMs;
+    const Clock::time_point end = m_test->clock.now() + std::chrono::milliseconds{limitMs};
     while (m_answers.size() < count && m_test->clock.now() < end)
         m_test->clock.advance(std::chrono::milliseconds{tickMs});
 }
@@ -186,9 +186,9 @@ void TestSpin::everySpinEndsOnce()
         QVERIFY(!pointer().rotationActive);
     }
 
-    const qint64 launchTime = m_test->clock.now();
+    const Clock::time_point launchTime = m_test->clock.now();
     launch(firstStep);
-    const qint64 limit = launchTime + longestSpinMs(firstStep);
+    const Clock::time_point limit = launchTime + std::chrono::milliseconds{longestSpinMs(firstStep)};
     while (m_stops.empty() && m_test->clock.now() < limit)
         m_test->clock.advance(1000ms);
     QCOMPARE(int(m_stops.size()), 1);
