@@ -83,11 +83,12 @@ int AnimationBox::addObject(const AnimationTemplate &design, double left, double
     return id;
 }
 
-bool AnimationBox::startAutoRotate(int id, int stepAngle, int interval, int totalAngle, int durationMs)
+bool AnimationBox::startAutoRotate(int id, int stepAngle, std::chrono::milliseconds interval, int totalAngle,
+                                   std::chrono::milliseconds duration)
 {
     if (!m_driver)
         return false;
-    const bool started = m_driver->startAutoRotate(id, stepAngle, interval, totalAngle, durationMs);
+    const bool started = m_driver->startAutoRotate(id, stepAngle, interval, totalAngle, duration);
     flushDirty();
     return started;
 }

@@ -41,7 +41,8 @@ public:
     int addObject(const AnimationTemplate &design, double left, double top);
 
     // The scene's operations at the clock's current time. Without a clock nothing starts.
-    bool startAutoRotate(int id, int stepAngle, int interval, int totalAngle = 0, int durationMs = 0);
+    bool startAutoRotate(int id, int stepAngle, std::chrono::milliseconds interval, int totalAngle = 0,
+                         std::chrono::milliseconds duration = std::chrono::milliseconds{0});
     bool objectHitsRect(int id, const QRect &rect) const;
 
     // One tick, as the timer runs it.

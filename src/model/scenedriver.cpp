@@ -14,10 +14,10 @@ SceneDriver::SceneDriver(AnimationScene &scene, Clock &clock, std::function<void
 
 SceneDriver::~SceneDriver() = default;
 
-bool SceneDriver::startAutoRotate(int id, int stepAngle, int interval, int totalAngle, int durationMs)
+bool SceneDriver::startAutoRotate(int id, int stepAngle, std::chrono::milliseconds interval, int totalAngle,
+                                  std::chrono::milliseconds duration)
 {
-    const bool started = m_scene.startAutoRotate(id, stepAngle, interval, m_clock.now().time_since_epoch().count(),
-                                                 totalAngle, durationMs);
+    const bool started = m_scene.startAutoRotate(id, stepAngle, interval, m_clock.now(), totalAngle, duration);
     if (started)
         m_timer->setPeriod(tickPeriod);
     return started;
@@ -25,7 +25,7 @@ bool SceneDriver::startAutoRotate(int id, int stepAngle, int interval, int total
 
 void SceneDriver::tick()
 {
-    m_scene.tick([this] { return m_clock.now().time_since_epoch().count(); });
+    m_scene.tick([this] { return m_clock.now(); });
     if (m_afterTick)
         m_afterTick();
     if (!anythingRotates())

@@ -28,7 +28,7 @@ SpinOrder launchOrder(int coverHeight, RandomGenerator &random)
 
 SpinOrder nextOrder(const AnimationObject &pointer, RandomGenerator &random)
 {
-    const int interval = pointer.interval + 1;
+    const int interval = static_cast<int>(pointer.interval.count()) + 1;
     if (pointer.stepAngle > 1)
         return {pointer.stepAngle - 1, interval, 0};
     return {1, interval, random.drawInclusive(crawlDeadlineMin, crawlDeadlineMax)};

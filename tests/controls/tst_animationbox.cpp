@@ -117,7 +117,7 @@ void TestAnimationBox::boxRunsRotationsOnItsClockTick()
     QSignalSpy moved(&box, &AnimationBox::objectMoved);
     QSignalSpy stopped(&box, &AnimationBox::rotationStopped);
 
-    QVERIFY(box.startAutoRotate(id, 1, 10, 0, 35));
+    QVERIFY(box.startAutoRotate(id, 1, 10ms, 0, 35ms));
     clock.advance(100ms);
     QCOMPARE(moved.count(), 3); // steps at 10, 20 and 30 ms, the deadline at 35
     QCOMPARE(moved.first(), (QList<QVariant>{id, 233, 91}));
@@ -142,7 +142,7 @@ void TestAnimationBox::repaintsOnlyChangedAreasAndPushesThemWithin100ms()
     box.installEventFilter(&recorder);
 
     QSignalSpy moved(&box, &AnimationBox::objectMoved);
-    box.startAutoRotate(id, 90, 10);
+    box.startAutoRotate(id, 90, 10ms);
     clock.time += 10ms;
     clock.tick();
     QCOMPARE(moved.count(), 1);   // raised from inside the tick

@@ -132,7 +132,7 @@ void TestLanding::landAt(int angle)
     // A full turn when it already points there: a step of 0 would not rotate at all.
     const int step = (angle - from + 359) % 360 + 1;
     const int before = m_landings;
-    QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, step, 1, step));
+    QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, step, 1ms, step));
     m_test->clock.advance(AnimationBox::tickPeriod);
     QCOMPARE(window().wheelBox->scene().object(state().pointerId)->angle, angle);
     QCOMPARE(m_landings, before + 1);

@@ -166,7 +166,7 @@ void TestDrawRules::nextOrderSlowsByADegreeAndAMillisecond()
     QFETCH(int, expectedInterval);
     AnimationObject pointer;
     pointer.stepAngle = step;
-    pointer.interval = interval;
+    pointer.interval = std::chrono::milliseconds{interval};
     RandomGenerator random;
     random.seed(7);
     const SpinOrder order = nextOrder(pointer, random);
@@ -179,7 +179,7 @@ void TestDrawRules::crawlDeadlineIsDrawnFrom100To1500()
 {
     AnimationObject pointer;
     pointer.stepAngle = 1;
-    pointer.interval = 210;
+    pointer.interval = std::chrono::milliseconds{210};
     RandomGenerator random;
     random.seed(20240517);
     Range deadline;
