@@ -74,8 +74,7 @@ int main(int argc, char *argv[])
     // The spin's answer runs inside the tick, as the wheel box's notification runs it.
     wheel.setPositionChangedHandler([&](int, int, int) {
         const SpinOrder order = nextOrder(*wheel.object(pointerId), random);
-        driver.startAutoRotate(pointerId, order.stepAngle, std::chrono::milliseconds{order.interval}, 0,
-                               std::chrono::milliseconds{order.durationMs});
+        driver.startAutoRotate(pointerId, order.stepAngle, order.interval, 0, order.duration);
     });
     wheel.setRotationStoppedHandler([&](int) {
         stopped = true;
@@ -97,7 +96,7 @@ int main(int argc, char *argv[])
         const SpinOrder launch = launchOrder(coverHeight, random);
         stopped = false;
         const Clock::time_point start = clock.now();
-        driver.startAutoRotate(pointerId, launch.stepAngle, std::chrono::milliseconds{launch.interval});
+        driver.startAutoRotate(pointerId, launch.stepAngle, launch.interval);
         // The driver stops its own tick once nothing rotates; the rest of the span passes idle.
         clock.advance(spinLimit);
         if (!stopped) {

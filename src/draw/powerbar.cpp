@@ -67,7 +67,7 @@ void startSpin(MainWindow &window, const ProgramState &state, RandomGenerator &r
     window.powerTimer->setPeriod(0ms);
 
     const SpinOrder order = launchOrder(state.powerBar.coverHeight, random);
-    window.wheelBox->startAutoRotate(state.pointerId, order.stepAngle, std::chrono::milliseconds{order.interval});
+    window.wheelBox->startAutoRotate(state.pointerId, order.stepAngle, order.interval);
     // Qt would pass the focus of a disabled widget on to the next control in the tab
     // chain, whose own focus handling (the card box's keypad) must not run on a launch.
     window.startButton->clearFocus();

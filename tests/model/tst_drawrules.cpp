@@ -17,6 +17,7 @@
 #include <limits>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -139,8 +140,8 @@ void TestDrawRules::launchDrawsBetween40AndTheCoversBound()
     Range drawn;
     for (int i = 0; i < drawsPerRange; ++i) {
         const SpinOrder order = launchOrder(cover, random);
-        QCOMPARE(order.interval, 10);
-        QCOMPARE(order.durationMs, 0);
+        QCOMPARE(order.interval, 10ms);
+        QCOMPARE(order.duration, 0ms);
         drawn.add(order.stepAngle);
     }
     QCOMPARE(drawn.low, low);
@@ -171,8 +172,8 @@ void TestDrawRules::nextOrderSlowsByADegreeAndAMillisecond()
     random.seed(7);
     const SpinOrder order = nextOrder(pointer, random);
     QCOMPARE(order.stepAngle, expectedStep);
-    QCOMPARE(order.interval, expectedInterval);
-    QCOMPARE(order.durationMs, 0);
+    QCOMPARE(order.interval, std::chrono::milliseconds{expectedInterval});
+    QCOMPARE(order.duration, 0ms);
 }
 
 void TestDrawRules::crawlDeadlineIsDrawnFrom100To1500()
@@ -186,8 +187,8 @@ void TestDrawRules::crawlDeadlineIsDrawnFrom100To1500()
     for (int i = 0; i < drawsPerRange; ++i) {
         const SpinOrder order = nextOrder(pointer, random);
         QCOMPARE(order.stepAngle, 1);
-        QCOMPARE(order.interval, 211);
-        deadline.add(order.durationMs);
+        QCOMPARE(order.interval, 211ms);
+        deadline.add(static_cast<int>(order.duration.count()));
     }
     QCOMPARE(deadline.low, 100);
     QCOMPARE(deadline.high, 1500);
