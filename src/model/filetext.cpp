@@ -63,18 +63,6 @@ std::unique_ptr<QFile> openDescriptor(const std::filesystem::path &path, FileMod
         flags |= O_RDONLY;
         qtMode = QIODevice::ReadOnly;
         break;
-    case FileMode::Rewrite:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-        qtMode = QIODevice::WriteOnly;
-        break;
-    case FileMode::Overwrite:
-        flags |= O_WRONLY | O_CREAT;
-        qtMode = QIODevice::WriteOnly;
-        break;
-    case FileMode::Update:
-        flags |= O_RDWR | O_CREAT;
-        qtMode = QIODevice::ReadWrite;
-        break;
     case FileMode::Append:
         flags |= O_WRONLY | O_CREAT | O_APPEND;
         qtMode = QIODevice::WriteOnly | QIODevice::Append;
@@ -184,12 +172,8 @@ std::error_code writeText(OpenFiles &files, int handle, const std::string &text)
         return std::make_error_code(std::errc::bad_file_descriptor);
     if (text.empty())
         return {};
-    if (file->openMode() & QIODevice::Append)
-        return appendWhole(file->handle(), text);
-    const auto size = static_cast<qint64>(text.size());
-    if (file->write(text.data(), size) != size || !file->flush())
-        return std::make_error_code(std::errc::io_error);
-    return {};
+    // Every writable handle appends.
+    return appendWhole(file->handle(), text);
 }
 
 std::error_code replaceFile(const std::filesystem::path &path, const std::string &bytes)

@@ -14,12 +14,9 @@ namespace raffle {
 // Every mode opens with full sharing: nothing is locked, so other processes and other
 // handles may read and write the same file meanwhile.
 enum class FileMode {
-    Read,      // an existing file only, never created; read only, from byte 0
-    Rewrite,   // create, or empty an existing file; write only
-    Overwrite, // create empty when missing, never truncate; write only, from byte 0
-    Update,    // create empty when missing, never truncate; read and write, from byte 0
-    Append,    // create empty when missing; write only, every write lands at the end of
-               // the file as it is at that moment, whoever else has written meanwhile
+    Read,   // an existing file only, never created; read only, from byte 0
+    Append, // create empty when missing; write only, every write lands at the end of
+            // the file as it is at that moment, whoever else has written meanwhile
 };
 
 // The table of handles returned by openFile. Its owner decides how long files stay
@@ -58,11 +55,10 @@ std::string readText(OpenFiles &files, int handle);
 // Like readText but keeps every byte, NUL and 0x1A included.
 std::string readBytes(OpenFiles &files, int handle);
 
-// Writes the bytes at the current position (at the end for Append), nothing added, flushed
-// at once so other handles see them. An append writes the whole text or nothing: when the
-// bytes do not all fit (a full disk), the file is cut back to its length before the write.
-// The error says why not every byte was written; handle 0 or a read-only handle writes
-// nothing and gives EBADF.
+// Appends the bytes at the end of the file, nothing added, at once so other handles see
+// them. The whole text or nothing: when the bytes do not all fit (a full disk), the file is
+// cut back to its length before the write. The error says why not every byte was written;
+// handle 0 or a read-only handle writes nothing and gives EBADF.
 std::error_code writeText(OpenFiles &files, int handle, const std::string &text);
 
 // The file becomes exactly `bytes`, or stays as it was: the bytes go to a new file in the

@@ -64,14 +64,6 @@ void TestFileText::modeEffectOnFile_data()
     // Each case starts from ABCDEF (or no file), reads once, then writes "xy".
     QTest::newRow("Read reads from byte 0 and takes no write")
         << FileMode::Read << true << raw("ABCDEF") << raw("ABCDEF");
-    QTest::newRow("Rewrite empties an existing file") << FileMode::Rewrite << true << QByteArray() << raw("xy");
-    QTest::newRow("Rewrite creates a missing file") << FileMode::Rewrite << false << QByteArray() << raw("xy");
-    QTest::newRow("Overwrite replaces in place and keeps the tail")
-        << FileMode::Overwrite << true << QByteArray() << raw("xyCDEF");
-    QTest::newRow("Overwrite creates a missing file") << FileMode::Overwrite << false << QByteArray() << raw("xy");
-    QTest::newRow("Update reads from byte 0 and writes after what it read")
-        << FileMode::Update << true << raw("ABCDEF") << raw("ABCDEFxy");
-    QTest::newRow("Update creates a missing file") << FileMode::Update << false << QByteArray() << raw("xy");
     QTest::newRow("Append writes at the end") << FileMode::Append << true << QByteArray() << raw("ABCDEFxy");
     QTest::newRow("Append creates a missing file") << FileMode::Append << false << QByteArray() << raw("xy");
 }
@@ -102,11 +94,7 @@ void TestFileText::openFailsWithHandleZero_data()
     QTest::addColumn<QString>("obstacle"); // what stands where the file should be
     QTest::addColumn<int>("mode");
 
-    const QList<std::pair<const char *, FileMode>> modes = {{"Read", FileMode::Read},
-                                                            {"Rewrite", FileMode::Rewrite},
-                                                            {"Overwrite", FileMode::Overwrite},
-                                                            {"Update", FileMode::Update},
-                                                            {"Append", FileMode::Append}};
+    const QList<std::pair<const char *, FileMode>> modes = {{"Read", FileMode::Read}, {"Append", FileMode::Append}};
     for (const auto &[name, mode] : modes) {
         QTest::addRow("a directory in place of the file, %s", name) << "directory" << int(mode);
         QTest::addRow("a regular file in place of the folder, %s", name) << "file-as-folder" << int(mode);
@@ -140,7 +128,7 @@ void TestFileText::openFailsWithHandleZero()
         QVERIFY(!QFile::exists(m_path)); // reading creates nothing
     else
         QCOMPARE(fileBytes(m_path), raw("old"));
-    QCOMPARE(openFile(files, "", FileMode::Update), 0);
+    QCOMPARE(openFile(files, "", FileMode::Append), 0);
 }
 
 void TestFileText::readTextStopsBeforeNulOr1A_data()
@@ -164,7 +152,7 @@ void TestFileText::readTextStopsBeforeNulOr1A()
     QVERIFY(writeFile(m_path, content));
 
     OpenFiles files;
-    const int handle = openFile(files, pathFromQt(m_path), FileMode::Update);
+    const int handle = openFile(files, pathFromQt(m_path), FileMode::Read);
     QCOMPARE(QByteArray::fromStdString(readText(files, handle)), text);
     QCOMPARE(fileBytes(m_path), content);
 }
@@ -173,22 +161,27 @@ void TestFileText::handlesShareAFileUntilCloseAll()
 {
     QVERIFY(writeFile(m_path, "AAAA"));
     OpenFiles files;
-    const int reader = openFile(files, pathFromQt(m_path), FileMode::Update);
-    const int writer = openFile(files, pathFromQt(m_path), FileMode::Overwrite);
+    const int reader = openFile(files, pathFromQt(m_path), FileMode::Read);
+    const int writer = openFile(files, pathFromQt(m_path), FileMode::Append);
     QVERIFY(reader > 0 && writer > 0 && reader != writer);
     QCOMPARE(files.count(), 2);
 
-    writeText(files, writer, "BB");
-    QCOMPARE(readText(files, reader), std::string("BBAA")); // the other handle sees it at once
+    QCOMPARE(readBytes(files, reader), std::string("AAAA"));
+    QVERIFY(!writeText(files, writer, "BB"));
+    QCOMPARE(readBytes(files, reader), std::string("BB")); // the reader sees the append at once
 
     closeAllFiles(files);
     QCOMPARE(files.count(), 0);
-    // A handle from before closeAllFiles reaches nothing, not even a newer file.
-    const int fresh = openFile(files, pathFromQt(m_path), FileMode::Update);
-    QVERIFY(fresh != reader && fresh != writer);
-    writeText(files, writer, "CC");
-    QVERIFY(readText(files, reader).empty());
-    QCOMPARE(fileBytes(m_path), raw("BBAA"));
+    // A handle from before closeAllFiles reaches nothing, not even a newer file of the same
+    // kind opened in the same order.
+    const int freshReader = openFile(files, pathFromQt(m_path), FileMode::Read);
+    const int freshWriter = openFile(files, pathFromQt(m_path), FileMode::Append);
+    for (const int fresh : {freshReader, freshWriter})
+        QVERIFY(fresh > 0 && fresh != reader && fresh != writer);
+    QCOMPARE(writeText(files, writer, "CC"), std::make_error_code(std::errc::bad_file_descriptor));
+    QVERIFY(readBytes(files, reader).empty());
+    QCOMPARE(fileBytes(m_path), raw("AAAABB"));
+    QCOMPARE(readBytes(files, freshReader), std::string("AAAABB"));
 }
 
 void TestFileText::deleteFileIgnoresMissingFile()
