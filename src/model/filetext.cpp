@@ -156,15 +156,6 @@ std::string readBytes(OpenFiles &files, int handle)
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-std::string readText(OpenFiles &files, int handle)
-{
-    std::string text = readBytes(files, handle);
-    const auto end = text.find_first_of(std::string_view("\0\x1A", 2));
-    if (end != std::string::npos)
-        text.resize(end);
-    return text;
-}
-
 std::error_code writeText(OpenFiles &files, int handle, const std::string &text)
 {
     QFile *file = files.file(handle);

@@ -48,11 +48,8 @@ private:
 // The empty path opens nothing.
 int openFile(OpenFiles &files, const std::filesystem::path &path, FileMode mode);
 
-// From the current position to the end, cut before the first NUL or 0x1A byte. The empty
-// text for handle 0, a write-only handle or a failed read.
-std::string readText(OpenFiles &files, int handle);
-
-// Like readText but keeps every byte, NUL and 0x1A included.
+// From the current position to the end, every byte as it is, NUL and 0x1A included. The
+// empty text for handle 0, a write-only handle or a failed read.
 std::string readBytes(OpenFiles &files, int handle);
 
 // Appends the bytes at the end of the file, nothing added, at once so other handles see

@@ -1,5 +1,5 @@
 // The file and text routines: the open modes on existing and
-// missing files, reading up to NUL or 0x1A, the handle table, splitting and finding on
+// missing files, reading every byte, the handle table, splitting and finding on
 // GBK character boundaries.
 #include "model/filetext.h"
 
@@ -29,8 +29,8 @@ private slots:
     void modeEffectOnFile();
     void openFailsWithHandleZero_data();
     void openFailsWithHandleZero();
-    void readTextStopsBeforeNulOr1A_data();
-    void readTextStopsBeforeNulOr1A();
+    void readBytesKeepsEveryByte_data();
+    void readBytesKeepsEveryByte();
     void handlesShareAFileUntilCloseAll();
     void deleteFileIgnoresMissingFile();
 
@@ -81,7 +81,7 @@ void TestFileText::modeEffectOnFile()
     const int handle = openFile(files, pathFromQt(m_path), mode);
     QVERIFY(handle != 0);
     QVERIFY(QFile::exists(m_path));
-    QCOMPARE(QByteArray::fromStdString(readText(files, handle)), expectedRead);
+    QCOMPARE(QByteArray::fromStdString(readBytes(files, handle)), expectedRead);
     writeText(files, handle, "xy");
     writeText(files, handle, ""); // the empty text writes nothing
     QCOMPARE(fileBytes(m_path), expectedFile);
@@ -120,7 +120,7 @@ void TestFileText::openFailsWithHandleZero()
     const int handle = openFile(files, pathFromQt(path), FileMode(mode));
     QCOMPARE(handle, 0);
     QCOMPARE(files.count(), 0);
-    QVERIFY(readText(files, handle).empty());
+    QVERIFY(readBytes(files, handle).empty());
     writeText(files, handle, "new");
     if (obstacle == "directory")
         QVERIFY(QFileInfo(m_path).isDir());
@@ -131,29 +131,27 @@ void TestFileText::openFailsWithHandleZero()
     QCOMPARE(openFile(files, "", FileMode::Append), 0);
 }
 
-void TestFileText::readTextStopsBeforeNulOr1A_data()
+void TestFileText::readBytesKeepsEveryByte_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QByteArray>("text");
 
-    QTest::newRow("an empty file gives the empty text") << QByteArray() << QByteArray();
+    QTest::newRow("an empty file gives the empty text") << QByteArray();
     // clang-format off
-    QTest::newRow("stops before NUL") << raw("12\r\n\0" "34\r\n") << raw("12\r\n");
-    QTest::newRow("stops before 0x1A") << raw("12\r\n\x1A" "34\r\n") << raw("12\r\n");
-    QTest::newRow("the earlier of the two wins") << raw("1\x1A" "2\0" "3") << raw("1");
+    QTest::newRow("NUL ends nothing") << raw("12\r\n\0" "34\r\n");
+    QTest::newRow("0x1A ends nothing") << raw("12\r\n\x1A" "34\r\n");
+    QTest::newRow("both, and a NUL last") << raw("1\x1A" "2\0" "3\0");
     // clang-format on
-    QTest::newRow("invalid GBK bytes are kept") << raw("\xFF\x80\x81") << raw("\xFF\x80\x81");
+    QTest::newRow("invalid GBK bytes are kept") << raw("\xFF\x80\x81");
 }
 
-void TestFileText::readTextStopsBeforeNulOr1A()
+void TestFileText::readBytesKeepsEveryByte()
 {
     QFETCH(QByteArray, content);
-    QFETCH(QByteArray, text);
     QVERIFY(writeFile(m_path, content));
 
     OpenFiles files;
     const int handle = openFile(files, pathFromQt(m_path), FileMode::Read);
-    QCOMPARE(QByteArray::fromStdString(readText(files, handle)), text);
+    QCOMPARE(QByteArray::fromStdString(readBytes(files, handle)), content);
     QCOMPARE(fileBytes(m_path), content);
 }
 
