@@ -41,7 +41,7 @@ for benchmark in build-bench/bench/bench_*; do
         grep -v -e '^\*\*\*WARNING\*\*\* Library was built as DEBUG'
 done
 echo
-echo "== Fuzzing what reads foreign bytes: GBK text, text search, daily record, numbers, bitmaps =="
+echo "== Fuzzing what reads foreign bytes: GBK text, text splitting, daily record, numbers, bitmaps =="
 # libFuzzer with the address and undefined-behaviour sanitizers, built by clang in
 # build-fuzz. What it adds to the corpus stays in build-fuzz; a finding is written to
 # build-fuzz/fuzz-finding-* and ends the script with a failure.

@@ -280,17 +280,4 @@ std::vector<std::string> splitText(const std::string &text, const std::string &s
     return parts;
 }
 
-int findText(const std::string &text, const std::string &what, int from)
-{
-    if (text.empty() || what.empty() || from < 0)
-        return -1;
-    const std::string_view bytes(text);
-    for (std::size_t pos = static_cast<std::size_t>(from); pos + what.size() <= bytes.size();
-         pos += static_cast<std::size_t>(gbk::characterLength(bytes, pos))) {
-        if (bytes.compare(pos, what.size(), what) == 0)
-            return static_cast<int>(pos) + 1;
-    }
-    return -1;
-}
-
 } // namespace raffle

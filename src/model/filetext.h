@@ -84,10 +84,4 @@ bool deleteFile(const std::filesystem::path &path);
 // element only when they are not empty; the empty text gives no element at all.
 std::vector<std::string> splitText(const std::string &text, const std::string &separator);
 
-// The 1-based byte position of the first occurrence of `what` that begins on a character
-// boundary at or after the 0-based byte offset `from` (itself a boundary), or -1. A GBK
-// lead byte and the byte after it are one character, so a match never starts on a
-// trail byte. Searching in, or for, the empty text gives -1.
-int findText(const std::string &text, const std::string &what, int from = 0);
-
 } // namespace raffle

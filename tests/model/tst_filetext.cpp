@@ -1,6 +1,6 @@
 // The file and text routines: the open modes on existing and
-// missing files, reading every byte, the handle table, splitting and finding on
-// GBK character boundaries.
+// missing files, reading every byte, the handle table, splitting on GBK character
+// boundaries.
 #include "model/filetext.h"
 
 #include "core/filepath.h"
@@ -36,8 +36,6 @@ private slots:
 
     void splitText_data();
     void splitText();
-    void findText_data();
-    void findText();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -226,39 +224,6 @@ void TestFileText::splitText()
     QFETCH(QByteArray, separator);
     QFETCH(QList<QByteArray>, parts);
     QCOMPARE(toList(raffle::splitText(text.toStdString(), separator.toStdString())), parts);
-}
-
-void TestFileText::findText_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("what");
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("position");
-
-    QTest::newRow("position is 1-based") << raw("123\r\n45\r\n") << raw("45") << 0 << 6;
-    QTest::newRow("the first occurrence wins") << raw("12x12") << raw("12") << 0 << 1;
-    QTest::newRow("searching from an offset") << raw("12x12") << raw("12") << 1 << 4;
-    QTest::newRow("not found") << raw("123") << raw("4") << 0 << -1;
-    QTest::newRow("case-sensitive") << raw("abc") << raw("B") << 0 << -1;
-    QTest::newRow("longer than the text") << raw("12") << raw("123") << 0 << -1;
-    QTest::newRow("searching the empty text") << QByteArray() << raw("1") << 0 << -1;
-    QTest::newRow("searching for the empty text") << raw("1") << QByteArray() << 0 << -1;
-    // B0 A1 B0 A1 is two characters; the bytes A1 B0 straddle them.
-    QTest::newRow("no match across two characters") << raw("\xB0\xA1\xB0\xA1") << raw("\xA1\xB0") << 0 << -1;
-    // clang-format off
-    QTest::newRow("no match on a second byte") << raw("\x81" "A") << raw("A") << 0 << -1;
-    QTest::newRow("a match after a character") << raw("\xB0\xA1" "A") << raw("A") << 0 << 3;
-    // clang-format on
-    QTest::newRow("a match at the end") << raw("xx\r\n") << raw("\r\n") << 0 << 3;
-}
-
-void TestFileText::findText()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(QByteArray, what);
-    QFETCH(int, from);
-    QFETCH(int, position);
-    QCOMPARE(raffle::findText(text.toStdString(), what.toStdString(), from), position);
 }
 
 QTEST_GUILESS_MAIN(TestFileText)
