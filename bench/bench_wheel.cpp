@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 QImage pointerPicture()
@@ -27,10 +29,10 @@ void BM_PointerStep(benchmark::State &state)
     const int id = scene.addObject({pointerPicture(), 0}, raffle::pointerPlace.x(), raffle::pointerPlace.y());
     int notified = 0;
     scene.setPositionChangedHandler([&](int, int, int) { ++notified; });
-    qint64 now = 1'000'000;
-    scene.startAutoRotate(id, static_cast<int>(state.range(0)), 10, now);
+    raffle::Clock::time_point now{1'000'000ms};
+    scene.startAutoRotate(id, static_cast<int>(state.range(0)), 10ms, now);
     for (auto _ : state) {
-        now += 10;
+        now += 10ms;
         scene.tick(now);
         benchmark::DoNotOptimize(scene.takeDirty());
     }
@@ -57,8 +59,8 @@ void BM_LandingHitTests(benchmark::State &state)
 {
     raffle::AnimationScene scene;
     const int id = scene.addObject({pointerPicture(), 0}, raffle::pointerPlace.x(), raffle::pointerPlace.y());
-    scene.startAutoRotate(id, static_cast<int>(state.range(0)), 0, 0);
-    scene.tick(0);
+    scene.startAutoRotate(id, static_cast<int>(state.range(0)), 0ms, {});
+    scene.tick(raffle::Clock::time_point{});
     for (auto _ : state) {
         int met = 0;
         for (const QRect &area : raffle::landingAreas)

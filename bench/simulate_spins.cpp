@@ -33,10 +33,16 @@ namespace {
 // A spin still turning after this long counts as one that never ends.
 constexpr std::chrono::minutes spinLimit{10};
 
-double percentile(const std::vector<qint64> &sorted, double p)
+// In seconds.
+double seconds(std::chrono::milliseconds duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+double percentile(const std::vector<std::chrono::milliseconds> &sorted, double p)
 {
     const auto index = static_cast<std::size_t>(p / 100.0 * static_cast<double>(sorted.size() - 1) + 0.5);
-    return static_cast<double>(sorted[index]) / 1000.0;
+    return seconds(sorted[index]);
 }
 
 } // namespace
@@ -64,11 +70,11 @@ int main(int argc, char *argv[])
     std::array<int, 5> slotLandings{}; // index 0: nothing awarded
     int borderLandings = 0;
     bool stopped = false;
-    qint64 stopTime = 0;
+    Clock::time_point stopTime;
     // The spin's answer runs inside the tick, as the wheel box's notification runs it.
     wheel.setPositionChangedHandler([&](int, int, int) {
         const SpinOrder order = nextOrder(*wheel.object(pointerId), random);
-        driver.startAutoRotate(pointerId, order.stepAngle, order.interval, 0, order.durationMs);
+        driver.startAutoRotate(pointerId, order.stepAngle, order.interval, 0, order.duration);
     });
     wheel.setRotationStoppedHandler([&](int) {
         stopped = true;
@@ -82,14 +88,14 @@ int main(int argc, char *argv[])
 
     QElapsedTimer realTime;
     realTime.start();
-    std::vector<qint64> durations;
+    std::vector<std::chrono::milliseconds> durations;
     durations.reserve(static_cast<std::size_t>(spins));
     int unfinished = 0;
     for (int i = 0; i < spins; ++i) {
         const int coverHeight = 2 * random.drawInclusive(0, 100);
         const SpinOrder launch = launchOrder(coverHeight, random);
         stopped = false;
-        const qint64 start = clock.now();
+        const Clock::time_point start = clock.now();
         driver.startAutoRotate(pointerId, launch.stepAngle, launch.interval);
         // The driver stops its own tick once nothing rotates; the rest of the span passes idle.
         clock.advance(spinLimit);
@@ -113,7 +119,7 @@ int main(int argc, char *argv[])
     if (!durations.empty()) {
         std::printf("spin duration, virtual s: p10 %.2f  p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n",
                     percentile(durations, 10), percentile(durations, 50), percentile(durations, 90),
-                    percentile(durations, 99), static_cast<double>(durations.back()) / 1000.0);
+                    percentile(durations, 99), seconds(durations.back()));
     }
     return unfinished == 0 ? 0 : 1;
 }

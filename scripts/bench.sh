@@ -45,7 +45,7 @@ echo
 echo "== The ledger through kills at random moments during draws (Xvfb) =="
 "$python" tests/e2e/killloop.py build-bench/src/app/raffle "${KILLS:-500}"
 echo
-echo "== Fuzzing what reads foreign bytes: GBK text, text search, daily record, numbers, bitmaps =="
+echo "== Fuzzing what reads foreign bytes: GBK text, text splitting, daily record, numbers, bitmaps =="
 # libFuzzer with the address and undefined-behaviour sanitizers, built by clang in
 # build-fuzz. What it adds to the corpus stays in build-fuzz; a finding is written to
 # build-fuzz/fuzz-finding-* and ends the script with a failure.

@@ -55,7 +55,7 @@ void AnimationBox::connectScene()
 
 void AnimationBox::setClock(Clock &clock)
 {
-    m_lastPush = std::chrono::milliseconds{clock.now()};
+    m_lastPush = clock.now();
     m_driver = std::make_unique<SceneDriver>(m_scene, clock, [this] { afterTick(); });
 }
 
@@ -83,11 +83,12 @@ int AnimationBox::addObject(const AnimationTemplate &design, double left, double
     return id;
 }
 
-bool AnimationBox::startAutoRotate(int id, int stepAngle, int interval, int totalAngle, int durationMs)
+bool AnimationBox::startAutoRotate(int id, int stepAngle, std::chrono::milliseconds interval, int totalAngle,
+                                   std::chrono::milliseconds duration)
 {
     if (!m_driver)
         return false;
-    const bool started = m_driver->startAutoRotate(id, stepAngle, interval, totalAngle, durationMs);
+    const bool started = m_driver->startAutoRotate(id, stepAngle, interval, totalAngle, duration);
     flushDirty();
     return started;
 }
@@ -115,7 +116,7 @@ void AnimationBox::tick()
 void AnimationBox::afterTick()
 {
     flushDirty();
-    const std::chrono::milliseconds now{m_driver->clock().now()};
+    const Clock::time_point now = m_driver->clock().now();
     if (now - m_lastPush > repaintPushPeriod) {
         m_lastPush = now;
         // A busy event queue would hold the paint back; the wheel must keep turning on

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/clock.h"
 #include "model/animationscene.h"
 #include "model/scenedriver.h"
 
@@ -11,8 +12,6 @@
 #include <memory>
 
 namespace raffle {
-
-class Clock;
 
 // The wheel's canvas: a background picture, tiled from the top-left corner over a
 // background colour, and the scene's visible objects drawn over it in list order.
@@ -42,7 +41,8 @@ public:
     int addObject(const AnimationTemplate &design, double left, double top);
 
     // The scene's operations at the clock's current time. Without a clock nothing starts.
-    bool startAutoRotate(int id, int stepAngle, int interval, int totalAngle = 0, int durationMs = 0);
+    bool startAutoRotate(int id, int stepAngle, std::chrono::milliseconds interval, int totalAngle = 0,
+                         std::chrono::milliseconds duration = std::chrono::milliseconds{0});
     bool objectHitsRect(int id, const QRect &rect) const;
 
     // One tick, as the timer runs it.
@@ -69,8 +69,8 @@ private:
     QPixmap m_background;
     QColor m_backgroundColor;
     std::unique_ptr<SceneDriver> m_driver;
-    QRegion m_pending;                       // asked for with update() and not painted yet
-    std::chrono::milliseconds m_lastPush{0}; // clock reading of the last push
+    QRegion m_pending;              // asked for with update() and not painted yet
+    Clock::time_point m_lastPush{}; // clock reading of the last push
 };
 
 } // namespace raffle

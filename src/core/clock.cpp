@@ -61,11 +61,11 @@ private:
 
 } // namespace
 
-qint64 SystemClock::now() const
+Clock::time_point SystemClock::now() const
 {
     QElapsedTimer timer;
     timer.start();
-    return timer.msecsSinceReference();
+    return time_point{std::chrono::milliseconds{timer.msecsSinceReference()}};
 }
 
 QDateTime SystemClock::localDateTime() const

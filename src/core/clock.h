@@ -35,10 +35,18 @@ private:
 // VirtualClock, which runs an hour of ticks in milliseconds and the same way every time.
 class Clock {
 public:
+    // The clock's time line, in the terms of std::chrono: instants are time points in
+    // milliseconds from an unspecified start, and only their order and the durations
+    // between them mean anything. Readings never go back.
+    using duration = std::chrono::milliseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<Clock, duration>;
+    static constexpr bool is_steady = true;
+
     virtual ~Clock() = default;
 
-    // Milliseconds since the system started (monotonic).
-    virtual qint64 now() const = 0;
+    virtual time_point now() const = 0;
 
     // The local date and time on the wall clock, for names that carry a time stamp.
     virtual QDateTime localDateTime() const = 0;
@@ -56,7 +64,8 @@ protected:
 
 class SystemClock final : public Clock {
 public:
-    qint64 now() const override;
+    // Counts from the system's start.
+    time_point now() const override;
     QDateTime localDateTime() const override;
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
     using Clock::waitDispatching;

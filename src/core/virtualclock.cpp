@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 
-using namespace std::chrono_literals;
-
 namespace raffle {
 
 class VirtualClock::VirtualTimer final : public Timer {
@@ -57,7 +55,7 @@ std::unique_ptr<Timer> VirtualClock::createTimer(std::function<void()> onTick)
 {
     const quint64 id = m_nextId++;
     auto timer = std::make_unique<VirtualTimer>(*this, id, std::move(onTick));
-    m_entries[id] = Entry{timer.get(), 0ms, false, false};
+    m_entries[id] = Entry{timer.get(), time_point{}, false, false};
     return timer;
 }
 
@@ -70,12 +68,12 @@ void VirtualClock::waitDispatching(int milliseconds)
 
 void VirtualClock::advance(std::chrono::milliseconds duration)
 {
-    const std::chrono::milliseconds target = m_now + duration;
+    const time_point target = m_now + duration;
     for (;;) {
         // The earliest due timer; looked up afresh every time, since a tick may create,
         // stop or destroy timers.
         quint64 nextId = 0;
-        std::chrono::milliseconds nextDue = std::chrono::milliseconds::max();
+        time_point nextDue = time_point::max();
         for (const auto &[id, entry] : m_entries) {
             if (entry.running && !entry.ticking && entry.due < nextDue) {
                 nextDue = entry.due;

@@ -13,13 +13,13 @@ namespace raffle {
 // running (inside a nested wait) is not fired again until that tick returns.
 class VirtualClock final : public Clock {
 public:
-    explicit VirtualClock(std::chrono::milliseconds start = std::chrono::milliseconds{1'000'000})
+    explicit VirtualClock(time_point start = time_point{std::chrono::milliseconds{1'000'000}})
         : m_start(start), m_now(start)
     {
     }
     ~VirtualClock() override;
 
-    qint64 now() const override { return m_now.count(); }
+    time_point now() const override { return m_now; }
     // Starts at 17 May 2024, 09:30:00 local time and moves with the clock.
     QDateTime localDateTime() const override;
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override;
@@ -38,15 +38,15 @@ private:
     class VirtualTimer;
     struct Entry {
         VirtualTimer *timer = nullptr;
-        std::chrono::milliseconds due{0};
+        time_point due;
         bool running = false;
         bool ticking = false;
     };
 
     void processPostedEvents();
 
-    std::chrono::milliseconds m_start;
-    std::chrono::milliseconds m_now;
+    time_point m_start;
+    time_point m_now;
     quint64 m_nextId = 0;
     std::map<quint64, Entry> m_entries;
 };

@@ -16,7 +16,7 @@ void advanceSpin(MainWindow &window, ProgramState &state, RandomGenerator &rando
     // Restarting the rotation from inside its own notification also restarts its step
     // timing; the wheel box stamps the step with the tick's time all the same.
     const SpinOrder order = nextOrder(*pointer, random);
-    wheel.startAutoRotate(state.pointerId, order.stepAngle, order.interval, 0, order.durationMs);
+    wheel.startAutoRotate(state.pointerId, order.stepAngle, order.interval, 0, order.duration);
 }
 
 } // namespace raffle

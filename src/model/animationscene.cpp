@@ -108,7 +108,8 @@ void AnimationScene::redraw(AnimationObject &object)
     markDirty(object.area());
 }
 
-bool AnimationScene::startAutoRotate(int id, int stepAngle, int interval, qint64 now, int totalAngle, int durationMs)
+bool AnimationScene::startAutoRotate(int id, int stepAngle, std::chrono::milliseconds interval, Clock::time_point now,
+                                     int totalAngle, std::chrono::milliseconds duration)
 {
     AnimationObject *target = object(id);
     if (!target || !target->hasPicture())
@@ -118,7 +119,7 @@ bool AnimationScene::startAutoRotate(int id, int stepAngle, int interval, qint64
     target->totalLeft = totalAngle;
     target->lastStepTime = now;
     target->rotationActive = true;
-    target->stopDeadline = durationMs > 0 ? now + durationMs : 0;
+    target->stopDeadline = duration > std::chrono::milliseconds{0} ? std::optional(now + duration) : std::nullopt;
     if (!target->rotatePicture) {
         target->rotatePicture = true;
         if (target->angle != 0)
@@ -161,17 +162,17 @@ void AnimationScene::stopRotation(std::size_t index)
     AnimationObject &target = *objectAt(index);
     target.rotationActive = false;
     target.stepAngle = 0;
-    target.interval = 0;
-    target.lastStepTime = 0;
+    target.interval = std::chrono::milliseconds{0};
+    target.lastStepTime = {};
     target.totalLeft = 0;
-    target.stopDeadline = 0;
+    target.stopDeadline.reset();
     if (m_rotationStopped) {
         const auto handler = m_rotationStopped;
         handler(target.id);
     }
 }
 
-void AnimationScene::rotationStep(std::size_t index, qint64 now)
+void AnimationScene::rotationStep(std::size_t index, Clock::time_point now)
 {
     AnimationObject *target = objectAt(index);
     const int step = target->stepAngle;
@@ -210,16 +211,16 @@ void AnimationScene::rotationStep(std::size_t index, qint64 now)
     }
 }
 
-void AnimationScene::tick(const std::function<qint64()> &now)
+void AnimationScene::tick(const std::function<Clock::time_point()> &now)
 {
     // By index: handlers run inside the loop and may add objects.
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
         const AnimationObject &candidate = m_objects[i];
         if (!candidate.visible || !candidate.rotationActive || !candidate.rotatePicture || candidate.stepAngle == 0)
             continue;
-        const qint64 t = now();
+        const Clock::time_point t = now();
         // The deadline comes first: a step that falls due in the same tick is not made.
-        if (candidate.stopDeadline != 0 && t >= candidate.stopDeadline) {
+        if (candidate.stopDeadline && t >= *candidate.stopDeadline) {
             stopRotation(i);
             continue;
         }
@@ -228,7 +229,7 @@ void AnimationScene::tick(const std::function<qint64()> &now)
     }
 }
 
-void AnimationScene::tick(qint64 now)
+void AnimationScene::tick(Clock::time_point now)
 {
     tick([now] { return now; });
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "core/clock.h"
+
 #include <QImage>
 #include <QRect>
 #include <QRegion>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -35,14 +38,13 @@ struct AnimationObject {
     // transparent in the hit test and are not painted. Unset unless setTransparentColour.
     std::optional<QRgb> transparentColour;
 
-    // Automatic rotation. Times are clock milliseconds; 0 in stopDeadline means none and
-    // 0 in totalLeft means no total.
+    // Automatic rotation, timed by clock readings; 0 in totalLeft means no total.
     bool rotationActive = false;
-    int stepAngle = 0; // degrees per step, may be negative
-    int interval = 0;  // minimum milliseconds between two steps
-    qint64 lastStepTime = 0;
-    int totalLeft = 0; // degrees still to turn
-    qint64 stopDeadline = 0;
+    int stepAngle = 0;                     // degrees per step, may be negative
+    std::chrono::milliseconds interval{0}; // minimum time between two steps
+    Clock::time_point lastStepTime;
+    int totalLeft = 0;                             // degrees still to turn
+    std::optional<Clock::time_point> stopDeadline; // unset: no deadline
 
     bool hasPicture() const { return !source.isNull(); }
     QRect area() const;
@@ -73,17 +75,18 @@ public:
     void setRotationStoppedHandler(std::function<void(int id)> handler);
 
     // Starts (or restarts, replacing every value) the automatic rotation: `stepAngle`
-    // degrees at most every `interval` ms from `now` on; `totalAngle` > 0 stops it after
-    // that many degrees, `durationMs` > 0 stops it at now + durationMs. Switches the
+    // degrees at most every `interval` from `now` on; `totalAngle` > 0 stops it after
+    // that many degrees, a positive `duration` stops it at now + duration. Switches the
     // rotated drawing on. False, and nothing changes, for an unknown identifier or an
     // object without a picture.
-    bool startAutoRotate(int id, int stepAngle, int interval, qint64 now, int totalAngle = 0, int durationMs = 0);
+    bool startAutoRotate(int id, int stepAngle, std::chrono::milliseconds interval, Clock::time_point now,
+                         int totalAngle = 0, std::chrono::milliseconds duration = std::chrono::milliseconds{0});
 
     // One tick of the box: every visible object in list order may stop or make one
     // rotation step. `now` is read once per object that has a rotation running, so that
     // time spent in a nested handler counts for the objects after it.
-    void tick(const std::function<qint64()> &now);
-    void tick(qint64 now);
+    void tick(const std::function<Clock::time_point()> &now);
+    void tick(Clock::time_point now);
 
     // The move rule: stores the new place; if the truncated place changed, marks the old
     // and the new area dirty and raises the position notification. True if it changed.
@@ -104,7 +107,7 @@ private:
     std::size_t indexOf(int id) const;
     void redraw(AnimationObject &object);
     bool moveTo(std::size_t index, double left, double top, const QRect &oldArea);
-    void rotationStep(std::size_t index, qint64 now);
+    void rotationStep(std::size_t index, Clock::time_point now);
     void stopRotation(std::size_t index);
     void notifyPosition(const AnimationObject &object);
 

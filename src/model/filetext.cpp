@@ -63,18 +63,6 @@ std::unique_ptr<QFile> openDescriptor(const std::filesystem::path &path, FileMod
         flags |= O_RDONLY;
         qtMode = QIODevice::ReadOnly;
         break;
-    case FileMode::Rewrite:
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-        qtMode = QIODevice::WriteOnly;
-        break;
-    case FileMode::Overwrite:
-        flags |= O_WRONLY | O_CREAT;
-        qtMode = QIODevice::WriteOnly;
-        break;
-    case FileMode::Update:
-        flags |= O_RDWR | O_CREAT;
-        qtMode = QIODevice::ReadWrite;
-        break;
     case FileMode::Append:
         flags |= O_WRONLY | O_CREAT | O_APPEND;
         qtMode = QIODevice::WriteOnly | QIODevice::Append;
@@ -168,15 +156,6 @@ std::string readBytes(OpenFiles &files, int handle)
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-std::string readText(OpenFiles &files, int handle)
-{
-    std::string text = readBytes(files, handle);
-    const auto end = text.find_first_of(std::string_view("\0\x1A", 2));
-    if (end != std::string::npos)
-        text.resize(end);
-    return text;
-}
-
 std::error_code writeText(OpenFiles &files, int handle, const std::string &text)
 {
     QFile *file = files.file(handle);
@@ -184,12 +163,8 @@ std::error_code writeText(OpenFiles &files, int handle, const std::string &text)
         return std::make_error_code(std::errc::bad_file_descriptor);
     if (text.empty())
         return {};
-    if (file->openMode() & QIODevice::Append)
-        return appendWhole(file->handle(), text);
-    const auto size = static_cast<qint64>(text.size());
-    if (file->write(text.data(), size) != size || !file->flush())
-        return std::make_error_code(std::errc::io_error);
-    return {};
+    // Every writable handle appends.
+    return appendWhole(file->handle(), text);
 }
 
 std::error_code replaceFile(const std::filesystem::path &path, const std::string &bytes)
@@ -303,19 +278,6 @@ std::vector<std::string> splitText(const std::string &text, const std::string &s
     if (start < bytes.size())
         parts.emplace_back(bytes.substr(start));
     return parts;
-}
-
-int findText(const std::string &text, const std::string &what, int from)
-{
-    if (text.empty() || what.empty() || from < 0)
-        return -1;
-    const std::string_view bytes(text);
-    for (std::size_t pos = static_cast<std::size_t>(from); pos + what.size() <= bytes.size();
-         pos += static_cast<std::size_t>(gbk::characterLength(bytes, pos))) {
-        if (bytes.compare(pos, what.size(), what) == 0)
-            return static_cast<int>(pos) + 1;
-    }
-    return -1;
 }
 
 } // namespace raffle

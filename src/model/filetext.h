@@ -14,12 +14,9 @@ namespace raffle {
 // Every mode opens with full sharing: nothing is locked, so other processes and other
 // handles may read and write the same file meanwhile.
 enum class FileMode {
-    Read,      // an existing file only, never created; read only, from byte 0
-    Rewrite,   // create, or empty an existing file; write only
-    Overwrite, // create empty when missing, never truncate; write only, from byte 0
-    Update,    // create empty when missing, never truncate; read and write, from byte 0
-    Append,    // create empty when missing; write only, every write lands at the end of
-               // the file as it is at that moment, whoever else has written meanwhile
+    Read,   // an existing file only, never created; read only, from byte 0
+    Append, // create empty when missing; write only, every write lands at the end of
+            // the file as it is at that moment, whoever else has written meanwhile
 };
 
 // The table of handles returned by openFile. Its owner decides how long files stay
@@ -51,18 +48,14 @@ private:
 // The empty path opens nothing.
 int openFile(OpenFiles &files, const std::filesystem::path &path, FileMode mode);
 
-// From the current position to the end, cut before the first NUL or 0x1A byte. The empty
-// text for handle 0, a write-only handle or a failed read.
-std::string readText(OpenFiles &files, int handle);
-
-// Like readText but keeps every byte, NUL and 0x1A included.
+// From the current position to the end, every byte as it is, NUL and 0x1A included. The
+// empty text for handle 0, a write-only handle or a failed read.
 std::string readBytes(OpenFiles &files, int handle);
 
-// Writes the bytes at the current position (at the end for Append), nothing added, flushed
-// at once so other handles see them. An append writes the whole text or nothing: when the
-// bytes do not all fit (a full disk), the file is cut back to its length before the write.
-// The error says why not every byte was written; handle 0 or a read-only handle writes
-// nothing and gives EBADF.
+// Appends the bytes at the end of the file, nothing added, at once so other handles see
+// them. The whole text or nothing: when the bytes do not all fit (a full disk), the file is
+// cut back to its length before the write. The error says why not every byte was written;
+// handle 0 or a read-only handle writes nothing and gives EBADF.
 std::error_code writeText(OpenFiles &files, int handle, const std::string &text);
 
 // The file becomes exactly `bytes`, or stays as it was: the bytes go to a new file in the
@@ -90,11 +83,5 @@ bool deleteFile(const std::filesystem::path &path);
 // elements between two separators may be empty; the bytes after the last one form an
 // element only when they are not empty; the empty text gives no element at all.
 std::vector<std::string> splitText(const std::string &text, const std::string &separator);
-
-// The 1-based byte position of the first occurrence of `what` that begins on a character
-// boundary at or after the 0-based byte offset `from` (itself a boundary), or -1. A GBK
-// lead byte and the byte after it are one character, so a match never starts on a
-// trail byte. Searching in, or for, the empty text gives -1.
-int findText(const std::string &text, const std::string &what, int from = 0);
 
 } // namespace raffle

@@ -14,9 +14,10 @@ SceneDriver::SceneDriver(AnimationScene &scene, Clock &clock, std::function<void
 
 SceneDriver::~SceneDriver() = default;
 
-bool SceneDriver::startAutoRotate(int id, int stepAngle, int interval, int totalAngle, int durationMs)
+bool SceneDriver::startAutoRotate(int id, int stepAngle, std::chrono::milliseconds interval, int totalAngle,
+                                  std::chrono::milliseconds duration)
 {
-    const bool started = m_scene.startAutoRotate(id, stepAngle, interval, m_clock.now(), totalAngle, durationMs);
+    const bool started = m_scene.startAutoRotate(id, stepAngle, interval, m_clock.now(), totalAngle, duration);
     if (started)
         m_timer->setPeriod(tickPeriod);
     return started;

@@ -26,7 +26,8 @@ public:
     ~SceneDriver();
 
     // The scene's rotation started at the clock's current time; the tick runs from now on.
-    bool startAutoRotate(int id, int stepAngle, int interval, int totalAngle = 0, int durationMs = 0);
+    bool startAutoRotate(int id, int stepAngle, std::chrono::milliseconds interval, int totalAngle = 0,
+                         std::chrono::milliseconds duration = std::chrono::milliseconds{0});
     // One tick, as the timer runs it.
     void tick();
     // True while an automatic rotation runs.

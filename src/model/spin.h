@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <chrono>
 
 namespace raffle {
 
@@ -8,11 +8,11 @@ struct AnimationObject;
 class RandomGenerator;
 
 // How the pointer turns from one order of the spin to the next: `stepAngle` degrees at
-// most every `interval` ms, until `durationMs` has passed (0: no deadline).
+// most every `interval`, until `duration` has passed (zero: no deadline).
 struct SpinOrder {
     int stepAngle = 0;
-    int interval = 0;
-    int durationMs = 0;
+    std::chrono::milliseconds interval{0};
+    std::chrono::milliseconds duration{0};
 };
 
 // The launch. A cover of 0 .. 200 px (even) gives a bound of 201 .. 1 (odd), and the first

@@ -106,7 +106,7 @@ void QtCameraSource::showVideoFrame(const QVideoFrame &frame)
     VideoCaptureView *target = view();
     if (!target || !m_camera || !previewOn() || !frame.isValid())
         return;
-    if (!m_gate.accept(std::chrono::milliseconds{m_clock.now()}))
+    if (!m_gate.accept(m_clock.now().time_since_epoch()))
         return;
     const QImage image = frame.toImage();
     if (image.isNull())

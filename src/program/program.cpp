@@ -109,7 +109,7 @@ void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &ser
     window.browser->setLoader(&services.startPage);
     window.browser->navigate(startPageAddress());
     enableSkin(3);
-    services.random.seed(static_cast<std::uint64_t>(services.clock.now()));
+    services.random.seed(static_cast<std::uint64_t>(services.clock.now().time_since_epoch().count()));
     // The window is not shown yet: its first paint draws the pointer.
     state.pointerId = addPointer(window.wheelBox->scene(), art::image(art::pointer));
     startBanner(window, state);

@@ -10,6 +10,7 @@
 
 using namespace raffle;
 using namespace raffle::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -17,17 +18,20 @@ namespace {
 // event, no paint) happens between ticks.
 class HandClock final : public Clock {
 public:
-    qint64 time = 1'000'000;
+    time_point time{1'000'000ms};
     std::function<void()> tick;
 
-    qint64 now() const override { return time; }
-    QDateTime localDateTime() const override { return QDateTime(QDate(2024, 5, 17), QTime(9, 30)).addMSecs(time); }
+    time_point now() const override { return time; }
+    QDateTime localDateTime() const override
+    {
+        return QDateTime(QDate(2024, 5, 17), QTime(9, 30)).addMSecs(time.time_since_epoch().count());
+    }
     std::unique_ptr<Timer> createTimer(std::function<void()> onTick) override
     {
         tick = std::move(onTick);
         return std::make_unique<StillTimer>();
     }
-    void waitDispatching(int milliseconds) override { time += milliseconds; }
+    void waitDispatching(int milliseconds) override { time += std::chrono::milliseconds{milliseconds}; }
 
 private:
     class StillTimer final : public Timer {
@@ -113,8 +117,8 @@ void TestAnimationBox::boxRunsRotationsOnItsClockTick()
     QSignalSpy moved(&box, &AnimationBox::objectMoved);
     QSignalSpy stopped(&box, &AnimationBox::rotationStopped);
 
-    QVERIFY(box.startAutoRotate(id, 1, 10, 0, 35));
-    clock.advance(std::chrono::milliseconds{100});
+    QVERIFY(box.startAutoRotate(id, 1, 10ms, 0, 35ms));
+    clock.advance(100ms);
     QCOMPARE(moved.count(), 3); // steps at 10, 20 and 30 ms, the deadline at 35
     QCOMPARE(moved.first(), (QList<QVariant>{id, 233, 91}));
     QCOMPARE(stopped.count(), 1);
@@ -138,14 +142,14 @@ void TestAnimationBox::repaintsOnlyChangedAreasAndPushesThemWithin100ms()
     box.installEventFilter(&recorder);
 
     QSignalSpy moved(&box, &AnimationBox::objectMoved);
-    box.startAutoRotate(id, 90, 10);
-    clock.time += 10;
+    box.startAutoRotate(id, 90, 10ms);
+    clock.time += 10ms;
     clock.tick();
     QCOMPARE(moved.count(), 1);   // raised from inside the tick
     QCOMPARE(recorder.paints, 0); // asked for, waiting for the event queue
 
     // The queue stays busy; the next tick after 100 ms paints at once, and only what moved.
-    clock.time += 91;
+    clock.time += 91ms;
     clock.tick();
     QCOMPARE(recorder.paints, 1);
     const QRegion changed = QRegion(20, 20, 3, 4) + QRegion(19, 21, 4, 3);

@@ -48,29 +48,30 @@ void TestClock::periodRules()
 void TestClock::ticksFireInDueOrder()
 {
     VirtualClock clock;
-    std::vector<std::pair<char, qint64>> log;
+    std::vector<std::pair<char, Clock::time_point>> log;
     auto fast = clock.createTimer([&] { log.emplace_back('f', clock.now()); });
     auto slow = clock.createTimer([&] { log.emplace_back('s', clock.now()); });
-    const qint64 start = clock.now();
+    const Clock::time_point start = clock.now();
     slow->setPeriod(10ms);
     fast->setPeriod(5ms);
     clock.advance(10ms);
     // Ties fire in creation order.
-    const std::vector<std::pair<char, qint64>> expected{{'f', start + 5}, {'f', start + 10}, {'s', start + 10}};
+    const std::vector<std::pair<char, Clock::time_point>> expected{
+        {'f', start + 5ms}, {'f', start + 10ms}, {'s', start + 10ms}};
     QCOMPARE(log, expected);
 }
 
 void TestClock::periodChangeRestartsTheCount()
 {
     VirtualClock clock;
-    std::vector<qint64> at;
+    std::vector<Clock::time_point> at;
     auto timer = clock.createTimer([&] { at.push_back(clock.now()); });
-    const qint64 start = clock.now();
+    const Clock::time_point start = clock.now();
     timer->setPeriod(10ms);
     clock.advance(7ms);
     timer->setPeriod(20ms);
     clock.advance(30ms);
-    QCOMPARE(at, (std::vector<qint64>{start + 27}));
+    QCOMPARE(at, (std::vector<Clock::time_point>{start + 27ms}));
 }
 
 void TestClock::nestedWaitKeepsOtherTimersTicking()
@@ -87,10 +88,10 @@ void TestClock::nestedWaitKeepsOtherTimersTicking()
     });
     bannerTimer->setPeriod(10ms);
     wheelTimer->setPeriod(5ms);
-    const qint64 start = clock.now();
+    const Clock::time_point start = clock.now();
     clock.advance(5ms);
     // The nested wait ran 2000 ms of banner ticks; the wheel's own tick did not re-enter.
-    QCOMPARE(clock.now(), start + 2005);
+    QCOMPARE(clock.now(), start + 2005ms);
     QCOMPARE(banner, 200);
     QCOMPARE(wheel, 1);
     // The overdue wheel tick fires as soon as the wait returns, then the count goes on.
@@ -133,11 +134,11 @@ void TestClock::systemClockWaitDispatches()
     timer->setPeriod(1ms);
     QMetaObject::invokeMethod(
         qApp, [&] { delivered = true; }, Qt::QueuedConnection);
-    const qint64 before = clock.now();
+    const Clock::time_point before = clock.now();
     clock.waitDispatching(30ms);
     QVERIFY(delivered);
     QVERIFY(ticks > 0);
-    QVERIFY(clock.now() >= before + 30);
+    QVERIFY(clock.now() >= before + 30ms);
 }
 
 QTEST_GUILESS_MAIN(TestClock)

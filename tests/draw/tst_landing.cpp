@@ -132,7 +132,7 @@ void TestLanding::landAt(int angle)
     // A full turn when it already points there: a step of 0 would not rotate at all.
     const int step = (angle - from + 359) % 360 + 1;
     const int before = m_landings;
-    QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, step, 1, step));
+    QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, step, 1ms, step));
     m_test->clock.advance(AnimationBox::tickPeriod);
     QCOMPARE(window().wheelBox->scene().object(state().pointerId)->angle, angle);
     QCOMPARE(m_landings, before + 1);
@@ -211,13 +211,13 @@ void TestLanding::announcementStaysTwoSecondsCentred()
     });
     // The step comes at 5 ms and the wait ends 2000 ms later.
     at(2004ms, [&shownAtEnd] { shownAtEnd = shownAnnouncement() != nullptr; });
-    const qint64 start = m_test->clock.now();
+    const Clock::time_point start = m_test->clock.now();
 
     landAt(45);
 
     QCOMPARE(place, centred);
     QVERIFY(shownAtEnd);
-    QCOMPARE(m_test->clock.now() - start, 2005);
+    QCOMPARE(m_test->clock.now() - start, 2005ms);
     QVERIFY(!shownAnnouncement());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!anyAnnouncementLeft());

@@ -152,9 +152,9 @@ void TestPowerBar::launchDrawsFromTheCoverHeight()
         // The pointer turns by the drawn angle every 10 ms, with neither total nor deadline.
         QVERIFY(pointer->rotationActive && pointer->rotatePicture);
         QCOMPARE(pointer->stepAngle, angle);
-        QCOMPARE(pointer->interval, 10);
+        QCOMPARE(pointer->interval, 10ms);
         QCOMPARE(pointer->totalLeft, 0);
-        QCOMPARE(pointer->stopDeadline, qint64(0));
+        QVERIFY(!pointer->stopDeadline);
         QCOMPARE(pointer->lastStepTime, m_test->clock.now());
     }
     QCOMPARE(least, lowest);

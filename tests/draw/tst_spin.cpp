@@ -7,7 +7,9 @@
 
 #include <QtTest>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using namespace raffle;
@@ -15,8 +17,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int launchInterval = 10; // ms, as the launch sets it
-constexpr int tickMs = 5;          // the wheel box's nominal tick
+constexpr std::chrono::milliseconds launchInterval{10}; // as the launch sets it
+constexpr std::chrono::milliseconds tickPeriod = AnimationBox::tickPeriod;
 
 // The routing table gives each event exactly one handler; the test replaces the table's
 // handler of `signal` with its own.
@@ -29,23 +31,23 @@ void route(Sender *sender, Signal signal, QObject *context, Handler handler)
 
 // What the pointer and the program hold right after a notification was answered.
 struct Answer {
-    qint64 time = 0;
+    Clock::time_point time;
     int stepAngle = 0;
-    int interval = 0;
-    qint64 stopDeadline = 0;
+    std::chrono::milliseconds interval{0};
+    std::optional<Clock::time_point> stopDeadline;
 };
 
 // The longest a spin launched with `firstStep` can last by the rules: each deceleration
 // step takes its interval rounded up to the next tick, and at most every other step keeps
 // the pointer's place unnoticed; the crawl cannot go on past an interval of 1500 ms, the
 // longest stop deadline.
-qint64 longestSpinMs(int firstStep)
+std::chrono::milliseconds longestSpin(int firstStep)
 {
-    qint64 total = 0;
+    std::chrono::milliseconds total{0};
     for (int k = 0; k < firstStep; ++k)
-        total += 2 * (launchInterval + k + tickMs);
-    for (int interval = launchInterval + firstStep; interval <= 1501; ++interval)
-        total += interval + tickMs;
+        total += 2 * (launchInterval + std::chrono::milliseconds{k} + tickPeriod);
+    for (auto interval = launchInterval + std::chrono::milliseconds{firstStep}; interval <= 1501ms; ++interval)
+        total += interval + tickPeriod;
     return total;
 }
 
@@ -67,11 +69,11 @@ private:
     // What the launch leaves behind: the first step angle, the first interval and the
     // pointer's rotation.
     void launch(int firstStep);
-    // Runs the clock until `count` notifications have been answered or `limitMs` passed.
-    void runUntilAnswers(std::size_t count, qint64 limitMs);
+    // Runs the clock until `count` notifications have been answered or `limit` passed.
+    void runUntilAnswers(std::size_t count, std::chrono::milliseconds limit);
 
     std::vector<Answer> m_answers;
-    std::vector<qint64> m_stops; // times of the rotation-stopped notifications
+    std::vector<Clock::time_point> m_stops; // times of the rotation-stopped notifications
 };
 
 void TestSpin::init()
@@ -97,11 +99,11 @@ void TestSpin::launch(int firstStep)
     QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, firstStep, launchInterval));
 }
 
-void TestSpin::runUntilAnswers(std::size_t count, qint64 limitMs)
+void TestSpin::runUntilAnswers(std::size_t count, std::chrono::milliseconds limit)
 {
-    const qint64 end = m_test->clock.now() + limitMs;
+    const Clock::time_point end = m_test->clock.now() + limit;
     while (m_answers.size() < count && m_test->clock.now() < end)
-        m_test->clock.advance(std::chrono::milliseconds{tickMs});
+        m_test->clock.advance(tickPeriod);
 }
 
 void TestSpin::decelerationLosesADegreeAndGainsAMillisecondPerNotification_data()
@@ -116,42 +118,44 @@ void TestSpin::decelerationLosesADegreeAndGainsAMillisecondPerNotification()
 {
     QFETCH(int, firstStep);
     launch(firstStep);
-    runUntilAnswers(std::size_t(firstStep), longestSpinMs(firstStep));
+    runUntilAnswers(std::size_t(firstStep), longestSpin(firstStep));
     QCOMPARE(int(m_answers.size()), firstStep);
     QVERIFY(m_stops.empty());
 
-    qint64 previous = m_answers.front().time - launchInterval;
+    Clock::time_point previous = m_answers.front().time - launchInterval;
     for (int k = 1; k < firstStep; ++k) {
         const Answer &answer = m_answers[std::size_t(k - 1)];
         QCOMPARE(answer.stepAngle, firstStep - k);
-        QCOMPARE(answer.interval, launchInterval + k);
-        QCOMPARE(answer.stopDeadline, qint64(0));
+        QCOMPARE(answer.interval, launchInterval + std::chrono::milliseconds{k});
+        QVERIFY(!answer.stopDeadline);
         // The step before came no sooner than the interval then in force allowed.
-        QVERIFY(answer.time - previous >= launchInterval + k - 1);
+        QVERIFY(answer.time - previous >= launchInterval + std::chrono::milliseconds{k - 1});
         previous = answer.time;
     }
     // Notification firstStep - 1 brought the step down to one degree; the next one starts
     // the crawl with a stop deadline.
     const Answer &crawl = m_answers.back();
     QCOMPARE(crawl.stepAngle, 1);
-    QCOMPARE(crawl.interval, launchInterval + firstStep);
-    QVERIFY(crawl.stopDeadline >= crawl.time + 100 && crawl.stopDeadline <= crawl.time + 1500);
+    QCOMPARE(crawl.interval, launchInterval + std::chrono::milliseconds{firstStep});
+    QVERIFY(crawl.stopDeadline);
+    QVERIFY(*crawl.stopDeadline >= crawl.time + 100ms && *crawl.stopDeadline <= crawl.time + 1500ms);
 }
 
 void TestSpin::launchOfOneDegreeGoesStraightToTheCrawl()
 {
     launch(1);
-    runUntilAnswers(40, 2000);
+    runUntilAnswers(40, 2000ms);
     QCOMPARE(int(m_answers.size()), 40);
 
-    std::vector<qint64> deadlines;
+    std::vector<std::chrono::milliseconds> deadlines;
     for (std::size_t i = 0; i < m_answers.size(); ++i) {
         const Answer &answer = m_answers[i];
         QCOMPARE(answer.stepAngle, 1);
-        QCOMPARE(answer.interval, launchInterval + 1 + int(i));
+        QCOMPARE(answer.interval, launchInterval + std::chrono::milliseconds{1 + int(i)});
         // Every crawl step re-arms the deadline with a fresh draw from 100 .. 1500 ms.
-        const qint64 ahead = answer.stopDeadline - answer.time;
-        QVERIFY(ahead >= 100 && ahead <= 1500);
+        QVERIFY(answer.stopDeadline);
+        const std::chrono::milliseconds ahead = *answer.stopDeadline - answer.time;
+        QVERIFY(ahead >= 100ms && ahead <= 1500ms);
         deadlines.push_back(ahead);
     }
     std::sort(deadlines.begin(), deadlines.end());
@@ -181,14 +185,14 @@ void TestSpin::everySpinEndsOnce()
         // The pointer rests where an earlier rotation left it.
         const QSignalBlocker unanswered(window().wheelBox);
         QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, startAngle, launchInterval, startAngle));
-        m_test->clock.advance(std::chrono::milliseconds{launchInterval + tickMs});
+        m_test->clock.advance(launchInterval + tickPeriod);
         QCOMPARE(pointer().angle, startAngle);
         QVERIFY(!pointer().rotationActive);
     }
 
-    const qint64 launchTime = m_test->clock.now();
+    const Clock::time_point launchTime = m_test->clock.now();
     launch(firstStep);
-    const qint64 limit = launchTime + longestSpinMs(firstStep);
+    const Clock::time_point limit = launchTime + longestSpin(firstStep);
     while (m_stops.empty() && m_test->clock.now() < limit)
         m_test->clock.advance(1000ms);
     QCOMPARE(int(m_stops.size()), 1);
@@ -196,7 +200,7 @@ void TestSpin::everySpinEndsOnce()
     // The whole deceleration ran before the crawl could end it.
     QVERIFY(int(m_answers.size()) >= firstStep);
     QCOMPARE(m_answers.back().stepAngle, 1);
-    QVERIFY(m_stops.front() >= m_answers.back().time + 100);
+    QVERIFY(m_stops.front() >= m_answers.back().time + 100ms);
     QVERIFY(!pointer().rotationActive);
 
     // The pointer rests, and nothing more is raised.

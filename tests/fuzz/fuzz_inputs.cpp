@@ -1,8 +1,8 @@
 // Foreign bytes through the routines that read them: GBK text from files and edit boxes,
-// splitting and searching texts, the daily record, numbers typed as quantities, and
-// bitmap files handed to the JPEG conversion. The first byte of an input picks the
-// routine, the rest is its input. Besides what the sanitizers catch, each routine is held
-// to a rule that a wrong answer breaks; a broken rule aborts with the rule's name.
+// splitting texts, the daily record, numbers typed as quantities, and bitmap files handed
+// to the JPEG conversion. The first byte of an input picks the routine, the rest is its
+// input. Besides what the sanitizers catch, each routine is held to a rule that a wrong
+// answer breaks; a broken rule aborts with the rule's name.
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/numbers.h"
@@ -100,10 +100,9 @@ void gbkText(Input &in)
     require(gbk::truncateToBytes(kept, length) == kept, "a text fits its own length");
 }
 
-void textRoutines(Input &in)
+void textSplitting(Input &in)
 {
     const std::string separator = in.piece();
-    const int from = int(in.byte()) - 2;
     const std::string text = in.rest();
 
     const std::vector<std::string> parts = splitText(text, separator);
@@ -112,16 +111,6 @@ void textRoutines(Input &in)
     for (std::size_t i = 0; i < parts.size(); ++i)
         joined += (i ? separator : std::string()) + parts[i];
     require(joined == text || joined + separator == text, "the parts and separators make up the text");
-
-    const int found = findText(text, separator, from);
-    if (found != -1) {
-        require(found - 1 >= from, "a match lies at or after the start");
-        require(text.compare(std::size_t(found - 1), separator.size(), separator) == 0,
-                "a match is the text looked for");
-    }
-    if (!separator.empty() && from >= 0 && std::size_t(from) <= text.size() &&
-        text.compare(std::size_t(from), separator.size(), separator) == 0)
-        require(found == from + 1, "a match right at the start is found there");
 }
 
 void dailyRecord(Input &in)
@@ -269,7 +258,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         gbkText(in);
         break;
     case 1:
-        textRoutines(in);
+        textSplitting(in);
         break;
     case 2:
         dailyRecord(in);

@@ -8,8 +8,12 @@
 
 using namespace raffle;
 using namespace raffle::testing;
+using namespace std::chrono_literals;
 
 namespace {
+
+// The scene takes every time as an argument; here they count from the clock's zero.
+constexpr Clock::time_point t0{};
 
 struct Moved {
     int id, left, top;
@@ -136,9 +140,9 @@ void TestAnimationScene::stepNotifiesWhenThePlaceChanges()
     const int id = scene.addObject({pointerSizedPicture(), startAngle}, 236, 91);
     QList<Moved> moves;
     scene.setPositionChangedHandler([&](int movedId, int left, int top) { moves.append({movedId, left, top}); });
-    QVERIFY(scene.startAutoRotate(id, step, 10, 0));
+    QVERIFY(scene.startAutoRotate(id, step, 10ms, t0));
     QCOMPARE(scene.object(id)->area().topLeft(), QPoint(236, 91)); // turned at once, not moved
-    scene.tick(10);
+    scene.tick(t0 + 10ms);
 
     const AnimationObject &pointer = *scene.object(id);
     QCOMPARE(pointer.angle, normalisedAngle(startAngle + step));
@@ -169,20 +173,20 @@ void TestAnimationScene::notificationDrivenSpinEnds()
     QFETCH(int, launch);
     AnimationScene scene;
     const int id = scene.addObject({pointerSizedPicture(), startAngle}, 236, 91);
-    qint64 now = 0;
+    Clock::time_point now = t0;
     int step = launch;
-    int interval = 10;
+    std::chrono::milliseconds interval = 10ms;
     int stops = 0;
     scene.setPositionChangedHandler([&](int, int, int) {
         ++interval;
         if (step > 1)
             scene.startAutoRotate(id, --step, interval, now);
         else
-            scene.startAutoRotate(id, 1, interval, now, 0, 50);
+            scene.startAutoRotate(id, 1, interval, now, 0, 50ms);
     });
     scene.setRotationStoppedHandler([&](int) { ++stops; });
     scene.startAutoRotate(id, launch, interval, now);
-    for (; stops == 0 && now < 600'000; now += 5)
+    for (; stops == 0 && now < t0 + 10min; now += 5ms)
         scene.tick(now);
     QCOMPARE(stops, 1);
     QCOMPARE(step, 1);
@@ -192,17 +196,17 @@ void TestAnimationScene::stepsFollowClockReadings()
 {
     AnimationScene scene;
     const int id = scene.addObject({pointerSizedPicture(), 0}, 236, 91);
-    scene.startAutoRotate(id, 3, 10, 1000);
-    scene.tick(1009);
+    scene.startAutoRotate(id, 3, 10ms, t0 + 1000ms);
+    scene.tick(t0 + 1009ms);
     QCOMPARE(scene.object(id)->angle, 0);
-    scene.tick(1010);
+    scene.tick(t0 + 1010ms);
     QCOMPARE(scene.object(id)->angle, 3);
     // A late tick makes one step, not the steps it missed, and times the next from itself.
-    scene.tick(1047);
+    scene.tick(t0 + 1047ms);
     QCOMPARE(scene.object(id)->angle, 6);
-    scene.tick(1056);
+    scene.tick(t0 + 1056ms);
     QCOMPARE(scene.object(id)->angle, 6);
-    scene.tick(1057);
+    scene.tick(t0 + 1057ms);
     QCOMPARE(scene.object(id)->angle, 9);
 }
 
@@ -213,8 +217,8 @@ void TestAnimationScene::deadlineIsTestedBeforeTheStep()
     int moves = 0, stops = 0;
     scene.setPositionChangedHandler([&](int, int, int) { ++moves; });
     scene.setRotationStoppedHandler([&](int) { ++stops; });
-    scene.startAutoRotate(id, 5, 10, 0, 0, 10);
-    scene.tick(10); // the step and the deadline fall due together
+    scene.startAutoRotate(id, 5, 10ms, t0, 0, 10ms);
+    scene.tick(t0 + 10ms); // the step and the deadline fall due together
     QCOMPARE(stops, 1);
     QCOMPARE(moves, 0);
     QCOMPARE(scene.object(id)->angle, 0);
@@ -226,20 +230,20 @@ void TestAnimationScene::stopIsNotifiedOnceAndKeepsThePose()
     const int id = scene.addObject({pointerSizedPicture(), 0}, 236, 91);
     QList<int> stopped;
     scene.setRotationStoppedHandler([&](int stoppedId) { stopped.append(stoppedId); });
-    scene.startAutoRotate(id, 90, 10, 0, 0, 15);
-    scene.tick(10);
-    scene.tick(15);
-    scene.tick(20);
-    scene.tick(100);
+    scene.startAutoRotate(id, 90, 10ms, t0, 0, 15ms);
+    scene.tick(t0 + 10ms);
+    scene.tick(t0 + 15ms);
+    scene.tick(t0 + 20ms);
+    scene.tick(t0 + 100ms);
     QCOMPARE(stopped, QList<int>{id});
 
     const AnimationObject &pointer = *scene.object(id);
     QVERIFY(!pointer.rotationActive);
     QCOMPARE(pointer.stepAngle, 0);
-    QCOMPARE(pointer.interval, 0);
-    QCOMPARE(pointer.lastStepTime, 0);
+    QCOMPARE(pointer.interval, 0ms);
+    QCOMPARE(pointer.lastStepTime, t0);
     QCOMPARE(pointer.totalLeft, 0);
-    QCOMPARE(pointer.stopDeadline, 0);
+    QVERIFY(!pointer.stopDeadline);
     QCOMPARE(pointer.angle, 90);
     QVERIFY(pointer.rotatePicture);
     QCOMPARE(pointer.drawn.size(), QSize(320, 23));
@@ -252,18 +256,18 @@ void TestAnimationScene::restartReplacesTimingAndDeadline()
     const int id = scene.addObject({pointerSizedPicture(), 0}, 236, 91);
     int stops = 0;
     scene.setRotationStoppedHandler([&](int) { ++stops; });
-    scene.startAutoRotate(id, 1, 10, 0, 0, 50);
-    scene.tick(10);
+    scene.startAutoRotate(id, 1, 10ms, t0, 0, 50ms);
+    scene.tick(t0 + 10ms);
     QCOMPARE(scene.object(id)->angle, 1);
 
-    scene.startAutoRotate(id, 2, 20, 15, 0, 30); // deadline 45, next step at 35
-    scene.tick(30);                              // the old interval would step here
+    scene.startAutoRotate(id, 2, 20ms, t0 + 15ms, 0, 30ms); // deadline 45, next step at 35
+    scene.tick(t0 + 30ms);                                  // the old interval would step here
     QCOMPARE(scene.object(id)->angle, 1);
-    scene.tick(35);
+    scene.tick(t0 + 35ms);
     QCOMPARE(scene.object(id)->angle, 3);
-    scene.tick(44);
+    scene.tick(t0 + 44ms);
     QCOMPARE(stops, 0);
-    scene.tick(45); // the old deadline was 50
+    scene.tick(t0 + 45ms); // the old deadline was 50
     QCOMPARE(stops, 1);
     QCOMPARE(scene.object(id)->angle, 3);
 }
@@ -273,14 +277,14 @@ void TestAnimationScene::restartFromTheHandlerKeepsTheTicksStepTime()
     AnimationScene scene;
     const int id = scene.addObject({pointerSizedPicture(), 0}, 236, 91);
     // As the spin does: restart from inside the notification, with a clock that has moved on.
-    scene.setPositionChangedHandler([&](int, int, int) { scene.startAutoRotate(id, 1, 11, 13); });
-    scene.startAutoRotate(id, 1, 10, 0);
-    scene.tick(10);
-    QCOMPARE(scene.object(id)->lastStepTime, 10);
-    QCOMPARE(scene.object(id)->interval, 11);
-    scene.tick(20);
+    scene.setPositionChangedHandler([&](int, int, int) { scene.startAutoRotate(id, 1, 11ms, t0 + 13ms); });
+    scene.startAutoRotate(id, 1, 10ms, t0);
+    scene.tick(t0 + 10ms);
+    QCOMPARE(scene.object(id)->lastStepTime, t0 + 10ms);
+    QCOMPARE(scene.object(id)->interval, 11ms);
+    scene.tick(t0 + 20ms);
     QCOMPARE(scene.object(id)->angle, 1);
-    scene.tick(21);
+    scene.tick(t0 + 21ms);
     QCOMPARE(scene.object(id)->angle, 2);
 }
 
@@ -291,13 +295,13 @@ void TestAnimationScene::eachObjectReadsTheClockInItsTurn()
     AnimationScene scene;
     const int first = scene.addObject({pointerSizedPicture(), 0}, 236, 91);
     const int second = scene.addObject({pointerSizedPicture(), 0}, 100, 91);
-    qint64 clock = 0;
+    Clock::time_point clock = t0;
     QList<int> stopped;
-    scene.setPositionChangedHandler([&](int, int, int) { clock += 100; });
+    scene.setPositionChangedHandler([&](int, int, int) { clock += 100ms; });
     scene.setRotationStoppedHandler([&](int id) { stopped.append(id); });
-    scene.startAutoRotate(first, 1, 10, 0);
-    scene.startAutoRotate(second, 1, 10, 0, 0, 50);
-    clock = 10;
+    scene.startAutoRotate(first, 1, 10ms, t0);
+    scene.startAutoRotate(second, 1, 10ms, t0, 0, 50ms);
+    clock = t0 + 10ms;
     scene.tick([&] { return clock; });
     QCOMPARE(scene.object(first)->angle, 1);
     QCOMPARE(scene.object(second)->angle, 0);
@@ -325,13 +329,13 @@ void TestAnimationScene::totalAngleStopsTheRotation()
     const int id = scene.addObject({pointerSizedPicture(), 0}, 236, 91);
     int stops = 0;
     scene.setRotationStoppedHandler([&](int) { ++stops; });
-    scene.startAutoRotate(id, step, 10, 0, total);
+    scene.startAutoRotate(id, step, 10ms, t0, total);
     for (int i = 1; i <= steps; ++i) {
         QCOMPARE(stops, 0);
-        scene.tick(10 * i);
+        scene.tick(t0 + 10ms * i);
     }
     QCOMPARE(stops, 1);
-    scene.tick(10 * steps + 100);
+    scene.tick(t0 + 10ms * steps + 100ms);
     QCOMPARE(stops, 1);
     QCOMPARE(scene.object(id)->angle, finalAngle);
 }
@@ -344,8 +348,8 @@ void TestAnimationScene::switchingRotationOnTurnsAtOnce()
     QCOMPARE(scene.object(turned)->drawn.size(), QSize(23, 320)); // design angle not drawn yet
     int moves = 0;
     scene.setPositionChangedHandler([&](int, int, int) { ++moves; });
-    scene.startAutoRotate(turned, 1, 10, 0);
-    scene.startAutoRotate(upright, 1, 10, 0);
+    scene.startAutoRotate(turned, 1, 10ms, t0);
+    scene.startAutoRotate(upright, 1, 10ms, t0);
     QCOMPARE(scene.object(turned)->drawn.size(), QSize(320, 23));
     QCOMPARE(scene.object(turned)->area().topLeft(), QPoint(236, 91));
     QCOMPARE(scene.object(upright)->drawn.size(), QSize(23, 320));
@@ -360,15 +364,15 @@ void TestAnimationScene::objectsThatCannotTurnStayStill()
     const int hidden = scene.addObject({pointerSizedPicture(), 0}, 10, 10);
     scene.object(hidden)->visible = false;
 
-    QVERIFY(!scene.startAutoRotate(99, 1, 10, 0));
-    QVERIFY(!scene.startAutoRotate(0, 1, 10, 0));
-    QVERIFY(!scene.startAutoRotate(marker, 1, 10, 0));
+    QVERIFY(!scene.startAutoRotate(99, 1, 10ms, t0));
+    QVERIFY(!scene.startAutoRotate(0, 1, 10ms, t0));
+    QVERIFY(!scene.startAutoRotate(marker, 1, 10ms, t0));
     QVERIFY(!scene.object(marker)->rotationActive);
     QVERIFY(!scene.object(marker)->rotatePicture);
 
-    QVERIFY(scene.startAutoRotate(pointer, 0, 10, 0)); // a zero step does nothing
-    QVERIFY(scene.startAutoRotate(hidden, 5, 10, 0));
-    scene.tick(1000);
+    QVERIFY(scene.startAutoRotate(pointer, 0, 10ms, t0)); // a zero step does nothing
+    QVERIFY(scene.startAutoRotate(hidden, 5, 10ms, t0));
+    scene.tick(t0 + 1000ms);
     QCOMPARE(scene.object(pointer)->angle, 0);
     QCOMPARE(scene.object(hidden)->angle, 0);
     QCOMPARE(scene.object(marker)->angle, 42);
@@ -425,7 +429,7 @@ void TestAnimationScene::hitTest()
     ids["keyed"] = scene.addObject({keyed, 0}, 50, 20);
     scene.setTransparentColour(ids["keyed"], qRgb(255, 0, 255));
     ids["turned"] = scene.addObject({half, 180}, 90, 20);
-    scene.startAutoRotate(ids["turned"], 0, 10, 0);
+    scene.startAutoRotate(ids["turned"], 0, 10ms, t0);
     ids["marker"] = scene.addObject({QImage(), 0}, 70.9, 40.7);
     ids["unknown"] = 99;
     ids["zero"] = 0;
@@ -440,11 +444,11 @@ void TestAnimationScene::dirtyAreasAreTheOldAndNewPlaces()
     scene.addObject({pointerSizedPicture(), 0}, 10, 10);
     QCOMPARE(scene.takeDirty(), QRegion(QRect(236, 91, 23, 320)) + QRect(10, 10, 23, 320));
 
-    scene.startAutoRotate(id, 90, 10, 0);
+    scene.startAutoRotate(id, 90, 10ms, t0);
     QVERIFY(scene.takeDirty().isEmpty()); // upright: nothing to turn yet
-    scene.tick(10);
+    scene.tick(t0 + 10ms);
     QCOMPARE(scene.takeDirty(), QRegion(QRect(236, 91, 23, 320)) + QRect(87, 240, 320, 23));
-    scene.tick(15);
+    scene.tick(t0 + 15ms);
     QVERIFY(scene.dirty().isEmpty());
 }
 

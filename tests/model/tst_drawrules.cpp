@@ -17,6 +17,7 @@
 #include <limits>
 
 using namespace raffle;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -139,8 +140,8 @@ void TestDrawRules::launchDrawsBetween40AndTheCoversBound()
     Range drawn;
     for (int i = 0; i < drawsPerRange; ++i) {
         const SpinOrder order = launchOrder(cover, random);
-        QCOMPARE(order.interval, 10);
-        QCOMPARE(order.durationMs, 0);
+        QCOMPARE(order.interval, 10ms);
+        QCOMPARE(order.duration, 0ms);
         drawn.add(order.stepAngle);
     }
     QCOMPARE(drawn.low, low);
@@ -166,28 +167,28 @@ void TestDrawRules::nextOrderSlowsByADegreeAndAMillisecond()
     QFETCH(int, expectedInterval);
     AnimationObject pointer;
     pointer.stepAngle = step;
-    pointer.interval = interval;
+    pointer.interval = std::chrono::milliseconds{interval};
     RandomGenerator random;
     random.seed(7);
     const SpinOrder order = nextOrder(pointer, random);
     QCOMPARE(order.stepAngle, expectedStep);
-    QCOMPARE(order.interval, expectedInterval);
-    QCOMPARE(order.durationMs, 0);
+    QCOMPARE(order.interval, std::chrono::milliseconds{expectedInterval});
+    QCOMPARE(order.duration, 0ms);
 }
 
 void TestDrawRules::crawlDeadlineIsDrawnFrom100To1500()
 {
     AnimationObject pointer;
     pointer.stepAngle = 1;
-    pointer.interval = 210;
+    pointer.interval = std::chrono::milliseconds{210};
     RandomGenerator random;
     random.seed(20240517);
     Range deadline;
     for (int i = 0; i < drawsPerRange; ++i) {
         const SpinOrder order = nextOrder(pointer, random);
         QCOMPARE(order.stepAngle, 1);
-        QCOMPARE(order.interval, 211);
-        deadline.add(order.durationMs);
+        QCOMPARE(order.interval, 211ms);
+        deadline.add(static_cast<int>(order.duration.count()));
     }
     QCOMPARE(deadline.low, 100);
     QCOMPARE(deadline.high, 1500);

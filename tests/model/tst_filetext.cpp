@@ -1,6 +1,6 @@
 // The file and text routines: the open modes on existing and
-// missing files, reading up to NUL or 0x1A, the handle table, splitting and finding on
-// GBK character boundaries.
+// missing files, reading every byte, the handle table, splitting on GBK character
+// boundaries.
 #include "model/filetext.h"
 
 #include "core/filepath.h"
@@ -29,15 +29,13 @@ private slots:
     void modeEffectOnFile();
     void openFailsWithHandleZero_data();
     void openFailsWithHandleZero();
-    void readTextStopsBeforeNulOr1A_data();
-    void readTextStopsBeforeNulOr1A();
+    void readBytesKeepsEveryByte_data();
+    void readBytesKeepsEveryByte();
     void handlesShareAFileUntilCloseAll();
     void deleteFileIgnoresMissingFile();
 
     void splitText_data();
     void splitText();
-    void findText_data();
-    void findText();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -64,14 +62,6 @@ void TestFileText::modeEffectOnFile_data()
     // Each case starts from ABCDEF (or no file), reads once, then writes "xy".
     QTest::newRow("Read reads from byte 0 and takes no write")
         << FileMode::Read << true << raw("ABCDEF") << raw("ABCDEF");
-    QTest::newRow("Rewrite empties an existing file") << FileMode::Rewrite << true << QByteArray() << raw("xy");
-    QTest::newRow("Rewrite creates a missing file") << FileMode::Rewrite << false << QByteArray() << raw("xy");
-    QTest::newRow("Overwrite replaces in place and keeps the tail")
-        << FileMode::Overwrite << true << QByteArray() << raw("xyCDEF");
-    QTest::newRow("Overwrite creates a missing file") << FileMode::Overwrite << false << QByteArray() << raw("xy");
-    QTest::newRow("Update reads from byte 0 and writes after what it read")
-        << FileMode::Update << true << raw("ABCDEF") << raw("ABCDEFxy");
-    QTest::newRow("Update creates a missing file") << FileMode::Update << false << QByteArray() << raw("xy");
     QTest::newRow("Append writes at the end") << FileMode::Append << true << QByteArray() << raw("ABCDEFxy");
     QTest::newRow("Append creates a missing file") << FileMode::Append << false << QByteArray() << raw("xy");
 }
@@ -89,7 +79,7 @@ void TestFileText::modeEffectOnFile()
     const int handle = openFile(files, pathFromQt(m_path), mode);
     QVERIFY(handle != 0);
     QVERIFY(QFile::exists(m_path));
-    QCOMPARE(QByteArray::fromStdString(readText(files, handle)), expectedRead);
+    QCOMPARE(QByteArray::fromStdString(readBytes(files, handle)), expectedRead);
     writeText(files, handle, "xy");
     writeText(files, handle, ""); // the empty text writes nothing
     QCOMPARE(fileBytes(m_path), expectedFile);
@@ -102,11 +92,7 @@ void TestFileText::openFailsWithHandleZero_data()
     QTest::addColumn<QString>("obstacle"); // what stands where the file should be
     QTest::addColumn<int>("mode");
 
-    const QList<std::pair<const char *, FileMode>> modes = {{"Read", FileMode::Read},
-                                                            {"Rewrite", FileMode::Rewrite},
-                                                            {"Overwrite", FileMode::Overwrite},
-                                                            {"Update", FileMode::Update},
-                                                            {"Append", FileMode::Append}};
+    const QList<std::pair<const char *, FileMode>> modes = {{"Read", FileMode::Read}, {"Append", FileMode::Append}};
     for (const auto &[name, mode] : modes) {
         QTest::addRow("a directory in place of the file, %s", name) << "directory" << int(mode);
         QTest::addRow("a regular file in place of the folder, %s", name) << "file-as-folder" << int(mode);
@@ -132,7 +118,7 @@ void TestFileText::openFailsWithHandleZero()
     const int handle = openFile(files, pathFromQt(path), FileMode(mode));
     QCOMPARE(handle, 0);
     QCOMPARE(files.count(), 0);
-    QVERIFY(readText(files, handle).empty());
+    QVERIFY(readBytes(files, handle).empty());
     writeText(files, handle, "new");
     if (obstacle == "directory")
         QVERIFY(QFileInfo(m_path).isDir());
@@ -140,32 +126,30 @@ void TestFileText::openFailsWithHandleZero()
         QVERIFY(!QFile::exists(m_path)); // reading creates nothing
     else
         QCOMPARE(fileBytes(m_path), raw("old"));
-    QCOMPARE(openFile(files, "", FileMode::Update), 0);
+    QCOMPARE(openFile(files, "", FileMode::Append), 0);
 }
 
-void TestFileText::readTextStopsBeforeNulOr1A_data()
+void TestFileText::readBytesKeepsEveryByte_data()
 {
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QByteArray>("text");
 
-    QTest::newRow("an empty file gives the empty text") << QByteArray() << QByteArray();
+    QTest::newRow("an empty file gives the empty text") << QByteArray();
     // clang-format off
-    QTest::newRow("stops before NUL") << raw("12\r\n\0" "34\r\n") << raw("12\r\n");
-    QTest::newRow("stops before 0x1A") << raw("12\r\n\x1A" "34\r\n") << raw("12\r\n");
-    QTest::newRow("the earlier of the two wins") << raw("1\x1A" "2\0" "3") << raw("1");
+    QTest::newRow("NUL ends nothing") << raw("12\r\n\0" "34\r\n");
+    QTest::newRow("0x1A ends nothing") << raw("12\r\n\x1A" "34\r\n");
+    QTest::newRow("both, and a NUL last") << raw("1\x1A" "2\0" "3\0");
     // clang-format on
-    QTest::newRow("invalid GBK bytes are kept") << raw("\xFF\x80\x81") << raw("\xFF\x80\x81");
+    QTest::newRow("invalid GBK bytes are kept") << raw("\xFF\x80\x81");
 }
 
-void TestFileText::readTextStopsBeforeNulOr1A()
+void TestFileText::readBytesKeepsEveryByte()
 {
     QFETCH(QByteArray, content);
-    QFETCH(QByteArray, text);
     QVERIFY(writeFile(m_path, content));
 
     OpenFiles files;
-    const int handle = openFile(files, pathFromQt(m_path), FileMode::Update);
-    QCOMPARE(QByteArray::fromStdString(readText(files, handle)), text);
+    const int handle = openFile(files, pathFromQt(m_path), FileMode::Read);
+    QCOMPARE(QByteArray::fromStdString(readBytes(files, handle)), content);
     QCOMPARE(fileBytes(m_path), content);
 }
 
@@ -173,22 +157,27 @@ void TestFileText::handlesShareAFileUntilCloseAll()
 {
     QVERIFY(writeFile(m_path, "AAAA"));
     OpenFiles files;
-    const int reader = openFile(files, pathFromQt(m_path), FileMode::Update);
-    const int writer = openFile(files, pathFromQt(m_path), FileMode::Overwrite);
+    const int reader = openFile(files, pathFromQt(m_path), FileMode::Read);
+    const int writer = openFile(files, pathFromQt(m_path), FileMode::Append);
     QVERIFY(reader > 0 && writer > 0 && reader != writer);
     QCOMPARE(files.count(), 2);
 
-    writeText(files, writer, "BB");
-    QCOMPARE(readText(files, reader), std::string("BBAA")); // the other handle sees it at once
+    QCOMPARE(readBytes(files, reader), std::string("AAAA"));
+    QVERIFY(!writeText(files, writer, "BB"));
+    QCOMPARE(readBytes(files, reader), std::string("BB")); // the reader sees the append at once
 
     closeAllFiles(files);
     QCOMPARE(files.count(), 0);
-    // A handle from before closeAllFiles reaches nothing, not even a newer file.
-    const int fresh = openFile(files, pathFromQt(m_path), FileMode::Update);
-    QVERIFY(fresh != reader && fresh != writer);
-    writeText(files, writer, "CC");
-    QVERIFY(readText(files, reader).empty());
-    QCOMPARE(fileBytes(m_path), raw("BBAA"));
+    // A handle from before closeAllFiles reaches nothing, not even a newer file of the same
+    // kind opened in the same order.
+    const int freshReader = openFile(files, pathFromQt(m_path), FileMode::Read);
+    const int freshWriter = openFile(files, pathFromQt(m_path), FileMode::Append);
+    for (const int fresh : {freshReader, freshWriter})
+        QVERIFY(fresh > 0 && fresh != reader && fresh != writer);
+    QCOMPARE(writeText(files, writer, "CC"), std::make_error_code(std::errc::bad_file_descriptor));
+    QVERIFY(readBytes(files, reader).empty());
+    QCOMPARE(fileBytes(m_path), raw("AAAABB"));
+    QCOMPARE(readBytes(files, freshReader), std::string("AAAABB"));
 }
 
 void TestFileText::deleteFileIgnoresMissingFile()
@@ -235,39 +224,6 @@ void TestFileText::splitText()
     QFETCH(QByteArray, separator);
     QFETCH(QList<QByteArray>, parts);
     QCOMPARE(toList(raffle::splitText(text.toStdString(), separator.toStdString())), parts);
-}
-
-void TestFileText::findText_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<QByteArray>("what");
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("position");
-
-    QTest::newRow("position is 1-based") << raw("123\r\n45\r\n") << raw("45") << 0 << 6;
-    QTest::newRow("the first occurrence wins") << raw("12x12") << raw("12") << 0 << 1;
-    QTest::newRow("searching from an offset") << raw("12x12") << raw("12") << 1 << 4;
-    QTest::newRow("not found") << raw("123") << raw("4") << 0 << -1;
-    QTest::newRow("case-sensitive") << raw("abc") << raw("B") << 0 << -1;
-    QTest::newRow("longer than the text") << raw("12") << raw("123") << 0 << -1;
-    QTest::newRow("searching the empty text") << QByteArray() << raw("1") << 0 << -1;
-    QTest::newRow("searching for the empty text") << raw("1") << QByteArray() << 0 << -1;
-    // B0 A1 B0 A1 is two characters; the bytes A1 B0 straddle them.
-    QTest::newRow("no match across two characters") << raw("\xB0\xA1\xB0\xA1") << raw("\xA1\xB0") << 0 << -1;
-    // clang-format off
-    QTest::newRow("no match on a second byte") << raw("\x81" "A") << raw("A") << 0 << -1;
-    QTest::newRow("a match after a character") << raw("\xB0\xA1" "A") << raw("A") << 0 << 3;
-    // clang-format on
-    QTest::newRow("a match at the end") << raw("xx\r\n") << raw("\r\n") << 0 << 3;
-}
-
-void TestFileText::findText()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(QByteArray, what);
-    QFETCH(int, from);
-    QFETCH(int, position);
-    QCOMPARE(raffle::findText(text.toStdString(), what.toStdString(), from), position);
 }
 
 QTEST_GUILESS_MAIN(TestFileText)

@@ -329,7 +329,7 @@ void TestMemberFiles::saveMemberTextWritesTheBoxText()
     QVERIFY(writeFile(m_memberPath, "an older and much longer member text\r\n"));
 
     OpenFiles files;
-    openFile(files, memberFilePath(m_state), FileMode::Update);
+    QVERIFY(openFile(files, memberFilePath(m_state), FileMode::Read) != 0);
     saveMemberText(m_state, files, text.toStdString(), saveTime);
     QCOMPARE(files.count(), 0); // the save ends with closeAllFiles
     QCOMPARE(fileBytes(m_memberPath), text);

@@ -66,8 +66,8 @@ Pose poseAt(const QImage &pointer, int angle)
 {
     AnimationScene scene;
     const int id = scene.addObject({pointer, 0}, pointerPlace.x(), pointerPlace.y());
-    constexpr qint64 now = 1000;
-    scene.startAutoRotate(id, angle == 0 ? 360 : angle, 0, now);
+    constexpr Clock::time_point now{std::chrono::milliseconds{1000}};
+    scene.startAutoRotate(id, angle == 0 ? 360 : angle, std::chrono::milliseconds{0}, now);
     scene.tick(now);
     Pose pose;
     pose.angle = scene.object(id)->angle;

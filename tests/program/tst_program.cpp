@@ -101,7 +101,7 @@ void TestProgram::creationSequenceSkinsSeedsAndSetsUpTheWheel()
 
     // Seeded once from the millisecond clock.
     RandomGenerator expected;
-    expected.seed(static_cast<std::uint64_t>(test.clock.now()));
+    expected.seed(static_cast<std::uint64_t>(test.clock.now().time_since_epoch().count()));
     for (int i = 0; i < 10; ++i)
         QCOMPARE(test.random.drawInclusive(1, 1000000), expected.drawInclusive(1, 1000000));
 

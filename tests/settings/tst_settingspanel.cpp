@@ -610,7 +610,7 @@ void TestSettingsPanel::clearDeletesTheDailyFileAndShowsCleared()
 
     // Look at the caption from inside the wait, as the screen shows it.
     QStringList seen;
-    const qint64 clicked = m_test->clock.now();
+    const Clock::time_point clicked = m_test->clock.now();
     std::unique_ptr<Timer> watcher = m_test->clock.createTimer([&] { seen << text(button); });
     watcher->setPeriod(250ms);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -618,7 +618,7 @@ void TestSettingsPanel::clearDeletesTheDailyFileAndShowsCleared()
 
     QVERIFY(!QFile::exists(dailyFile()));
     QCOMPARE(seen, (QStringList{"已清空", "已清空", "已清空", "已清空"}));
-    QCOMPARE(m_test->clock.now() - clicked, 1000);
+    QCOMPARE(m_test->clock.now() - clicked, 1000ms);
     QCOMPARE(text(button), QStringLiteral("清空中奖记录"));
 }
 
@@ -638,7 +638,7 @@ void TestSettingsPanel::aClickDuringTheClearWaitRunsAgainInside()
         captionAfterInnerClick = text(button);
     });
     operatorHand->setPeriod(400ms);
-    const qint64 clicked = m_test->clock.now();
+    const Clock::time_point clicked = m_test->clock.now();
     QTest::mouseClick(button, Qt::LeftButton);
     operatorHand->setPeriod(0ms);
 
@@ -646,7 +646,7 @@ void TestSettingsPanel::aClickDuringTheClearWaitRunsAgainInside()
     QVERIFY(!QFile::exists(dailyFile()));
     // The inner run ends first and restores the caption while the outer one still waits.
     QCOMPARE(captionAfterInnerClick, QStringLiteral("清空中奖记录"));
-    QCOMPARE(m_test->clock.now() - clicked, 1400);
+    QCOMPARE(m_test->clock.now() - clicked, 1400ms);
     QCOMPARE(text(button), QStringLiteral("清空中奖记录"));
 }
 
