@@ -9,6 +9,7 @@ packages=(
     libxcb1-dev
     libmpg123-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libfontconfig-dev
     libsqlite3-dev sqlite3 libxlsxwriter-dev python3-openpyxl
+    postgresql-15 libpq-dev
     fonts-noto-cjk
     gstreamer1.0-plugins-good gstreamer1.0-plugins-base
     pulseaudio lame sox

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QDateTime>
 
 #include <array>
@@ -64,6 +65,28 @@ struct LandingRecord {
     std::int32_t winnerCount = 0;
 };
 
+// What became of a landing at the ledger.
+struct LandingOutcome {
+    // False only at a shared ledger whose server did not commit the landing: nothing was
+    // awarded nor recorded, and the participant gets the turn back. A kiosk's own ledger
+    // always says true: a record it cannot write waits in memory.
+    bool committed = true;
+    // The slot awarded (0: nothing). At a shared ledger the server takes the stock, so a
+    // prize another kiosk has just taken is not awarded here.
+    int slot = 0;
+    std::string prizeName;        // the prize won, or the no-prize text
+    std::int32_t stockLeft = 0;   // an award: the slot's count after it
+    std::string quantity;         // an award: the slot's quantity text after it
+    std::int32_t winnerCount = 0; // the event's winners after this landing
+};
+
+// The answer of a shared ledger's daily record to a member card.
+enum class CardClaim {
+    Accepted,      // the card plays today, here; recorded for every kiosk
+    AlreadyPlayed, // the card has played today at some kiosk of the event
+    Unavailable,   // the server cannot be reached: the card cannot be recorded now
+};
+
 // A row of the winners list: an award, with the photo linked to it if any.
 struct WinnerRow {
     std::int64_t eventId = 0;
@@ -94,8 +117,12 @@ public:
 
     // An apply of the settings panel; the first one opens the first event.
     virtual void recordApply(const QDateTime &time, const LedgerSettings &settings) = 0;
-    // A landing; for an award also the slot's stock and the event's winner count.
-    virtual void recordLanding(const LandingRecord &landing) = 0;
+    // A landing; for an award also the slot's stock and the event's winner count. A
+    // kiosk's own ledger records the landing as the kiosk decided it and says so; a shared
+    // ledger takes the landed slot's stock on its server only while any is left, in the
+    // transaction that records the landing, and says what it awarded (stockLeft, quantity
+    // and winnerCount of `landing` are then the server's, not the kiosk's).
+    virtual LandingOutcome recordLanding(const LandingRecord &landing) = 0;
     // A saved photo, linked to the event's latest award when that came at most 10
     // minutes before it.
     virtual void recordPhoto(const QDateTime &time, const std::string &fileName) = 0;
@@ -103,8 +130,25 @@ public:
     // winner yet.
     virtual void startNewEvent(const QDateTime &time, const LedgerSettings &settings) = 0;
 
-    // Writes what is still kept in memory, if the ledger works again.
+    // Writes what is still kept in memory, if the ledger works again; a shared ledger
+    // also connects again to a server it lost.
     virtual void retry() = 0;
+
+    // True for a ledger that several kiosks share on a server: the server decides each
+    // award and keeps the daily record of the member cards for every kiosk.
+    virtual bool shared() const { return false; }
+    // False while a shared ledger's server cannot be reached: no spin may start, since only
+    // the server can award. A kiosk's own ledger is always reachable.
+    virtual bool reachable() const { return true; }
+    // A member card that passed the kiosk's own checks on `day`: a shared ledger records it
+    // for the whole event, once per day and card. A kiosk's own ledger accepts every card
+    // (its daily file decides).
+    virtual CardClaim claimCard(const QDate &day, const std::string &card)
+    {
+        (void)day;
+        (void)card;
+        return CardClaim::Accepted;
+    }
 
     // The awards of the current event (or of every event), oldest first, those still kept
     // in memory included.
@@ -135,5 +179,15 @@ public:
 // aside as "<file>.broken-YYYYMMDD-HHMMSS" (the clock's local time) and a new ledger
 // starts. Never fails: a ledger that cannot be opened keeps its records in memory.
 std::unique_ptr<Ledger> openSqliteLedger(const std::filesystem::path &file, std::string kiosk, const Clock &clock);
+
+// The ledger that several kiosks share on a PostgreSQL server, named by a libpq connection
+// string ("postgresql://user@host/db?..." or "host=... dbname=..."). Never fails: a server
+// that cannot be reached leaves the ledger unreachable until retry() connects.
+std::unique_ptr<Ledger> openPostgresLedger(const std::string &connection, std::string kiosk, const Clock &clock);
+
+// The ledger that `spec` names: empty, the kiosk's SQLite file `file`; otherwise a libpq
+// connection string for the shared server.
+std::unique_ptr<Ledger> openLedger(const std::string &spec, const std::filesystem::path &file, std::string kiosk,
+                                   const Clock &clock);
 
 } // namespace raffle

@@ -370,7 +370,7 @@ public:
 
     std::optional<LedgerEvent> currentEvent() override;
     void recordApply(const QDateTime &time, const LedgerSettings &settings) override;
-    void recordLanding(const LandingRecord &landing) override;
+    LandingOutcome recordLanding(const LandingRecord &landing) override;
     void recordPhoto(const QDateTime &time, const std::string &fileName) override;
     void startNewEvent(const QDateTime &time, const LedgerSettings &settings) override;
     void retry() override { flush(); }
@@ -690,7 +690,7 @@ void SqliteLedger::startNewEvent(const QDateTime &time, const LedgerSettings &se
     enqueue({std::move(apply), m_event->id, true});
 }
 
-void SqliteLedger::recordLanding(const LandingRecord &landing)
+LandingOutcome SqliteLedger::recordLanding(const LandingRecord &landing)
 {
     bool opens = false;
     LedgerEvent &event = eventForRecord(opens);
@@ -703,6 +703,13 @@ void SqliteLedger::recordLanding(const LandingRecord &landing)
         m_lastAwardUtc = utcMilliseconds(landing.time);
     }
     enqueue({landing, event.id, opens});
+    LandingOutcome outcome;
+    outcome.slot = isAward(landing.slot) ? landing.slot : 0;
+    outcome.prizeName = landing.prizeName;
+    outcome.stockLeft = landing.stockLeft;
+    outcome.quantity = landing.quantity;
+    outcome.winnerCount = landing.winnerCount;
+    return outcome;
 }
 
 void SqliteLedger::recordPhoto(const QDateTime &time, const std::string &fileName)
