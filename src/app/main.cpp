@@ -67,7 +67,7 @@ int exportWithoutWindow(int argc, char *argv[], const ExportRequest &request)
     raffle::SystemClock clock;
     raffle::ProgramState state;
     state.programDirectory = raffle::pathFromQt(QCoreApplication::applicationDirPath());
-    const auto ledger = raffle::openSqliteLedger(raffle::ledgerPath(state), raffle::kioskName(state), clock);
+    const auto ledger = raffle::openProgramLedger(state, clock);
     const raffle::ExportResult result = raffle::exportWinners(
         *ledger, raffle::pathFromQt(QFileInfo(*request.file).absoluteFilePath()), request.allEvents);
     const QByteArray message = raffle::gbk::decode(result.message).toLocal8Bit() + '\n';

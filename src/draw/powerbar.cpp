@@ -74,4 +74,34 @@ void startSpin(MainWindow &window, const ProgramState &state, RandomGenerator &r
     window.startButton->setEnabled(false);
 }
 
+void grantTurn(MainWindow &window, ProgramState &state)
+{
+    if (state.ledgerReachable) {
+        window.startButton->setEnabled(true);
+        return;
+    }
+    window.startButton->setEnabled(false);
+    state.turnWaits = true;
+}
+
+void showLedgerReachable(MainWindow &window, ProgramState &state, bool reachable)
+{
+    if (reachable == state.ledgerReachable)
+        return;
+    state.ledgerReachable = reachable;
+    if (!reachable) {
+        // A spin already launched lands as usual: the ledger says whether it counted.
+        if (window.startButton->isEnabled()) {
+            resetPowerBar(window, state);
+            window.startButton->setEnabled(false);
+            state.turnWaits = true;
+        }
+        return;
+    }
+    if (state.turnWaits) {
+        state.turnWaits = false;
+        window.startButton->setEnabled(true);
+    }
+}
+
 } // namespace raffle

@@ -3,8 +3,12 @@
 #include "controls/editbox.h"
 #include "controls/picturebox.h"
 #include "controls/transparentlabel.h"
+#include "ledger/ledger.h"
 #include "model/programstate.h"
+#include "presentation/banner.h"
 #include "windows/mainwindow.h"
+
+#include <QGroupBox>
 
 namespace raffle {
 
@@ -39,6 +43,35 @@ void showPrizeQuantity(MainWindow &window, const ProgramState &state, int slot)
 {
     const std::size_t index = static_cast<std::size_t>(slot - 1);
     window.prizeQuantityBoxes[index]->setGbkText(state.prizes[index].quantity);
+}
+
+void showEventPrizes(MainWindow &window, ProgramState &state, const LedgerEvent &event)
+{
+    // The operator's form is left as it stands while the panel is open: its edits are the
+    // operator's until applied.
+    const bool formOpen = window.settingsPanel->isVisible();
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        const LedgerPrize &prize = event.settings.prizes[slot];
+        state.prizes[slot] = {prize.name, prize.quantity};
+        state.prizeStock[slot] = prize.stock;
+        window.legendNames[slot]->setCaption(prize.name);
+        if (window.legendPictures[slot]->picture() != prize.picture)
+            window.legendPictures[slot]->setPicture(prize.picture);
+        if (formOpen)
+            continue;
+        window.prizeNameBoxes[slot]->setGbkText(prize.name);
+        window.prizeQuantityBoxes[slot]->setGbkText(prize.quantity);
+        if (window.settingsPictures[slot]->picture() != prize.picture)
+            window.settingsPictures[slot]->setPicture(prize.picture);
+    }
+    for (std::size_t slot = 0; slot < 4; ++slot)
+        window.legendPictures[slot]->setVisible(!event.settings.prizes[slot].picture.isEmpty());
+    if (!formOpen)
+        window.sloganBox->setGbkText(event.settings.slogan);
+    state.winnerCount = event.winnerCount;
+    if (event.winnerCount != 0)
+        state.bannerSuffix = bannerWinnersText(event.winnerCount);
+    updateBannerText(window, state, true);
 }
 
 } // namespace raffle

@@ -5,6 +5,7 @@
 namespace raffle {
 
 class MainWindow;
+struct LedgerEvent;
 struct ProgramState;
 
 // The four prize slots as the settings panel edits them and the legend beside the wheel
@@ -25,5 +26,11 @@ void markExhaustedPrizes(MainWindow &window, ProgramState &state);
 
 // The slot's quantity box shows its quantity text, as an award left it.
 void showPrizeQuantity(MainWindow &window, const ProgramState &state, int slot);
+
+// The event's prize table and winner count as the ledger holds them become the program's
+// and show in the legend, the panel's prize boxes and the banner: at a start that resumes
+// an event, and where kiosks share an event, whenever another kiosk may have changed it.
+// A picture is decoded again only when its bytes changed.
+void showEventPrizes(MainWindow &window, ProgramState &state, const LedgerEvent &event);
 
 } // namespace raffle

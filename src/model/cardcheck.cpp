@@ -6,7 +6,7 @@
 
 namespace raffle {
 
-CardVerdict checkCard(ProgramState &state, OpenFiles &files, const std::string &card)
+CardVerdict checkCard(ProgramState &state, OpenFiles &files, const std::string &card, const SharedCardRecord &shared)
 {
     if (card.empty())
         return CardVerdict::Empty;
@@ -15,7 +15,12 @@ CardVerdict checkCard(ProgramState &state, OpenFiles &files, const std::string &
     readTodayRecord(state, files);
     CardVerdict verdict = CardVerdict::PlayedToday;
     if (!hasTakenPartToday(state, card)) {
-        if (const std::error_code error = recordParticipation(state, files, card)) {
+        const SharedCardAnswer answer = shared ? shared(card) : SharedCardAnswer::Accepted;
+        if (answer == SharedCardAnswer::AlreadyPlayed) {
+            verdict = CardVerdict::PlayedToday;
+        } else if (answer == SharedCardAnswer::Unavailable) {
+            verdict = CardVerdict::NotShared;
+        } else if (const std::error_code error = recordParticipation(state, files, card)) {
             state.dailyFileNotice = "当天会员记录没有写入:"_gbk + fileErrorText(error);
             verdict = CardVerdict::NotRecorded;
         } else {

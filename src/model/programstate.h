@@ -33,6 +33,11 @@ struct ProgramState {
     // What keeps the event ledger from writing, shown after the file notices; empty when
     // every record is written.
     std::string ledgerNotice;
+    // Whether the ledger can take an award now: false while a shared ledger's server is
+    // away. A turn released meanwhile waits (turnWaits) and goes to the start button once
+    // the server is back.
+    bool ledgerReachable = true;
+    bool turnWaits = false;
     // The member file's bytes that a save may replace without keeping them in a backup:
     // what the settings panel's opening read when the member box showed those bytes
     // whole, or what a save or a backup has since taken care of. Unset until an opening.

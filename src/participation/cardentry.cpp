@@ -7,8 +7,11 @@
 #include "controls/messageboxes.h"
 #include "controls/shapebox.h"
 #include "controls/statepicturebutton.h"
+#include "core/clock.h"
 #include "core/gbk.h"
+#include "draw/powerbar.h"
 #include "draw/prizetable.h"
+#include "ledger/ledger.h"
 #include "model/memberfiles.h"
 #include "model/programstate.h"
 #include "participation/filenotice.h"
@@ -113,7 +116,8 @@ void clearCard(MainWindow &window)
     window.cardBox->setGbkText({});
 }
 
-void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages)
+void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages, Ledger &ledger,
+               const Clock &clock)
 {
     markExhaustedPrizes(window, state);
 
@@ -127,7 +131,26 @@ void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, Messag
 
     // Both boxes have no owner window: they are modal for every window of the program.
     const std::string title = "友情提示"_gbk;
-    switch (checkCard(state, files, card)) {
+    SharedCardRecord shared;
+    if (ledger.shared()) {
+        shared = [&ledger, &clock](const std::string &claimed) {
+            switch (ledger.claimCard(clock.localDateTime().date(), claimed)) {
+            case CardClaim::Accepted:
+                return SharedCardAnswer::Accepted;
+            case CardClaim::AlreadyPlayed:
+                return SharedCardAnswer::AlreadyPlayed;
+            case CardClaim::Unavailable:
+                break;
+            }
+            return SharedCardAnswer::Unavailable;
+        };
+    }
+    const CardVerdict verdict = checkCard(state, files, card, shared);
+    if (ledger.shared()) {
+        state.ledgerNotice = ledger.redLine();
+        showLedgerReachable(window, state, ledger.reachable());
+    }
+    switch (verdict) {
     case CardVerdict::Empty:
         break;
     case CardVerdict::NotMember:
@@ -136,9 +159,10 @@ void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, Messag
         break;
     case CardVerdict::Admitted:
         showFileNotice(window, state);
-        window.startButton->setEnabled(true);
+        grantTurn(window, state);
         break;
     case CardVerdict::NotRecorded:
+    case CardVerdict::NotShared:
         showFileNotice(window, state);
         messages.show(nullptr, title, "对不起,现在无法登记您的参与,请联系工作人员。"_gbk,
                       MessageBoxes::Icon::Information);

@@ -4,6 +4,8 @@
 
 namespace raffle {
 
+class Clock;
+class Ledger;
 class MainWindow;
 class MessageBoxes;
 class OpenFiles;
@@ -48,7 +50,10 @@ void clearCard(MainWindow &window);
 // that waits to be dismissed. A refusal never disables the start
 // button, so a pending turn survives it. An empty box is ignored without a message.
 // Enter in the card box runs the same check. Afterwards the card box holds the keyboard
-// again if the program still waits for a card.
-void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages);
+// again if the program still waits for a card. A shared ledger is asked first, for the
+// clock's day: a card another kiosk took today gets the same answer as one this kiosk's
+// file holds, and a card the server cannot record now is turned away.
+void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages, Ledger &ledger,
+               const Clock &clock);
 
 } // namespace raffle

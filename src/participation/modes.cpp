@@ -43,16 +43,20 @@ void releaseStartButton(MainWindow &window, ProgramState &state)
 {
     // The operator releases a turn that belongs to no card.
     state.turnCard.clear();
-    window.startButton->setEnabled(true);
+    grantTurn(window, state);
     state.powerBar.empty();
     showPowerBar(window, state);
     markExhaustedPrizes(window, state);
 }
 
-void applyParticipationMode(MainWindow &window)
+void applyParticipationMode(MainWindow &window, ProgramState &state)
 {
     const bool membersMode = window.membersRadio->isChecked();
-    window.startButton->setEnabled(!membersMode);
+    state.turnWaits = false;
+    if (membersMode)
+        window.startButton->setEnabled(false);
+    else
+        grantTurn(window, state);
     window.releaseSpot->setVisible(!membersMode);
 }
 

@@ -24,6 +24,6 @@ void releaseStartButton(MainWindow &window, ProgramState &state);
 // The last step of apply settings. Members mode: the start button waits for a card check
 // and the release spot is hidden. Everyone mode: the start button is enabled and the spot
 // shown, also after the event has ended.
-void applyParticipationMode(MainWindow &window);
+void applyParticipationMode(MainWindow &window, ProgramState &state);
 
 } // namespace raffle

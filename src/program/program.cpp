@@ -7,6 +7,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/randomgenerator.h"
+#include "draw/powerbar.h"
 #include "ledger/ledger.h"
 #include "model/wheel.h"
 #include "participation/filenotice.h"
@@ -68,10 +69,12 @@ bool Program::start(const QString &programPath)
     initialiseMainWindow(*m_window, m_state, m_services);
     // 3. The event ledger, and the event it holds as it stood after the last apply or
     //    award. Whatever is wrong with it, the draw goes on: the red line says what.
-    m_ledger = openSqliteLedger(ledgerPath(m_state), kioskName(m_state), m_services.clock);
+    //    A shared ledger whose server is away keeps the start button grey until it is back.
+    m_ledger = openProgramLedger(m_state, m_services.clock);
     if (const std::optional<LedgerEvent> event = m_ledger->currentEvent())
         showResumedEvent(*m_window, m_state, *event);
     m_state.ledgerNotice = m_ledger->redLine();
+    showLedgerReachable(*m_window, m_state, m_ledger->reachable());
     showFileNotice(*m_window, m_state);
     m_ledgerRetry = m_services.clock.createTimer([this] { retryLedger(); });
     m_ledgerRetry->setPeriod(ledgerRetryPeriod);
@@ -85,10 +88,12 @@ bool Program::start(const QString &programPath)
 
 void Program::retryLedger()
 {
-    if (m_ledger->pendingCount() == 0 && m_ledger->problem().empty())
+    // A shared ledger is looked at on every tick: its server may go away between landings.
+    if (!m_ledger->shared() && m_ledger->pendingCount() == 0 && m_ledger->problem().empty())
         return;
     m_ledger->retry();
     m_state.ledgerNotice = m_ledger->redLine();
+    showLedgerReachable(*m_window, m_state, m_ledger->reachable());
     showFileNotice(*m_window, m_state);
 }
 
@@ -102,6 +107,22 @@ std::string kioskName(const ProgramState &state)
     const QSettings settings(qtPath(state.programDirectory / "raffle.ini"), QSettings::IniFormat);
     const QString name = settings.value(QStringLiteral("kiosk")).toString().trimmed();
     return gbk::encodeEncodable(name.isEmpty() ? QSysInfo::machineHostName() : name);
+}
+
+std::string ledgerSpec(const ProgramState &state)
+{
+    if (const QByteArray spec = qgetenv("RAFFLE_LEDGER"); !spec.trimmed().isEmpty())
+        return spec.trimmed().toStdString();
+    const QSettings settings(qtPath(state.programDirectory / "raffle.ini"), QSettings::IniFormat);
+    // An unquoted value with commas reads as a list: a connection string may hold commas.
+    const QVariant value = settings.value(QStringLiteral("ledger"));
+    const QString spec = value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
+    return spec.trimmed().toUtf8().toStdString();
+}
+
+std::unique_ptr<Ledger> openProgramLedger(const ProgramState &state, const Clock &clock)
+{
+    return openLedger(ledgerSpec(state), ledgerPath(state), kioskName(state), clock);
 }
 
 void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services)

@@ -81,6 +81,14 @@ std::filesystem::path ledgerPath(const ProgramState &state);
 // host name.
 std::string kioskName(const ProgramState &state);
 
+// Which ledger keeps the event: RAFFLE_LEDGER in the environment, else "ledger=" in
+// raffle.ini in the program folder. Empty: the kiosk's own file (ledgerPath); otherwise a
+// libpq connection string naming the server that several kiosks share.
+std::string ledgerSpec(const ProgramState &state);
+
+// The ledger that ledgerSpec names, under the kiosk's name.
+std::unique_ptr<Ledger> openProgramLedger(const ProgramState &state, const Clock &clock);
+
 // The main window's creation sequence, in its fixed order: the hidden browser's start
 // page, the skin, the random seed, the wheel, the banner.
 void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services);

@@ -75,15 +75,18 @@ void connectRoutes(Program &program)
         if (focusShowsKeypad(reason))
             showKeypad(window);
     });
-    QObject::connect(window.cardBox, &QLineEdit::returnPressed, &window,
-                     [&window, &state, &files, &services] { checkCard(window, state, files, services.messages); });
+    QObject::connect(window.cardBox, &QLineEdit::returnPressed, &window, [&window, &state, &files, &services, &ledger] {
+        checkCard(window, state, files, services.messages, ledger, services.clock);
+    });
     watchCardBox(window, state);
     for (int digit = 0; digit < 10; ++digit)
         QObject::connect(window.digitKeys[digit], &QAbstractButton::clicked, &window,
                          [&window, digit] { appendCardDigit(window, digit); });
     QObject::connect(window.clearKey, &QAbstractButton::clicked, &window, [&window] { clearCard(window); });
     QObject::connect(window.cardConfirmButton, &QAbstractButton::clicked, &window,
-                     [&window, &state, &files, &services] { checkCard(window, state, files, services.messages); });
+                     [&window, &state, &files, &services, &ledger] {
+                         checkCard(window, state, files, services.messages, ledger, services.clock);
+                     });
     // 单选框2 (members) and 单选框1 (everyone) click; 透明标签8 (release spot) double-click.
     QObject::connect(window.membersRadio, &QAbstractButton::clicked, &window,
                      [&window, &state, &files] { chooseMembersMode(window, state, files); });
@@ -96,10 +99,11 @@ void connectRoutes(Program &program)
     // double-click: that slot's picture. 按钮14: clear the daily record. 按钮1: apply.
     // Closing the panel, by the spot or by applying, hands the keyboard back to the card box
     // when the program waits for a card.
-    QObject::connect(window.settingsSpot, &TransparentLabel::doubleClicked, &window, [&window, &state, &files] {
-        toggleSettingsPanel(window, state, files);
-        awaitCard(window, state);
-    });
+    QObject::connect(window.settingsSpot, &TransparentLabel::doubleClicked, &window,
+                     [&window, &state, &files, &ledger] {
+                         toggleSettingsPanel(window, state, files, ledger);
+                         awaitCard(window, state);
+                     });
     for (int slot = 1; slot <= 4; ++slot)
         QObject::connect(window.settingsPictures[slot - 1], &PictureBox::doubleClicked, &window,
                          [&window, slot] { choosePrizePicture(window, slot); });

@@ -10,6 +10,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/regularfile.h"
+#include "draw/powerbar.h"
 #include "draw/prizetable.h"
 #include "ledger/export.h"
 #include "ledger/ledger.h"
@@ -57,8 +58,16 @@ LedgerSettings currentSettings(const MainWindow &window, const ProgramState &sta
 
 } // namespace
 
-void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &files)
+void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &files, Ledger &ledger)
 {
+    // Where kiosks share an event, the form opens on the event as the server holds it: an
+    // apply at another kiosk is the event's settings.
+    if (window.settingsPanel->isHidden() && ledger.shared()) {
+        if (const std::optional<LedgerEvent> event = ledger.currentEvent())
+            showResumedEvent(window, state, *event);
+        state.ledgerNotice = ledger.redLine();
+        showLedgerReachable(window, state, ledger.reachable());
+    }
     const bool anyPicture = std::any_of(window.settingsPictures.begin(), window.settingsPictures.end(),
                                         [](const PictureBox *box) { return box->hasPicture(); });
     window.pictureHint->setVisible(!anyPicture);
@@ -121,7 +130,7 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
         state.memberFileNotice.clear();
     showFileNotice(window, state);
     refreshLegendPictures(window);
-    applyParticipationMode(window);
+    applyParticipationMode(window, state);
     // A member list that could not be saved keeps the panel open with the edits, and the
     // red line says why: closing it as if saved would lose them at the next start.
     if (save.error)
@@ -131,25 +140,11 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
 void showResumedEvent(MainWindow &window, ProgramState &state, const LedgerEvent &event)
 {
     const LedgerSettings &settings = event.settings;
-    for (std::size_t slot = 0; slot < 4; ++slot) {
-        const LedgerPrize &prize = settings.prizes[slot];
-        window.prizeNameBoxes[slot]->setGbkText(prize.name);
-        window.prizeQuantityBoxes[slot]->setGbkText(prize.quantity);
-        window.settingsPictures[slot]->setPicture(prize.picture);
-        window.legendPictures[slot]->setPicture(prize.picture);
-        window.legendNames[slot]->setCaption(prize.name);
-        state.prizes[slot] = {prize.name, prize.quantity};
-        state.prizeStock[slot] = prize.stock;
-    }
-    refreshLegendPictures(window);
     window.sloganBox->setGbkText(settings.slogan);
     window.membersRadio->setChecked(settings.membersMode);
     window.everyoneRadio->setChecked(!settings.membersMode);
     window.musicCheckBox->setChecked(settings.music);
-    state.winnerCount = event.winnerCount;
-    if (event.winnerCount != 0)
-        state.bannerSuffix = bannerWinnersText(event.winnerCount);
-    updateBannerText(window, state, true);
+    showEventPrizes(window, state, event);
 }
 
 void startNewEvent(MainWindow &window, ProgramState &state, const Clock &clock, Ledger &ledger, MessageBoxes &messages)

@@ -20,8 +20,10 @@ struct ProgramState;
 // 透明标签1 (settings spot) double-clicked. The picture hint follows the four panel
 // pictures on every toggle; an opening refills the member box from the member file, so
 // member edits that were never applied are dropped there, and says in the panel's red line
-// when the box cannot show the file as it is. Closing applies nothing.
-void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &files);
+// when the box cannot show the file as it is. Where kiosks share an event, an opening first
+// shows the event as the server holds it, another kiosk's apply included. Closing applies
+// nothing.
+void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &files, Ledger &ledger);
 
 // 图片框2 .. 图片框5 double-clicked, slot 1 .. 4: the chooser's file, read whole, becomes
 // the picture of the panel box and of the slot's legend box. Whether the chooser was

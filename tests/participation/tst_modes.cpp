@@ -161,7 +161,7 @@ void TestModes::applyingTheModeSetsStartButtonAndReleaseSpot()
     window().startButton->setEnabled(members);
     window().releaseSpot->setVisible(members);
 
-    applyParticipationMode(window());
+    applyParticipationMode(window(), state());
 
     QCOMPARE(window().startButton->isEnabled(), !members);
     QCOMPARE(window().releaseSpot->isVisible(), !members);

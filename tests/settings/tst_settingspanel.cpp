@@ -158,11 +158,11 @@ void TestSettingsPanel::openingsAndMemberClicksLeaveNoFileOpen()
         const ResourceLimit fewFiles(RLIMIT_NOFILE, 64);
         QVERIFY(fewFiles.active());
         for (int opening = 0; opening < 2000; ++opening) {
-            toggleSettingsPanel(window(), state(), files);
+            toggleSettingsPanel(window(), state(), files, m_test->program.ledger());
             window().membersRadio->click();
-            toggleSettingsPanel(window(), state(), files);
+            toggleSettingsPanel(window(), state(), files, m_test->program.ledger());
         }
-        toggleSettingsPanel(window(), state(), files);
+        toggleSettingsPanel(window(), state(), files, m_test->program.ledger());
         QCOMPARE(window().memberBox->gbkText(), std::string("1001\r\n"));
         QCOMPARE(state().memberList, std::vector<std::string>{"1001"});
         QCOMPARE(files.count(), 0);
