@@ -2,6 +2,7 @@
 // draws leave comes back after a restart, a member's card goes with its award, a new event
 // counts from 0 again, the winners list goes where the operator chooses, and a ledger that
 // cannot write never stops the draw.
+#include "support/kioskdriving.h"
 #include "support/testprogram.h"
 
 #include "controls/animationbox.h"
@@ -31,6 +32,11 @@
 
 using namespace raffle;
 using namespace std::chrono_literals;
+using testing::doubleClickAt;
+using testing::onReleaseSpot;
+using testing::onSettingsSpot;
+using testing::spinOnce;
+using testing::startIn;
 
 class TestEventLedger : public QObject {
     Q_OBJECT
@@ -47,51 +53,6 @@ private slots:
 };
 
 namespace {
-
-constexpr QPoint onSettingsSpot{993 + 12, 29 + 12};
-constexpr QPoint onReleaseSpot{768 + 44, 568 + 44};
-constexpr QPoint onStartButton{597, 483};
-constexpr QPoint onBackground{700, 650};
-
-// A program started as if its executable lay in `folder`, its window active and its
-// random generator seeded.
-std::unique_ptr<testing::TestProgram> startIn(const QTemporaryDir &folder, std::uint64_t seed)
-{
-    auto test = std::make_unique<testing::TestProgram>();
-    if (!test->program.start(folder.filePath(QStringLiteral("raffle"))))
-        return nullptr;
-    test->window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&test->window()))
-        return nullptr;
-    test->random.seed(seed);
-    return test;
-}
-
-void doubleClickAt(MainWindow &window, QPoint at)
-{
-    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, {}, at);
-}
-
-void clickThroughWindow(MainWindow &window, QWidget *target)
-{
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, target->mapTo(&window, target->rect().center()));
-}
-
-// The mouse rests on the start button and clicks; the spin and its landing run to the end.
-bool spinOnce(testing::TestProgram &test)
-{
-    MainWindow &window = test.window();
-    QTest::mouseMove(window.windowHandle(), onBackground);
-    QTest::mouseMove(window.windowHandle(), onStartButton);
-    test.clock.advance(300ms);
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, onStartButton);
-    if (!window.wheelBox->anythingRotates())
-        return false;
-    for (int second = 0; second < 120 && window.wheelBox->anythingRotates(); ++second)
-        test.clock.advance(1000ms);
-    test.clock.advance(3000ms);
-    return !window.wheelBox->anythingRotates();
-}
 
 QByteArray pictureBytes(QRgb colour)
 {
@@ -251,10 +212,7 @@ void TestEventLedger::aMembersCardGoesWithItsAward()
     QTest::keyClicks(window.memberBox, QStringLiteral("1001"));
     QTest::mouseClick(window.applyButton, Qt::LeftButton);
 
-    clickThroughWindow(window, window.cardBox);
-    for (QChar digit : QStringLiteral("1001"))
-        clickThroughWindow(window, window.digitKeys[digit.digitValue()]);
-    clickThroughWindow(window, window.cardConfirmButton);
+    testing::typeCard(window, QStringLiteral("1001"));
     QVERIFY(window.startButton->isEnabled());
     QVERIFY(spinOnce(*test));
 

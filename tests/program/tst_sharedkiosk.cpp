@@ -1,0 +1,255 @@
+// Two kiosks in one process, sharing one event on a real PostgreSQL server that the test
+// run started (RAFFLE_TEST_PG names it; RAFFLE_TEST_PG_STOP and RAFFLE_TEST_PG_START stop
+// and start it): a prize won at one kiosk is gone at the other, a card played at one is
+// refused at the other, and while the server is away no spin starts and a landing it
+// missed gives the turn back.
+#include "support/kioskdriving.h"
+#include "support/testprogram.h"
+
+#include "controls/editbox.h"
+#include "controls/memobox.h"
+#include "controls/opaquelabel.h"
+#include "controls/transparentlabel.h"
+#include "core/filepath.h"
+#include "core/gbk.h"
+#include "ledger/ledger.h"
+#include "model/memberfiles.h"
+#include "model/prizetable.h"
+#include "model/wheel.h"
+#include "support/files.h"
+#include "windows/appearance.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+using namespace raffle;
+using namespace std::chrono_literals;
+using testing::doubleClickAt;
+using testing::onReleaseSpot;
+using testing::onSettingsSpot;
+using testing::spinOnce;
+using testing::startIn;
+using testing::TestProgram;
+
+class TestSharedKiosk : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void aPrizeWonAtOneKioskIsGoneAtTheOther();
+    void aCardPlayedAtOneKioskIsRefusedAtTheOther();
+    void noSpinStartsWhileTheServerIsAway();
+    void aLandingTheServerMissedGivesTheTurnBack();
+    void cleanup();
+
+private:
+    // A kiosk in a folder of its own whose raffle.ini names the shared server.
+    std::unique_ptr<TestProgram> startKiosk(QTemporaryDir &folder, const char *name, std::uint64_t seed);
+    // In the kiosk's panel: the quantities (names stay as they are), the mode, apply.
+    static void applyPrizes(TestProgram &kiosk, const std::array<const char *, 4> &quantities, bool members,
+                            const QString &memberList = {});
+
+    QByteArray m_connection;
+    QTemporaryDir m_folderA, m_folderB;
+    std::unique_ptr<TestProgram> m_a, m_b;
+};
+
+namespace {
+
+// Whether the test stopped the server and has not started it again.
+bool serverStopped = false;
+
+bool runServerCommand(const char *variable)
+{
+    const char *command = std::getenv(variable);
+    if (!command || std::system(command) != 0)
+        return false;
+    serverStopped = std::string_view(variable) == "RAFFLE_TEST_PG_STOP";
+    return true;
+}
+
+// The kiosk's retry tick, in virtual time, with real time for the ledger to connect again.
+bool waitReachable(TestProgram &kiosk, bool reachable)
+{
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        kiosk.clock.advance(5000ms);
+        if (kiosk.state().ledgerReachable == reachable)
+            return true;
+        QThread::msleep(250);
+    }
+    return false;
+}
+
+} // namespace
+
+void TestSharedKiosk::initTestCase()
+{
+    m_connection = qgetenv("RAFFLE_TEST_PG");
+    if (m_connection.isEmpty())
+        QSKIP("no PostgreSQL server for this run (RAFFLE_TEST_PG is not set)");
+    applyAppearance(*qApp);
+}
+
+std::unique_ptr<TestProgram> TestSharedKiosk::startKiosk(QTemporaryDir &folder, const char *name, std::uint64_t seed)
+{
+    QSettings ini(folder.filePath(QStringLiteral("raffle.ini")), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("ledger"), QString::fromUtf8(m_connection));
+    ini.setValue(QStringLiteral("kiosk"), QString::fromUtf8(name));
+    ini.sync();
+    return startIn(folder, seed);
+}
+
+void TestSharedKiosk::applyPrizes(TestProgram &kiosk, const std::array<const char *, 4> &quantities, bool members,
+                                  const QString &memberList)
+{
+    MainWindow &window = kiosk.window();
+    doubleClickAt(window, onSettingsSpot);
+    QVERIFY(window.settingsPanel->isVisible());
+    const std::array<std::string, 4> names{"电影票"_gbk, "咖啡"_gbk, "钥匙扣"_gbk, "贴纸"_gbk};
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        window.prizeNameBoxes[slot]->setGbkText(names[slot]);
+        window.prizeQuantityBoxes[slot]->setGbkText(quantities[slot]);
+    }
+    QTest::mouseClick(members ? window.membersRadio : window.everyoneRadio, Qt::LeftButton);
+    if (members)
+        window.memberBox->setGbkText(memberList.toStdString());
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    QVERIFY(window.settingsPanel->isHidden());
+}
+
+void TestSharedKiosk::init()
+{
+    // Both kiosks are up and reachable, and the event starts afresh for each case.
+    m_a = startKiosk(m_folderA, "kiosk-A", 3);
+    m_b = startKiosk(m_folderB, "kiosk-B", 4);
+    QVERIFY(m_a && m_b);
+    QVERIFY(m_a->program.ledger().shared());
+    QVERIFY(waitReachable(*m_a, true) && waitReachable(*m_b, true));
+    m_a->program.ledger().startNewEvent(m_a->clock.localDateTime(), {});
+}
+
+void TestSharedKiosk::cleanup()
+{
+    m_a.reset();
+    m_b.reset();
+    // A case that failed with the server stopped leaves it running for the next one.
+    if (serverStopped)
+        QVERIFY(runServerCommand("RAFFLE_TEST_PG_START"));
+}
+
+void TestSharedKiosk::aPrizeWonAtOneKioskIsGoneAtTheOther()
+{
+    // One coffee only; kiosk B opens its panel on the event as A applied it and applies it.
+    applyPrizes(*m_a, {"0", "1", "0", "0"}, false);
+    doubleClickAt(m_b->window(), onSettingsSpot);
+    QCOMPARE(m_b->window().prizeQuantityBoxes[1]->gbkText(), std::string("1"));
+    QTest::mouseClick(m_b->window().applyButton, Qt::LeftButton);
+    QCOMPARE(m_b->state().prizeStock[1], 1);
+
+    for (int draw = 0; draw < 60 && m_a->state().winnerCount == 0; ++draw) {
+        if (!m_a->window().startButton->isEnabled())
+            doubleClickAt(m_a->window(), onReleaseSpot);
+        QVERIFY(spinOnce(*m_a));
+    }
+    QCOMPARE(m_a->state().winnerCount, 1);
+
+    // B still counts on the coffee until it lands. It lands until its needle stands on the
+    // coffee: the server has none left to award, so B announces the no-prize text, shows
+    // the coffee as gone and counts A's winner.
+    const std::array<std::int32_t, 4> everySlot{1, 1, 1, 1};
+    bool landedOnCoffee = false;
+    for (int draw = 0; draw < 80 && !landedOnCoffee; ++draw) {
+        if (!m_b->window().startButton->isEnabled())
+            doubleClickAt(m_b->window(), onReleaseSpot);
+        QVERIFY(spinOnce(*m_b));
+        QCOMPARE(m_b->window().legendNames[1]->caption(), noPrizeText());
+        QCOMPARE(m_b->window().prizeQuantityBoxes[1]->gbkText(), std::string("0"));
+        QCOMPARE(m_b->state().winnerCount, 1);
+        QVERIFY(m_b->window().bannerLabel->caption().find("1"_gbk) != std::string::npos);
+        landedOnCoffee = landedSlot(m_b->window().wheelBox->scene(), m_b->state().pointerId, everySlot) == 2;
+    }
+    QVERIFY(landedOnCoffee);
+    QCOMPARE(m_b->state().wonPrizeName, noPrizeText());
+    const std::vector<WinnerRow> winners = m_b->program.ledger().winners(false);
+    QCOMPARE(winners.size(), std::size_t(1));
+    QCOMPARE(winners[0].kiosk, std::string("kiosk-A"));
+}
+
+void TestSharedKiosk::aCardPlayedAtOneKioskIsRefusedAtTheOther()
+{
+    applyPrizes(*m_a, {"5", "5", "5", "5"}, true, QStringLiteral("7001\r\n7002"));
+    applyPrizes(*m_b, {"5", "5", "5", "5"}, true, QStringLiteral("7001\r\n7002"));
+
+    testing::typeCard(m_a->window(), QStringLiteral("7001"));
+    QVERIFY(m_a->window().startButton->isEnabled());
+    QVERIFY(m_a->messages.shown.empty());
+
+    testing::typeCard(m_b->window(), QStringLiteral("7001"));
+    QVERIFY(!m_b->window().startButton->isEnabled());
+    QCOMPARE(m_b->messages.shown.size(), std::size_t(1));
+    QCOMPARE(m_b->messages.shown[0].text, "尊敬的会员,感谢您勇跃参加我们的活动,明天再来吧:)"_gbk);
+    // B's daily file holds only what B admitted; A's holds the card.
+    QVERIFY(!testing::fileBytes(qtPath(dailyFilePath(m_b->state()))).contains("7001"));
+    QVERIFY(testing::fileBytes(qtPath(dailyFilePath(m_a->state()))).contains("7001"));
+
+    // Another card still plays at B.
+    testing::typeCard(m_b->window(), QStringLiteral("7002"));
+    QVERIFY(m_b->window().startButton->isEnabled());
+}
+
+void TestSharedKiosk::noSpinStartsWhileTheServerIsAway()
+{
+    applyPrizes(*m_a, {"5", "5", "5", "5"}, false);
+    QVERIFY(m_a->window().startButton->isEnabled());
+
+    QVERIFY(runServerCommand("RAFFLE_TEST_PG_STOP"));
+    QVERIFY(waitReachable(*m_a, false));
+    QVERIFY(!m_a->window().startButton->isEnabled());
+    // The panel's red line says why.
+    doubleClickAt(m_a->window(), onSettingsSpot);
+    const std::string redLine = m_a->window().fileNotice->caption();
+    QVERIFY2(redLine.rfind("无法连接中奖记录服务器: "_gbk, 0) == 0, redLine.c_str());
+    doubleClickAt(m_a->window(), onSettingsSpot);
+    // The operator's release waits too.
+    doubleClickAt(m_a->window(), onReleaseSpot);
+    QVERIFY(!m_a->window().startButton->isEnabled());
+
+    QVERIFY(runServerCommand("RAFFLE_TEST_PG_START"));
+    QVERIFY(waitReachable(*m_a, true));
+    QVERIFY(m_a->window().startButton->isEnabled());
+    QVERIFY(spinOnce(*m_a));
+}
+
+void TestSharedKiosk::aLandingTheServerMissedGivesTheTurnBack()
+{
+    applyPrizes(*m_a, {"5", "5", "5", "5"}, true, QStringLiteral("7101"));
+    testing::typeCard(m_a->window(), QStringLiteral("7101"));
+    QVERIFY(m_a->window().startButton->isEnabled());
+
+    QVERIFY(spinOnce(*m_a, [] { QVERIFY(runServerCommand("RAFFLE_TEST_PG_STOP")); }));
+    // Nothing awarded, nothing counted; the turn is the card's again once the server is
+    // back, and the landing then recorded carries the card.
+    QCOMPARE(m_a->state().winnerCount, 0);
+    QVERIFY(!m_a->window().startButton->isEnabled());
+    QCOMPARE(m_a->state().turnCard, std::string("7101"));
+    QVERIFY(runServerCommand("RAFFLE_TEST_PG_START"));
+    QVERIFY(waitReachable(*m_a, true));
+    QVERIFY(m_a->window().startButton->isEnabled());
+    // Every slot has stock, so the landing awards.
+    QVERIFY(spinOnce(*m_a));
+    QCOMPARE(m_a->state().winnerCount, 1);
+    QVERIFY(!m_a->window().startButton->isEnabled());
+    const std::vector<WinnerRow> winners = m_a->program.ledger().winners(false);
+    QCOMPARE(winners.size(), std::size_t(1));
+    QCOMPARE(winners[0].card, std::string("7101"));
+}
+
+QTEST_MAIN(TestSharedKiosk)
+#include "tst_sharedkiosk.moc"
