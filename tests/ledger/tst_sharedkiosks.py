@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Four kiosks, as four kiosk driver processes, on one shared ledger of a real server.
 
-    tst_sharedkiosks.py KIOSKDRIVER concurrency|faults
+    tst_sharedkiosks.py KIOSKDRIVER concurrency|faults|lostanswers
 
 Runs beside the server of tests/support/pgserver.py (RAFFLE_TEST_PG and the commands to stop
 and start it).
@@ -14,12 +14,17 @@ faults: the server is crashed (stop -m immediate) and later shut down (-m fast) 
     drivers land without a pause, and started again each time: every landing a driver was
     told is committed is on the server once, as it was told, the drivers resume and finish,
     and the awards and the stock left add up to the stock at the start.
+lostanswers: four drivers land through a proxy that passes every tenth COMMIT on to the
+    server and then drops the connection before the answer comes back: each such landing is
+    found committed on a new connection, and told so, with nothing counted twice.
 """
 
 import os
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 KIOSKS = ["k1", "k2", "k3", "k4"]
@@ -44,9 +49,9 @@ def harness(variable):
     subprocess.run(os.environ[variable], shell=True, check=True, stdout=subprocess.DEVNULL)
 
 
-def driver(executable, folder, kiosk, *arguments):
+def driver(executable, folder, kiosk, *arguments, connection=None):
     log = os.path.join(folder, kiosk + ".log")
-    command = [executable, "--connection", os.environ["RAFFLE_TEST_PG"], "--kiosk", kiosk, "--log", log]
+    command = [executable, "--connection", connection or os.environ["RAFFLE_TEST_PG"], "--kiosk", kiosk, "--log", log]
     return subprocess.Popen(command + [str(argument) for argument in arguments]), log
 
 
@@ -184,8 +189,89 @@ def faults(executable, folder):
     check_server(told, stocks, exact=False)
 
 
+class AnswerDropper(threading.Thread):
+    """A TCP proxy in front of the server's socket that passes every `every`-th COMMIT on to
+    the server, gives it time to commit, and closes both connections before the answer
+    comes back: the kiosk sees its COMMIT's answer lost."""
+
+    COMMIT = b"Q\x00\x00\x00\x0bCOMMIT\x00"  # the simple query message libpq sends
+
+    def __init__(self, server_socket, every):
+        super().__init__(daemon=True)
+        self.server_socket = server_socket
+        self.every = every
+        self.commits = 0
+        self.dropped = 0
+        self.lock = threading.Lock()
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.port = self.listener.getsockname()[1]
+
+    def run(self):
+        while True:
+            client, _ = self.listener.accept()
+            server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            server.connect(self.server_socket)
+            threading.Thread(target=self.up, args=(client, server), daemon=True).start()
+            threading.Thread(target=self.down, args=(client, server), daemon=True).start()
+
+    @staticmethod
+    def close(*sockets):
+        for end in sockets:
+            try:
+                end.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+            end.close()
+
+    def up(self, client, server):
+        try:
+            while data := client.recv(65536):
+                drop = False
+                if self.COMMIT in data:
+                    with self.lock:
+                        self.commits += 1
+                        drop = self.commits % self.every == 0
+                server.sendall(data)
+                if drop:
+                    time.sleep(0.3)
+                    with self.lock:
+                        self.dropped += 1
+                    break
+        except OSError:
+            pass
+        self.close(client, server)
+
+    def down(self, client, server):
+        try:
+            while data := server.recv(65536):
+                client.sendall(data)
+        except OSError:
+            pass
+
+
+def lostanswers(executable, folder):
+    stocks = [100, 100, 100, 100]
+    apply(executable, folder, stocks)
+    settings = dict(item.split("=", 1) for item in os.environ["RAFFLE_TEST_PG"].split())
+    proxy = AnswerDropper(os.path.join(settings["host"], ".s.PGSQL." + settings["port"]), 10)
+    proxy.start()
+    through_proxy = f"host=127.0.0.1 port={proxy.port} dbname={settings['dbname']} user={settings['user']}"
+    runs = [driver(executable, folder, kiosk, "--landings", 60, "--seed", seed, connection=through_proxy)
+            for seed, kiosk in enumerate(KIOSKS, 1)]
+    check(finish([process for process, _ in runs], 120) == [0] * 4, "a driver did not finish its landings")
+    told = landings({kiosk: log for kiosk, (_, log) in zip(KIOSKS, runs)})
+    print(f"answers dropped: {proxy.dropped} of {proxy.commits} commits")
+    check(proxy.dropped >= 10, f"only {proxy.dropped} answers were dropped")
+    # Every landing whose answer was dropped was found committed: no turn was given back.
+    check(all(line["committed"] for line in told), "a landing whose answer was lost was told not committed")
+    check(len(told) == 240, f"{len(told)} landings told, not 240")
+    check_server(told, stocks, exact=True)
+
+
 def main(argv):
-    if len(argv) != 3 or argv[2] not in ("concurrency", "faults"):
+    if len(argv) != 3 or argv[2] not in ("concurrency", "faults", "lostanswers"):
         print(__doc__, file=sys.stderr)
         return 2
     if "RAFFLE_TEST_PG" not in os.environ:
@@ -193,7 +279,7 @@ def main(argv):
         return 77
     with tempfile.TemporaryDirectory() as folder:
         started = time.monotonic()
-        (concurrency if argv[2] == "concurrency" else faults)(argv[1], folder)
+        {"concurrency": concurrency, "faults": faults, "lostanswers": lostanswers}[argv[2]](argv[1], folder)
         print(f"{argv[2]}: {time.monotonic() - started:.1f} s, {len(failures)} failures")
     return 1 if failures else 0
 
