@@ -38,7 +38,11 @@ for benchmark in build-bench/bench/bench_*; do
     echo "== ${benchmark##*/bench_}, in process (offscreen) =="
     # Debian builds libbenchmark itself without NDEBUG, which it reports as a warning about
     # the library, not about the code measured.
-    XDG_RUNTIME_DIR="$runtime" "$benchmark" --benchmark_min_time=0.5 2>&1 |
+    # The shared ledger's benchmark runs beside a PostgreSQL server of its own, which keeps
+    # fsync on so that a commit costs what it costs on a real server.
+    server=()
+    [[ "${benchmark##*/}" == bench_pg* ]] && server=("$python" tests/support/pgserver.py --durable --)
+    XDG_RUNTIME_DIR="$runtime" "${server[@]}" "$benchmark" --benchmark_min_time=0.5 2>&1 |
         grep -v -e '^\*\*\*WARNING\*\*\* Library was built as DEBUG'
 done
 echo

@@ -3,11 +3,11 @@
 #include "core/clock.h"
 #include "core/filepath.h"
 #include "core/gbk.h"
+#include "ledger/ledgertext.h"
 #include "ledger/reasons.h"
 #include "ledger/schema.h"
 #include "ledger/sqlitedb.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QUrl>
 
@@ -25,61 +25,11 @@ namespace raffle {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace ledgertext;
 
 // Long enough to ride out another program's short read or checkpoint, short enough that
 // a file held for good never holds up the draw noticeably: the record then waits in memory.
 constexpr int busyTimeoutMilliseconds = 200;
-// A photo belongs to the latest award when it is taken at most this long after it.
-constexpr qint64 photoWindowMilliseconds = 10 * 60 * 1000;
-
-// The kiosk names a slot whose count an award took to exactly "0" with its no-prize text
-// (markExhaustedPrizes in the model). The ledger keeps the prize's own name, for the stock
-// list, and shows the slot as the kiosk does.
-const std::string &noPrizeText()
-{
-    static const std::string text = "谢谢参与"_gbk;
-    return text;
-}
-
-std::string toUtf8(const std::string &gbkText)
-{
-    return gbk::decode(gbkText).toStdString();
-}
-
-std::string toGbk(const std::string &utf8)
-{
-    return gbk::encodeEncodable(QString::fromStdString(utf8));
-}
-
-// "2026-12-16T16:34:28+01:00": the local time to the second, with its offset from UTC.
-std::string timeText(const QDateTime &time)
-{
-    if (!time.isValid())
-        return {};
-    const int offset = time.offsetFromUtc();
-    const int minutes = std::abs(offset) / 60;
-    const QString text =
-        time.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")) + (offset < 0 ? u'-' : u'+') +
-        QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
-    return text.toStdString();
-}
-
-qint64 utcMilliseconds(const QDateTime &time)
-{
-    return time.isValid() ? time.toMSecsSinceEpoch() : 0;
-}
-
-bool isAward(int slot)
-{
-    return slot >= 1 && slot <= 4;
-}
-
-std::string pictureHash(const QByteArray &bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
-}
 
 // A file this program must not write to, with the reason for the operator (GBK).
 struct Unusable {

@@ -10,6 +10,7 @@
 #include "ledgerfixtures.h"
 #include "mounts.h"
 #include "support/files.h"
+#include "workbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,32 +41,6 @@ const QByteArray eventCsv = "\xEF\xBB\xBF"
                             "2026-12-16T16:01:00+01:00,机台一,1,电饭煲,0012345,\r\n"
                             "2026-12-16T16:02:00+01:00,机台一,3,\"纪念品 \"\"大号\"\", 红色\",,照片 1.jpg\r\n"
                             "2026-12-16T16:05:00+01:00,机台一,2,保温杯,8801,\r\n";
-
-// The workbook as openpyxl reads it: per sheet its rows, its frozen cell and its column
-// widths; the sheet names in order under "sheets".
-QJsonObject readWorkbook(const QString &file)
-{
-    const char *script = R"py(
-import json, sys, openpyxl
-book = openpyxl.load_workbook(sys.argv[1])
-out = {"sheets": book.sheetnames}
-for sheet in book.worksheets:
-    out[sheet.title] = {
-        "rows": [list(row) for row in sheet.iter_rows(values_only=True)],
-        "freeze": sheet.freeze_panes,
-        "widths": {name: column.width for name, column in sheet.column_dimensions.items()},
-    }
-print(json.dumps(out, ensure_ascii=False))
-)py";
-    // Debian's own Python, which holds python3-openpyxl, before any other on the PATH.
-    const QString python = QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                             : QStringLiteral("python3");
-    QProcess process;
-    process.start(python, {QStringLiteral("-c"), QString::fromUtf8(script), file});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {{QStringLiteral("error"), QString::fromUtf8(process.readAllStandardError())}};
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-}
 
 QJsonArray row(std::initializer_list<QJsonValue> cells)
 {

@@ -1,0 +1,37 @@
+#pragma once
+
+// What every ledger writes the same way: texts in UTF-8, times as local ISO 8601 texts with
+// their offset and as UTC milliseconds, pictures by the hash of their bytes, and the
+// no-prize text of an emptied slot.
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <string>
+
+namespace raffle::ledgertext {
+
+// A photo belongs to the latest award when it is taken at most this long after it.
+constexpr qint64 photoWindowMilliseconds = 10 * 60 * 1000;
+
+// The kiosk names a slot whose count an award took to exactly "0" with its no-prize text
+// (markExhaustedPrizes in the model). A ledger keeps the prize's own name, for the stock
+// list, and shows the slot as the kiosk does.
+const std::string &noPrizeText();
+
+std::string toUtf8(const std::string &gbkText);
+std::string toGbk(const std::string &utf8);
+
+// "2026-12-16T16:34:28+01:00": the local time to the second, with its offset from UTC.
+std::string timeText(const QDateTime &time);
+qint64 utcMilliseconds(const QDateTime &time);
+
+inline bool isAward(int slot)
+{
+    return slot >= 1 && slot <= 4;
+}
+
+// The SHA-256 of the picture's bytes in hex, empty for no picture.
+std::string pictureHash(const QByteArray &bytes);
+
+} // namespace raffle::ledgertext

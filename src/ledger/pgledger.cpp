@@ -1,0 +1,809 @@
+#include "ledger/ledger.h"
+
+#include "core/clock.h"
+#include "core/gbk.h"
+#include "ledger/ledgertext.h"
+#include "ledger/pgdb.h"
+#include "ledger/pgschema.h"
+
+#include <QRandomGenerator>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace raffle {
+
+namespace {
+
+using namespace ledgertext;
+using namespace std::chrono_literals;
+using Keywords = std::vector<std::pair<std::string, std::string>>;
+
+// How long the interface thread waits for the server. A start waits for the first
+// connection about as long as libpq's connect timeout; a retry only picks up a connection
+// made meanwhile on the worker thread, or one to a server that answers at once.
+constexpr std::chrono::milliseconds startWait = 4s;
+constexpr std::chrono::milliseconds retryWait = 200ms;
+// A landing's statements, then the look-up of a landing whose answer was lost: together
+// never more than five seconds, after which the kiosk gives the participant the turn back.
+constexpr std::chrono::milliseconds landingWait = 3500ms;
+constexpr std::chrono::milliseconds doubtWait = 1500ms;
+// Reading the current event and the lists; the export of every event may be long.
+constexpr std::chrono::milliseconds readWait = 5s;
+constexpr std::chrono::milliseconds listWait = 30s;
+// The first statements of a new connection: its settings and a migration, which may wait
+// for another kiosk's.
+constexpr std::chrono::milliseconds setupWait = 10s;
+
+// Opening or closing an event takes this advisory lock first, so that two kiosks never
+// open two events at once; any constant no other program takes.
+constexpr const char *eventLock = "SELECT pg_advisory_xact_lock(7291004317)";
+constexpr const char *currentEventId = "SELECT id FROM events WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1";
+
+// The kiosk's connection string goes last, so that what it sets wins over these defaults:
+// a connect that gives up after a few seconds, keepalives that notice a server gone from
+// the network in about ten, and a name for the server's activity list. Texts travel as
+// UTF-8 whatever the string or the environment say.
+Keywords keywordsFor(const std::string &connection)
+{
+    return {{"connect_timeout", "3"},       {"keepalives", "1"},       {"keepalives_idle", "5"},
+            {"keepalives_interval", "2"},   {"keepalives_count", "2"}, {"tcp_user_timeout", "9000"},
+            {"application_name", "raffle"}, {"dbname", connection},    {"client_encoding", "UTF8"}};
+}
+
+// A connection attempt's outcome: a connection ready for the ledger's statements, or why
+// there is none (UTF-8, the server's and libpq's words).
+struct Attempt {
+    std::unique_ptr<pg::Connection> db;
+    std::string backendStart; // with the backend's process id, names the server's session
+    std::string reason;
+    int newerVersion = 0; // a database made by a newer program: left alone
+};
+
+// On the worker thread: connects, sets the session's own limits and brings the tables up
+// to date. The server ends a statement after 5 s and a transaction left idle after 15 s,
+// so that a kiosk gone in the middle of an award never holds a prize's row for long.
+Attempt connect(const Keywords &keywords)
+{
+    Attempt attempt;
+    std::string where;
+    try {
+        attempt.db = pg::Connection::open(keywords);
+        where = attempt.db->where();
+        const pg::Deadline deadline = pg::in(setupWait);
+        attempt.db->exec("SET statement_timeout = 5000; SET idle_in_transaction_session_timeout = 15000", deadline);
+        const int version = pgschema::migrate(*attempt.db, deadline);
+        if (version > pgschema::currentVersion()) {
+            attempt.db.reset();
+            attempt.newerVersion = version;
+            attempt.reason = where;
+            return attempt;
+        }
+        pg::Result session = attempt.db->exec(
+            "SELECT extract(epoch FROM backend_start)::text FROM pg_stat_activity WHERE pid = pg_backend_pid()",
+            deadline);
+        attempt.backendStart = session.rows() == 1 ? session.text(0, 0) : std::string();
+    } catch (const pg::Failure &failure) {
+        attempt.db.reset();
+        attempt.reason = where.empty() ? failure.message() : where + ": " + failure.message();
+    }
+    return attempt;
+}
+
+// Connects on a worker thread, so that a server that does not answer (a host gone from
+// the network, a name that does not resolve) never holds up the interface thread: the
+// ledger waits for the attempt only as long as it chooses, and picks up its outcome later.
+class Connector {
+public:
+    explicit Connector(Keywords keywords) : m_keywords(std::move(keywords)) {}
+    ~Connector()
+    {
+        // An attempt still running closes its connection itself when it ends.
+        if (m_running) {
+            std::lock_guard lock(m_running->mutex);
+            m_running->abandoned = true;
+        }
+    }
+    Connector(const Connector &) = delete;
+    Connector &operator=(const Connector &) = delete;
+
+    // The outcome of the running attempt once it has ended, waiting at most `wait`;
+    // nullopt while it runs, or when none runs and `start` is false.
+    std::optional<Attempt> outcome(std::chrono::milliseconds wait, bool start)
+    {
+        if (!m_running) {
+            if (!start)
+                return std::nullopt;
+            m_running = std::make_shared<Running>();
+            std::thread([running = m_running, keywords = m_keywords] {
+                Attempt attempt = connect(keywords);
+                std::lock_guard lock(running->mutex);
+                if (!running->abandoned)
+                    running->attempt = std::move(attempt);
+                running->ended.notify_all();
+            }).detach();
+        }
+        std::unique_lock lock(m_running->mutex);
+        if (!m_running->ended.wait_for(lock, wait, [this] { return m_running->attempt.has_value(); }))
+            return std::nullopt;
+        std::optional<Attempt> attempt = std::move(m_running->attempt);
+        lock.unlock();
+        m_running.reset();
+        return attempt;
+    }
+
+private:
+    struct Running {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::optional<Attempt> attempt;
+        bool abandoned = false;
+    };
+    const Keywords m_keywords;
+    std::shared_ptr<Running> m_running;
+};
+
+// A key no other landing or card claim has: 128 random bits in hex.
+std::string newKey()
+{
+    QRandomGenerator *random = QRandomGenerator::system();
+    QByteArray bits(16, '\0');
+    random->fillRange(reinterpret_cast<quint32 *>(bits.data()), 4);
+    return bits.toHex().toStdString();
+}
+
+std::chrono::milliseconds left(pg::Deadline deadline)
+{
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return std::max(left, std::chrono::milliseconds(0));
+}
+
+// A photo on its way to the server, where it is linked to the kiosk's latest award.
+struct PhotoEntry {
+    QDateTime time;
+    std::string fileName;
+};
+
+// ---- The ledger -------------------------------------------------------------------------
+
+// What the server decides is never decided here: the award takes the stock only while any
+// is left, on the server, in the transaction that records the landing, so that two kiosks
+// cannot both take the last one; a member card is recorded once per day for every kiosk.
+// The ledger keeps in memory only what the server holds, to show it while the server is
+// away, and the photos still to be written.
+class PostgresLedger final : public Ledger {
+public:
+    PostgresLedger(const std::string &connection, std::string kiosk, const Clock &clock)
+        : m_connector(keywordsFor(connection)), m_password(pg::passwordIn(connection)), m_kiosk(std::move(kiosk)),
+          m_kioskUtf8(toUtf8(m_kiosk)), m_clock(clock)
+    {
+        m_unreachable = "正在连接"_gbk;
+        pickUp(startWait, true);
+    }
+    ~PostgresLedger() override
+    {
+        // A last attempt for the photos still in memory; what fails now is lost with the run.
+        flushPhotos();
+    }
+
+    std::optional<LedgerEvent> currentEvent() override;
+    void recordApply(const QDateTime &time, const LedgerSettings &settings) override
+    {
+        writeSettings(time, settings, false);
+    }
+    LandingOutcome recordLanding(const LandingRecord &landing) override;
+    void recordPhoto(const QDateTime &time, const std::string &fileName) override;
+    void startNewEvent(const QDateTime &time, const LedgerSettings &settings) override
+    {
+        writeSettings(time, settings, true);
+    }
+    void retry() override;
+    bool shared() const override { return true; }
+    bool reachable() const override { return m_db != nullptr; }
+    CardClaim claimCard(const QDate &day, const std::string &card) override;
+    std::vector<WinnerRow> winners(bool allEvents) override;
+    std::vector<StockRow> stock() override;
+    std::string problem() const override;
+    std::size_t pendingCount() const override { return m_photos.size(); }
+
+private:
+    bool pickUp(std::chrono::milliseconds wait, bool start);
+    void lose(const pg::Failure &failure);
+    void refuse(const pg::Failure &failure);
+    bool reconnectForDoubt(pg::Deadline deadline);
+
+    std::int64_t eventFor(const std::string &time, pg::Deadline deadline);
+    LandingOutcome writeLanding(const LandingRecord &landing, const std::string &key, pg::Deadline deadline,
+                                bool &committing);
+    std::optional<LandingOutcome> lookUpLanding(const std::string &key, pg::Deadline deadline);
+    void writeSettings(const QDateTime &time, const LedgerSettings &settings, bool newEvent);
+    void flushPhotos();
+    void loadPictures(const std::set<std::string> &hashes);
+
+    Connector m_connector;
+    const std::string m_password;
+    const std::string m_kiosk;
+    const std::string m_kioskUtf8;
+    const Clock &m_clock;
+
+    std::unique_ptr<pg::Connection> m_db;
+    // The session of the connection, for a look-up after its answer was lost.
+    int m_backendPid = 0;
+    std::string m_backendStart;
+    std::string m_where;
+
+    std::string m_unreachable;  // GBK: why there is no connection
+    std::string m_writeProblem; // GBK: why the server refused the last write
+    bool m_settingsRefused = false;
+
+    // The server's current event as last read, and the pictures it shows by hash.
+    std::optional<LedgerEvent> m_event;
+    std::map<std::string, QByteArray> m_pictures;
+    std::deque<PhotoEntry> m_photos;
+};
+
+bool PostgresLedger::pickUp(std::chrono::milliseconds wait, bool start)
+{
+    if (m_db)
+        return true;
+    std::optional<Attempt> attempt = m_connector.outcome(wait, start);
+    if (!attempt)
+        return false;
+    if (!attempt->db) {
+        m_unreachable = attempt->newerVersion != 0
+                            ? "服务器上的中奖记录属于较新的程序 (版本 "_gbk + std::to_string(attempt->newerVersion) +
+                                  "): "_gbk + toGbk(attempt->reason)
+                            : toGbk(attempt->reason);
+        return false;
+    }
+    m_db = std::move(attempt->db);
+    m_backendPid = m_db->backendPid();
+    m_backendStart = attempt->backendStart;
+    m_where = m_db->where();
+    m_unreachable.clear();
+    return true;
+}
+
+void PostgresLedger::lose(const pg::Failure &failure)
+{
+    m_db.reset();
+    m_unreachable = toGbk(m_where + ": " + failure.message());
+}
+
+void PostgresLedger::refuse(const pg::Failure &failure)
+{
+    if (failure.connectionLost())
+        lose(failure);
+    else
+        m_writeProblem = "中奖记录未能保存: "_gbk + toGbk(failure.message());
+}
+
+void PostgresLedger::retry()
+{
+    if (m_db && !m_db->alive())
+        lose(pg::Failure({}, "server closed the connection", true));
+    if (pickUp(retryWait, true))
+        flushPhotos();
+}
+
+std::string PostgresLedger::problem() const
+{
+    std::string text;
+    if (!m_db) {
+        text = "无法连接中奖记录服务器: "_gbk + m_unreachable;
+        if (m_settingsRefused)
+            text += "; 设置未能保存"_gbk;
+    } else if (!m_writeProblem.empty()) {
+        text = m_writeProblem;
+    } else if (m_settingsRefused) {
+        text = "设置未能保存到中奖记录服务器, 请重新确定设置"_gbk;
+    }
+    // The texts come from the server and libpq, which never repeat a password; should one
+    // ever do, it is not shown.
+    return pg::withoutPassword(text, m_password);
+}
+
+// ---- Writing ------------------------------------------------------------------------------
+
+std::int64_t PostgresLedger::eventFor(const std::string &time, pg::Deadline deadline)
+{
+    pg::Result current = m_db->exec(currentEventId, deadline);
+    if (current.rows() == 1)
+        return current.integer(0, 0);
+    // No event yet: it is opened under the lock, after reading again what another kiosk
+    // may have opened meanwhile.
+    m_db->exec(eventLock, deadline);
+    pg::Result again = m_db->exec(currentEventId, deadline);
+    if (again.rows() == 1)
+        return again.integer(0, 0);
+    return m_db->exec("INSERT INTO events (opened_at) VALUES ($1) RETURNING id", pg::Params().text(time), deadline)
+        .integer(0, 0);
+}
+
+LandingOutcome PostgresLedger::writeLanding(const LandingRecord &landing, const std::string &key, pg::Deadline deadline,
+                                            bool &committing)
+{
+    const std::string time = timeText(landing.time);
+    pg::Transaction transaction(*m_db, deadline);
+    const std::int64_t eventId = eventFor(time, deadline);
+
+    LandingOutcome outcome;
+    outcome.prizeName = noPrizeText();
+    if (isAward(landing.slot)) {
+        // The row lock of the slot makes every other kiosk's award of it wait here until this
+        // transaction ends, and then see the stock it left.
+        pg::Result taken = m_db->exec("UPDATE event_prizes SET stock = stock - 1, quantity = (stock - 1)::text "
+                                      "WHERE event_id = $1 AND slot = $2 AND stock > 0 "
+                                      "RETURNING stock, name, quantity",
+                                      pg::Params().integer(eventId).integer(landing.slot), deadline);
+        if (taken.rows() == 1) {
+            outcome.slot = landing.slot;
+            outcome.stockLeft = static_cast<std::int32_t>(taken.integer(0, 0));
+            outcome.prizeName = toGbk(taken.text(0, 1));
+            outcome.quantity = toGbk(taken.text(0, 2));
+        }
+    }
+    pg::Result winners =
+        outcome.slot != 0
+            ? m_db->exec("UPDATE events SET winner_count = winner_count + 1 WHERE id = $1 RETURNING winner_count",
+                         pg::Params().integer(eventId), deadline)
+            : m_db->exec("SELECT winner_count FROM events WHERE id = $1", pg::Params().integer(eventId), deadline);
+    outcome.winnerCount = static_cast<std::int32_t>(winners.integer(0, 0));
+
+    pg::Params row;
+    row.text(key).integer(eventId).text(time).integer(utcMilliseconds(landing.time)).text(m_kioskUtf8);
+    if (outcome.slot != 0)
+        row.integer(outcome.slot).text(toUtf8(outcome.prizeName));
+    else
+        row.null().text(toUtf8(noPrizeText()));
+    row.text(toUtf8(landing.card));
+    if (outcome.slot != 0)
+        row.integer(outcome.stockLeft);
+    else
+        row.null();
+    m_db->exec("INSERT INTO landings (landing_key, event_id, time, utc_ms, kiosk, slot, prize, card, stock_left) "
+               "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
+               row, deadline);
+    committing = true;
+    transaction.commit();
+    outcome.committed = true;
+    return outcome;
+}
+
+bool PostgresLedger::reconnectForDoubt(pg::Deadline deadline)
+{
+    const int oldPid = m_backendPid;
+    const std::string oldStart = m_backendStart;
+    if (!pickUp(left(deadline), true))
+        return false;
+    // The old session may still be at work on the server (the answer, not the server, was
+    // lost): it is ended first, so that what it did is final before it is looked up.
+    try {
+        m_db->exec("SELECT pg_terminate_backend(pid, 1000) FROM pg_stat_activity "
+                   "WHERE pid = $1 AND extract(epoch FROM backend_start)::text = $2",
+                   pg::Params().integer(oldPid).text(oldStart), deadline);
+    } catch (const pg::Failure &failure) {
+        if (failure.connectionLost()) {
+            lose(failure);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<LandingOutcome> PostgresLedger::lookUpLanding(const std::string &key, pg::Deadline deadline)
+{
+    if (!reconnectForDoubt(deadline))
+        return std::nullopt;
+    try {
+        pg::Result found = m_db->exec("SELECT landing.slot, landing.prize, landing.stock_left, event.winner_count "
+                                      "FROM landings AS landing JOIN events AS event ON event.id = landing.event_id "
+                                      "WHERE landing.landing_key = $1",
+                                      pg::Params().text(key), deadline);
+        LandingOutcome outcome;
+        outcome.committed = found.rows() == 1;
+        outcome.prizeName = noPrizeText();
+        if (outcome.committed && !found.isNull(0, 0)) {
+            outcome.slot = static_cast<int>(found.integer(0, 0));
+            outcome.prizeName = toGbk(found.text(0, 1));
+            outcome.stockLeft = static_cast<std::int32_t>(found.integer(0, 2));
+            outcome.quantity = std::to_string(outcome.stockLeft);
+        }
+        if (outcome.committed)
+            outcome.winnerCount = static_cast<std::int32_t>(found.integer(0, 3));
+        return outcome;
+    } catch (const pg::Failure &failure) {
+        if (failure.connectionLost())
+            lose(failure);
+        return std::nullopt;
+    }
+}
+
+LandingOutcome PostgresLedger::recordLanding(const LandingRecord &landing)
+{
+    const pg::Deadline deadline = pg::in(landingWait);
+    const std::string key = newKey();
+    LandingOutcome notCommitted;
+    notCommitted.committed = false;
+    notCommitted.prizeName = noPrizeText();
+    notCommitted.winnerCount = m_event ? m_event->winnerCount : 0;
+
+    pickUp(0ms, false);
+    for (int attempt = 1; m_db && attempt <= 2; ++attempt) {
+        bool committing = false;
+        try {
+            LandingOutcome outcome = writeLanding(landing, key, deadline, committing);
+            m_writeProblem.clear();
+            if (m_event) {
+                m_event->winnerCount = outcome.winnerCount;
+                if (outcome.slot != 0) {
+                    LedgerPrize &prize = m_event->settings.prizes[static_cast<std::size_t>(outcome.slot - 1)];
+                    prize.stock = outcome.stockLeft;
+                    prize.quantity = outcome.quantity;
+                }
+            }
+            return outcome;
+        } catch (const pg::Failure &failure) {
+            if (!failure.connectionLost()) {
+                refuse(failure);
+                return notCommitted;
+            }
+            lose(failure);
+            if (committing) {
+                // The COMMIT was sent and its answer lost: the landing is looked up by its
+                // key on a new connection, at once. When the server cannot be reached again
+                // within the wait, the landing counts as not committed and the participant
+                // gets the turn back, although the server may have committed it just before
+                // it went away: that landing then stands in the ledger as a landing nobody
+                // was told of, the one doubt a lost answer leaves.
+                const std::optional<LandingOutcome> found = lookUpLanding(key, pg::in(doubtWait));
+                return found ? *found : notCommitted;
+            }
+            // Nothing was committed: the landing runs once more on a new connection, if the
+            // server answers at once (a restarted server, a connection dropped while idle).
+            if (attempt == 1)
+                pickUp(left(deadline), true);
+        }
+    }
+    return notCommitted;
+}
+
+CardClaim PostgresLedger::claimCard(const QDate &day, const std::string &card)
+{
+    pickUp(0ms, false);
+    if (!m_db)
+        return CardClaim::Unavailable;
+    const std::string key = newKey();
+    const std::string dayText = day.toString(Qt::ISODate).toStdString();
+    const pg::Deadline deadline = pg::in(landingWait);
+    try {
+        pg::Result claimed = m_db->exec("INSERT INTO daily_cards (day, card, kiosk, time, claim_key) "
+                                        "VALUES ($1, $2, $3, $4, $5) ON CONFLICT (day, card) DO NOTHING RETURNING 1",
+                                        pg::Params()
+                                            .text(dayText)
+                                            .text(toUtf8(card))
+                                            .text(m_kioskUtf8)
+                                            .text(timeText(m_clock.localDateTime()))
+                                            .text(key),
+                                        deadline);
+        return claimed.rows() == 1 ? CardClaim::Accepted : CardClaim::AlreadyPlayed;
+    } catch (const pg::Failure &failure) {
+        refuse(failure);
+        if (!failure.connectionLost())
+            return CardClaim::Unavailable;
+    }
+    // The answer was lost: the claim is looked up by its key, as a landing is, so that a
+    // card recorded here is not then turned away as played elsewhere.
+    const pg::Deadline doubt = pg::in(doubtWait);
+    if (!reconnectForDoubt(doubt))
+        return CardClaim::Unavailable;
+    try {
+        pg::Result found = m_db->exec("SELECT claim_key = $3 FROM daily_cards WHERE day = $1 AND card = $2",
+                                      pg::Params().text(dayText).text(toUtf8(card)).text(key), doubt);
+        if (found.rows() == 0)
+            return CardClaim::Unavailable;
+        return found.boolean(0, 0) ? CardClaim::Accepted : CardClaim::AlreadyPlayed;
+    } catch (const pg::Failure &failure) {
+        refuse(failure);
+        return CardClaim::Unavailable;
+    }
+}
+
+// An apply, or a new event, is written at once or not at all. Kept for later, it would
+// land after the awards and applies other kiosks made meanwhile and put back a stock they
+// had already taken from: the shared event would award more than it holds. Refused, the
+// operator sees why and applies again once the server is back.
+void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &settings, bool newEvent)
+{
+    pickUp(0ms, false);
+    m_settingsRefused = true;
+    if (!m_db)
+        return;
+    const std::string timeUtf8 = timeText(time);
+    std::array<std::string, 4> hashes;
+    for (std::size_t i = 0; i < 4; ++i)
+        hashes[i] = pictureHash(settings.prizes[i].picture);
+    const pg::Deadline deadline = pg::in(readWait);
+    try {
+        pg::Transaction transaction(*m_db, deadline);
+        m_db->exec(eventLock, deadline);
+        pg::Result current = m_db->exec(currentEventId, deadline);
+        std::int64_t eventId = current.rows() == 1 ? current.integer(0, 0) : 0;
+        if (newEvent && eventId != 0) {
+            m_db->exec("UPDATE events SET closed_at = $1 WHERE closed_at IS NULL", pg::Params().text(timeUtf8),
+                       deadline);
+        }
+        if (newEvent || eventId == 0) {
+            eventId = m_db->exec("INSERT INTO events (opened_at) VALUES ($1) RETURNING id", pg::Params().text(timeUtf8),
+                                 deadline)
+                          .integer(0, 0);
+        }
+
+        // A picture already kept is not sent again: an apply at every start would otherwise
+        // copy the same large file each time.
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (hashes[i].empty())
+                continue;
+            if (m_db->exec("SELECT 1 FROM pictures WHERE hash = $1", pg::Params().text(hashes[i]), deadline).rows())
+                continue;
+            m_db->exec("INSERT INTO pictures (hash, bytes) VALUES ($1, $2) ON CONFLICT (hash) DO NOTHING",
+                       pg::Params().text(hashes[i]).bytes(settings.prizes[i].picture), deadline);
+        }
+
+        const std::int64_t applyId =
+            m_db->exec("INSERT INTO applies (event_id, time, utc_ms, kiosk, slogan, members_mode, music) "
+                       "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+                       pg::Params()
+                           .integer(eventId)
+                           .text(timeUtf8)
+                           .integer(utcMilliseconds(time))
+                           .text(m_kioskUtf8)
+                           .text(toUtf8(settings.slogan))
+                           .boolean(settings.membersMode)
+                           .boolean(settings.music),
+                       deadline)
+                .integer(0, 0);
+        // The prize table before the event's own row: an award locks its prize, then the
+        // event, and an apply takes them in the same order, so that neither waits for the
+        // other in a circle.
+        for (std::size_t i = 0; i < 4; ++i) {
+            const LedgerPrize &prize = settings.prizes[i];
+            const auto params = [&](std::int64_t id) {
+                pg::Params params;
+                params.integer(id)
+                    .integer(static_cast<std::int64_t>(i + 1))
+                    .text(toUtf8(prize.name))
+                    .text(toUtf8(prize.quantity))
+                    .integer(prize.stock);
+                if (hashes[i].empty())
+                    params.null();
+                else
+                    params.text(hashes[i]);
+                return params;
+            };
+            m_db->exec("INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture) "
+                       "VALUES ($1, $2, $3, $4, $5, $6)",
+                       params(applyId), deadline);
+            m_db->exec("INSERT INTO event_prizes (event_id, slot, name, quantity, stock, picture) "
+                       "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (event_id, slot) DO UPDATE SET "
+                       "name = excluded.name, quantity = excluded.quantity, stock = excluded.stock, "
+                       "picture = excluded.picture",
+                       params(eventId), deadline);
+        }
+        m_db->exec("UPDATE events SET slogan = $2, members_mode = $3, music = $4 WHERE id = $1",
+                   pg::Params()
+                       .integer(eventId)
+                       .text(toUtf8(settings.slogan))
+                       .boolean(settings.membersMode)
+                       .boolean(settings.music),
+                   deadline);
+        // A lost answer to this COMMIT leaves the apply refused for the operator even if the
+        // server took it: applying again is harmless, unlike an award counted twice.
+        transaction.commit();
+        m_settingsRefused = false;
+        m_writeProblem.clear();
+    } catch (const pg::Failure &failure) {
+        refuse(failure);
+    }
+}
+
+void PostgresLedger::recordPhoto(const QDateTime &time, const std::string &fileName)
+{
+    // A photo only adds its own row, so it may wait in memory for the server without
+    // changing what the kiosks share.
+    m_photos.push_back({time, fileName});
+    pickUp(0ms, false);
+    flushPhotos();
+}
+
+void PostgresLedger::flushPhotos()
+{
+    while (m_db && !m_photos.empty()) {
+        const PhotoEntry &photo = m_photos.front();
+        const std::string time = timeText(photo.time);
+        const pg::Deadline deadline = pg::in(readWait);
+        try {
+            pg::Transaction transaction(*m_db, deadline);
+            const std::int64_t eventId = eventFor(time, deadline);
+            // The photo shows this kiosk's winner: the latest award of this kiosk in the
+            // event, when it came at most ten minutes before the photo. Another kiosk's
+            // award, however recent, is not the one in front of this camera.
+            m_db->exec("INSERT INTO photos (event_id, time, utc_ms, kiosk, file_name, landing_id) "
+                       "SELECT $1, $2, $3, $4, $5, (SELECT latest.id FROM (SELECT id, utc_ms FROM landings "
+                       "WHERE event_id = $1 AND kiosk = $4 AND slot IS NOT NULL ORDER BY id DESC LIMIT 1) AS latest "
+                       "WHERE $3::bigint - latest.utc_ms BETWEEN 0 AND $6)",
+                       pg::Params()
+                           .integer(eventId)
+                           .text(time)
+                           .integer(utcMilliseconds(photo.time))
+                           .text(m_kioskUtf8)
+                           .text(toUtf8(photo.fileName))
+                           .integer(photoWindowMilliseconds),
+                       deadline);
+            transaction.commit();
+            m_photos.pop_front();
+            m_writeProblem.clear();
+        } catch (const pg::Failure &failure) {
+            refuse(failure);
+            return;
+        }
+    }
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+void PostgresLedger::loadPictures(const std::set<std::string> &hashes)
+{
+    std::map<std::string, QByteArray> pictures;
+    std::string missing;
+    for (const std::string &hash : hashes) {
+        if (auto known = m_pictures.find(hash); known != m_pictures.end())
+            pictures.insert(*known);
+        else
+            missing += (missing.empty() ? "" : ",") + hash;
+    }
+    if (!missing.empty()) {
+        // Hashes are hex digits: the array's text needs no quoting.
+        pg::Result loaded = m_db->exec("SELECT hash, bytes FROM pictures WHERE hash = ANY ($1::text[])",
+                                       pg::Params().text("{" + missing + "}"), pg::in(readWait));
+        for (int row = 0; row < loaded.rows(); ++row)
+            pictures[loaded.text(row, 0)] = loaded.bytes(row, 1);
+    }
+    // Only the current event's pictures stay in memory.
+    m_pictures = std::move(pictures);
+}
+
+std::optional<LedgerEvent> PostgresLedger::currentEvent()
+{
+    pickUp(0ms, false);
+    if (m_db) {
+        try {
+            // One statement, so that the winner count and the prize table come from the
+            // same moment of the server.
+            pg::Result rows = m_db->exec(
+                "SELECT event.id, event.winner_count, event.slogan, event.members_mode, event.music, prize.slot, "
+                "prize.name, prize.quantity, prize.stock, prize.picture FROM (SELECT * FROM events "
+                "WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1) AS event "
+                "LEFT JOIN event_prizes AS prize ON prize.event_id = event.id ORDER BY prize.slot",
+                pg::in(readWait));
+            if (rows.rows() == 0) {
+                m_event.reset();
+            } else {
+                LedgerEvent event;
+                event.id = rows.integer(0, 0);
+                event.winnerCount = static_cast<std::int32_t>(rows.integer(0, 1));
+                event.settings.slogan = toGbk(rows.text(0, 2));
+                event.settings.membersMode = rows.boolean(0, 3);
+                event.settings.music = rows.boolean(0, 4);
+                std::array<std::string, 4> hashes;
+                for (int row = 0; row < rows.rows(); ++row) {
+                    if (rows.isNull(row, 5) || !isAward(static_cast<int>(rows.integer(row, 5))))
+                        continue;
+                    const auto slot = static_cast<std::size_t>(rows.integer(row, 5) - 1);
+                    LedgerPrize &prize = event.settings.prizes[slot];
+                    prize.name = toGbk(rows.text(row, 6));
+                    prize.quantity = toGbk(rows.text(row, 7));
+                    prize.stock = static_cast<std::int32_t>(rows.integer(row, 8));
+                    hashes[slot] = rows.isNull(row, 9) ? std::string() : rows.text(row, 9);
+                }
+                std::set<std::string> wanted;
+                for (const std::string &hash : hashes) {
+                    if (!hash.empty())
+                        wanted.insert(hash);
+                }
+                loadPictures(wanted);
+                for (std::size_t i = 0; i < 4; ++i) {
+                    if (!hashes[i].empty())
+                        event.settings.prizes[i].picture = m_pictures[hashes[i]];
+                }
+                m_event = std::move(event);
+            }
+        } catch (const pg::Failure &failure) {
+            // What was read last is shown while the server is away.
+            if (failure.connectionLost())
+                lose(failure);
+        }
+    }
+    if (!m_event)
+        return std::nullopt;
+    LedgerEvent event = *m_event;
+    for (LedgerPrize &prize : event.settings.prizes) {
+        if (prize.quantity == "0")
+            prize.name = noPrizeText();
+    }
+    return event;
+}
+
+std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
+{
+    std::vector<WinnerRow> rows;
+    pickUp(0ms, false);
+    if (!m_db)
+        return rows;
+    const std::string select =
+        "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, landing.prize, landing.card, "
+        "(SELECT photo.file_name FROM photos AS photo WHERE photo.landing_id = landing.id ORDER BY photo.id DESC "
+        "LIMIT 1) FROM landings AS landing WHERE landing.slot IS NOT NULL ";
+    const std::string which = allEvents ? "" : std::string("AND landing.event_id = (") + currentEventId + ") ";
+    try {
+        pg::Result found = m_db->exec(select + which + "ORDER BY landing.id", pg::in(listWait));
+        rows.reserve(static_cast<std::size_t>(found.rows()));
+        for (int row = 0; row < found.rows(); ++row) {
+            rows.push_back({found.integer(row, 0), found.text(row, 1), toGbk(found.text(row, 2)),
+                            static_cast<int>(found.integer(row, 3)), toGbk(found.text(row, 4)),
+                            toGbk(found.text(row, 5)), toGbk(found.text(row, 6))});
+        }
+    } catch (const pg::Failure &failure) {
+        if (failure.connectionLost())
+            lose(failure);
+        rows.clear();
+    }
+    return rows;
+}
+
+std::vector<StockRow> PostgresLedger::stock()
+{
+    std::vector<StockRow> rows;
+    pickUp(0ms, false);
+    if (!m_db)
+        return rows;
+    try {
+        // An award counts for the prize now in its slot only when it was of that prize:
+        // the operator may have put another prize in the slot since.
+        pg::Result found = m_db->exec(
+            std::string("SELECT prize.slot, prize.name, prize.stock, (SELECT count(*) FROM landings AS landing "
+                        "WHERE landing.event_id = prize.event_id AND landing.slot = prize.slot "
+                        "AND landing.prize = prize.name) FROM event_prizes AS prize WHERE prize.event_id = (") +
+                currentEventId + ") ORDER BY prize.slot",
+            pg::in(listWait));
+        for (int row = 0; row < found.rows(); ++row) {
+            StockRow stock;
+            stock.slot = static_cast<int>(found.integer(row, 0));
+            stock.prizeName = toGbk(found.text(row, 1));
+            stock.left = found.integer(row, 2);
+            stock.awarded = found.integer(row, 3);
+            stock.start = stock.awarded + stock.left;
+            rows.push_back(std::move(stock));
+        }
+    } catch (const pg::Failure &failure) {
+        if (failure.connectionLost())
+            lose(failure);
+        rows.clear();
+    }
+    return rows;
+}
+
+} // namespace
+
+std::unique_ptr<Ledger> openPostgresLedger(const std::string &connection, std::string kiosk, const Clock &clock)
+{
+    return std::make_unique<PostgresLedger>(connection, std::move(kiosk), clock);
+}
+
+} // namespace raffle

@@ -1,0 +1,149 @@
+#include "ledger/pgschema.h"
+
+#include <string>
+
+namespace raffle::pgschema {
+
+namespace {
+
+// Any constant that no other program on the server takes as an advisory lock: the ledger's
+// migrations wait for each other on it.
+constexpr const char *migrationLock = "SELECT pg_advisory_xact_lock(7291004316)";
+
+// Each step takes the database from the version before it to its own; a step once released
+// is never changed, since databases out there were made by it. Times are local ISO 8601
+// texts with their UTC offset ("2026-12-16T16:34:28+01:00") beside their UTC milliseconds,
+// texts are UTF-8, nothing is ever deleted.
+const char *const steps[] = {
+    // 1: the first shared ledger. An event runs from one "new event" to the next; the
+    // current one is the newest not closed. It holds the settings of its latest apply (the
+    // slogan, the modes) and, in event_prizes, the prize table as the latest apply or award
+    // left it; every apply is also kept with its prize table. Pictures are kept once per
+    // content (SHA-256 of the bytes). Each landing carries the key its kiosk made for it,
+    // by which the kiosk finds out whether a landing whose answer it lost was committed.
+    // daily_cards holds each member card once per day for every kiosk.
+    R"sql(
+CREATE TABLE events (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    opened_at text NOT NULL,
+    closed_at text,
+    winner_count integer NOT NULL DEFAULT 0,
+    slogan text NOT NULL DEFAULT '',
+    members_mode boolean NOT NULL DEFAULT false,
+    music boolean NOT NULL DEFAULT false
+);
+CREATE INDEX events_open ON events (id) WHERE closed_at IS NULL;
+CREATE TABLE pictures (
+    hash text PRIMARY KEY,
+    bytes bytea NOT NULL
+);
+CREATE TABLE applies (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    event_id bigint NOT NULL REFERENCES events (id),
+    time text NOT NULL,
+    utc_ms bigint NOT NULL,
+    kiosk text NOT NULL,
+    slogan text NOT NULL,
+    members_mode boolean NOT NULL,
+    music boolean NOT NULL
+);
+CREATE TABLE apply_prizes (
+    apply_id bigint NOT NULL REFERENCES applies (id),
+    slot integer NOT NULL CHECK (slot BETWEEN 1 AND 4),
+    name text NOT NULL,
+    quantity text NOT NULL,
+    stock integer NOT NULL,
+    picture text REFERENCES pictures (hash),
+    PRIMARY KEY (apply_id, slot)
+);
+CREATE TABLE event_prizes (
+    event_id bigint NOT NULL REFERENCES events (id),
+    slot integer NOT NULL CHECK (slot BETWEEN 1 AND 4),
+    name text NOT NULL,
+    quantity text NOT NULL,
+    stock integer NOT NULL,
+    picture text REFERENCES pictures (hash),
+    PRIMARY KEY (event_id, slot)
+);
+CREATE TABLE landings (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    landing_key text NOT NULL UNIQUE,
+    event_id bigint NOT NULL REFERENCES events (id),
+    time text NOT NULL,
+    utc_ms bigint NOT NULL,
+    kiosk text NOT NULL,
+    slot integer CHECK (slot BETWEEN 1 AND 4),
+    prize text NOT NULL,
+    card text NOT NULL,
+    stock_left integer
+);
+CREATE INDEX landings_awards ON landings (event_id, slot) WHERE slot IS NOT NULL;
+CREATE INDEX landings_kiosk_awards ON landings (event_id, kiosk, id) WHERE slot IS NOT NULL;
+CREATE TABLE photos (
+    id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,
+    event_id bigint NOT NULL REFERENCES events (id),
+    time text NOT NULL,
+    utc_ms bigint NOT NULL,
+    kiosk text NOT NULL,
+    file_name text NOT NULL,
+    landing_id bigint REFERENCES landings (id)
+);
+CREATE INDEX photos_landing ON photos (landing_id) WHERE landing_id IS NOT NULL;
+CREATE TABLE daily_cards (
+    day date NOT NULL,
+    card text NOT NULL,
+    kiosk text NOT NULL,
+    time text NOT NULL,
+    claim_key text NOT NULL,
+    PRIMARY KEY (day, card)
+);
+)sql",
+};
+
+constexpr int stepCount = static_cast<int>(std::size(steps));
+
+int versionOf(pg::Connection &db, pg::Deadline deadline)
+{
+    // pg_class is read as a table, through the statement's own snapshot: to_regclass would
+    // answer from the session's catalog cache, which an advisory lock does not bring up to
+    // date, and miss the tables another kiosk has just committed.
+    pg::Result table = db.exec("SELECT EXISTS (SELECT 1 FROM pg_catalog.pg_class AS class "
+                               "JOIN pg_catalog.pg_namespace AS space ON space.oid = class.relnamespace "
+                               "WHERE class.relname = 'schema_version' AND space.nspname = current_schema())",
+                               deadline);
+    if (!table.boolean(0, 0))
+        return 0;
+    pg::Result version = db.exec("SELECT coalesce(max(version), 0) FROM schema_version", deadline);
+    return static_cast<int>(version.integer(0, 0));
+}
+
+} // namespace
+
+int currentVersion()
+{
+    return stepCount;
+}
+
+int migrate(pg::Connection &db, pg::Deadline deadline)
+{
+    int version = versionOf(db, deadline);
+    if (version >= stepCount)
+        return version;
+    pg::Transaction transaction(db, deadline);
+    // Two kiosks starting at once must not both create the tables: the second waits here
+    // for the first to commit, then reads the version the first one left.
+    db.exec(migrationLock, deadline);
+    version = versionOf(db, deadline);
+    if (version >= stepCount)
+        return version;
+    db.exec("CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL)", deadline);
+    for (int step = version; step < stepCount; ++step)
+        db.exec(steps[step], deadline);
+    db.exec((version == 0 ? "INSERT INTO schema_version (version) VALUES (" : "UPDATE schema_version SET version = (") +
+                std::to_string(stepCount) + ")",
+            deadline);
+    transaction.commit();
+    return stepCount;
+}
+
+} // namespace raffle::pgschema

@@ -1,0 +1,506 @@
+// The shared ledger on a real PostgreSQL server of the test's own (support/pgserver.py): what a
+// second ledger object resumes, awards the server takes down to an empty slot, two kiosks
+// seeing each other's applies, awards and card claims, two kiosks making the tables at once,
+// a server that cannot be reached and one stopped in the middle of an event, and the export of
+// the server's winners.
+#include "ledger/ledger.h"
+
+#include "core/filepath.h"
+#include "core/gbk.h"
+#include "core/virtualclock.h"
+#include "ledger/export.h"
+#include "ledgerfixtures.h"
+#include "support/files.h"
+#include "workbook.h"
+
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <latch>
+#include <thread>
+
+using namespace raffle;
+using namespace raffle::testing;
+
+using Script = std::function<void(Ledger &)>;
+Q_DECLARE_METATYPE(Script)
+
+namespace {
+
+const std::string kioskOne = "机台一"_gbk;
+const std::string kioskTwo = "机台二"_gbk;
+
+QString environment(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+// The landed slot as a kiosk reports it; what it wins is the server's to say.
+LandingRecord landing(const QDateTime &time, int slot, std::string card = {})
+{
+    LandingRecord record;
+    record.time = time;
+    record.slot = slot;
+    record.prizeName = slot == 0 ? "谢谢参与"_gbk : std::string();
+    record.card = std::move(card);
+    return record;
+}
+
+QString describe(const LandingOutcome &outcome)
+{
+    return QStringLiteral("%1 slot %2 %3 left %4 quantity %5 winners %6")
+        .arg(outcome.committed ? QStringLiteral("committed") : QStringLiteral("not committed"))
+        .arg(outcome.slot)
+        .arg(text(outcome.prizeName))
+        .arg(outcome.stockLeft)
+        .arg(text(outcome.quantity))
+        .arg(outcome.winnerCount);
+}
+
+QString describe(CardClaim claim)
+{
+    switch (claim) {
+    case CardClaim::Accepted:
+        return QStringLiteral("accepted");
+    case CardClaim::AlreadyPlayed:
+        return QStringLiteral("already played");
+    case CardClaim::Unavailable:
+        return QStringLiteral("unavailable");
+    }
+    return {};
+}
+
+LedgerSettings otherSettings()
+{
+    LedgerSettings settings;
+    settings.prizes = {prize("自行车", 1, pictureBytes('x', 5000)), prize("保温杯", 5), prize("雨伞", 20),
+                       prize("钥匙扣", 50, pictureBytes('a'))};
+    settings.slogan = "周末特惠"_gbk;
+    settings.music = true;
+    return settings;
+}
+
+// Runs a shell command of the harness (RAFFLE_TEST_PG_START and the like): its output
+// when it fails, empty when it succeeds.
+QString harness(const char *variable)
+{
+    QProcess shell;
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), environment(variable)});
+    if (!shell.waitForFinished(90000))
+        return QStringLiteral("<%1 did not finish>").arg(QLatin1String(variable));
+    if (shell.exitStatus() != QProcess::NormalExit || shell.exitCode() != 0)
+        return QString::fromLocal8Bit(shell.readAll());
+    return {};
+}
+
+} // namespace
+
+class TestPgLedger : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void resumesTheRecordedValuesInASecondLedger_data();
+    void resumesTheRecordedValuesInASecondLedger();
+    void awardsDownToAnEmptySlotThenNothing();
+    void twoKiosksSeeEachOthersAppliesAndAwards();
+    void claimsACardOncePerDayForEveryKiosk();
+    void kiosksOpeningAFreshDatabaseAtOnceMakeOneSchema();
+    void unreachableServerIsToldWithoutThePassword_data();
+    void unreachableServerIsToldWithoutThePassword();
+    void serverStoppedMidEventLosesNothingCommitted_data();
+    void serverStoppedMidEventLosesNothingCommitted();
+    void exportsTheServersWinners();
+
+private:
+    std::unique_ptr<Ledger> open(const std::string &kiosk = kioskOne, const QString &extra = {})
+    {
+        const QString connection = environment("RAFFLE_TEST_PG") + extra;
+        return openPostgresLedger(connection.toStdString(), kiosk, m_clock);
+    }
+    // psql as another program reading the server: one line per row, the columns separated
+    // by '|'; a failure shows as its error text, so a comparison shows it.
+    static QString psql(const QString &sql, const QString &connection = environment("RAFFLE_TEST_PG"))
+    {
+        QProcess psql;
+        psql.setProcessChannelMode(QProcess::MergedChannels);
+        // The server's notices ("drop cascades to ...") are no answer.
+        QProcessEnvironment quiet = QProcessEnvironment::systemEnvironment();
+        quiet.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c client_min_messages=warning"));
+        psql.setProcessEnvironment(quiet);
+        psql.start(environment("RAFFLE_TEST_PSQL"),
+                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("-A"),
+                    QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), connection, QStringLiteral("-c"), sql});
+        if (!psql.waitForFinished(60000))
+            return QStringLiteral("<psql did not finish>");
+        return QString::fromUtf8(psql.readAll()).trimmed();
+    }
+
+    VirtualClock m_clock;
+};
+
+void TestPgLedger::initTestCase()
+{
+    if (environment("RAFFLE_TEST_PG").isEmpty())
+        QSKIP("needs the server of tests/support/pgserver.py (RAFFLE_TEST_PG)");
+}
+
+void TestPgLedger::init()
+{
+    // A test that stopped the server and failed before starting it again leaves it stopped.
+    if (psql(QStringLiteral("SELECT 1")) != QLatin1String("1"))
+        QCOMPARE(harness("RAFFLE_TEST_PG_START"), QString());
+    QCOMPARE(psql(QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public;")), QString());
+}
+
+void TestPgLedger::resumesTheRecordedValuesInASecondLedger_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QStringList>("expected");
+
+    LedgerEvent applied;
+    applied.id = 1;
+    applied.settings = sampleSettings();
+    QTest::newRow("the first apply") << Script([](Ledger &ledger) { ledger.recordApply(at(16, 0), sampleSettings()); })
+                                     << describe(applied);
+
+    LedgerEvent awarded = applied;
+    awarded.settings.prizes[1].stock = 9;
+    awarded.settings.prizes[1].quantity = "9";
+    awarded.settings.prizes[2].stock = 99;
+    awarded.settings.prizes[2].quantity = "99";
+    awarded.winnerCount = 2;
+    QTest::newRow("awards in two slots") << Script([](Ledger &ledger) {
+        ledger.recordApply(at(16, 0), sampleSettings());
+        ledger.recordLanding(landing(at(16, 1), 2, "88001"));
+        ledger.recordLanding(landing(at(16, 2), 3));
+    }) << describe(awarded);
+
+    LedgerEvent reapplied;
+    reapplied.id = 1;
+    reapplied.settings = otherSettings();
+    reapplied.winnerCount = 1;
+    QTest::newRow("the last apply's settings, the event's winners") << Script([](Ledger &ledger) {
+        ledger.recordApply(at(16, 0), sampleSettings());
+        ledger.recordLanding(landing(at(16, 1), 2));
+        ledger.recordApply(at(16, 5), otherSettings());
+    }) << describe(reapplied);
+
+    LedgerEvent renewed;
+    renewed.id = 2;
+    renewed.settings = otherSettings();
+    QTest::newRow("a new event") << Script([](Ledger &ledger) {
+        ledger.recordApply(at(16, 0), sampleSettings());
+        ledger.recordLanding(landing(at(16, 1), 2));
+        ledger.startNewEvent(at(17, 0), otherSettings());
+    }) << describe(renewed);
+
+    QTest::newRow("a no-prize landing and a photo change nothing") << Script([](Ledger &ledger) {
+        ledger.recordApply(at(16, 0), sampleSettings());
+        ledger.recordLanding(landing(at(16, 1), 0));
+        ledger.recordPhoto(at(16, 2), "photo.jpg");
+    }) << describe(applied);
+
+    QTest::newRow("nothing recorded yet") << Script([](Ledger &) {}) << QStringList{QStringLiteral("no event")};
+}
+
+void TestPgLedger::resumesTheRecordedValuesInASecondLedger()
+{
+    QFETCH(Script, script);
+    QFETCH(QStringList, expected);
+
+    std::unique_ptr<Ledger> ledger = open();
+    QVERIFY(ledger->shared());
+    QVERIFY(ledger->reachable());
+    script(*ledger);
+    QCOMPARE(describe(ledger->currentEvent()), expected);
+    QCOMPARE(ledger->pendingCount(), std::size_t{0});
+    QCOMPARE(text(ledger->problem()), QString());
+
+    ledger.reset();
+    ledger = open();
+    QCOMPARE(describe(ledger->currentEvent()), expected);
+    QCOMPARE(text(ledger->problem()), QString());
+}
+
+void TestPgLedger::awardsDownToAnEmptySlotThenNothing()
+{
+    LedgerSettings settings = sampleSettings();
+    settings.prizes[0] = prize("电饭煲", 2, pictureBytes('a'));
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(16, 0), settings);
+
+    QStringList outcomes;
+    outcomes << describe(ledger->recordLanding(landing(at(16, 1), 1)));
+    outcomes << describe(ledger->recordLanding(landing(at(16, 2), 1, "8002")));
+    outcomes << describe(ledger->recordLanding(landing(at(16, 3), 1)));
+    outcomes << describe(ledger->recordLanding(landing(at(16, 4), 0)));
+    QCOMPARE(outcomes, (QStringList{QStringLiteral("committed slot 1 电饭煲 left 1 quantity 1 winners 1"),
+                                    QStringLiteral("committed slot 1 电饭煲 left 0 quantity 0 winners 2"),
+                                    QStringLiteral("committed slot 0 谢谢参与 left 0 quantity  winners 2"),
+                                    QStringLiteral("committed slot 0 谢谢参与 left 0 quantity  winners 2")}));
+
+    LedgerEvent expected;
+    expected.id = 1;
+    expected.settings = settings;
+    expected.settings.prizes[0].name = "谢谢参与"_gbk; // as the kiosk names an emptied slot
+    expected.settings.prizes[0].quantity = "0";
+    expected.settings.prizes[0].stock = 0;
+    expected.winnerCount = 2;
+    const QStringList expectedWinners{
+        QStringLiteral("1 2026-12-16T16:01:00+01:00 机台一 slot 1 电饭煲 card  photo "),
+        QStringLiteral("1 2026-12-16T16:02:00+01:00 机台一 slot 1 电饭煲 card 8002 photo ")};
+    const QStringList expectedStock{QStringLiteral("slot 1 电饭煲: start 2, awarded 2, left 0"),
+                                    QStringLiteral("slot 2 保温杯: start 10, awarded 0, left 10"),
+                                    QStringLiteral("slot 3 纪念品 \"大号\", 红色: start 100, awarded 0, left 100"),
+                                    QStringLiteral("slot 4 钥匙扣: start 50, awarded 0, left 50")};
+    for (int restart = 0; restart < 2; ++restart) {
+        QCOMPARE(describe(ledger->currentEvent()), describe(expected));
+        QCOMPARE(describe(ledger->winners(false)), expectedWinners);
+        QCOMPARE(describe(ledger->stock()), expectedStock);
+        ledger.reset();
+        ledger = open();
+    }
+    QCOMPARE(psql(QStringLiteral("SELECT count(*), count(slot), count(stock_left), count(DISTINCT landing_key), "
+                                 "min(length(landing_key)) FROM landings")),
+             QStringLiteral("4|2|2|4|32"));
+    QCOMPARE(psql(QStringLiteral("SELECT prize FROM landings WHERE slot IS NULL LIMIT 1")), QStringLiteral("谢谢参与"));
+    QCOMPARE(psql(QStringLiteral("SELECT name, quantity, stock FROM event_prizes WHERE slot = 1")),
+             QStringLiteral("电饭煲|0|0"));
+}
+
+void TestPgLedger::twoKiosksSeeEachOthersAppliesAndAwards()
+{
+    std::unique_ptr<Ledger> one = open(kioskOne);
+    std::unique_ptr<Ledger> two = open(kioskTwo);
+    one->recordApply(at(16, 0), sampleSettings());
+    QCOMPARE(describe(two->currentEvent()), describe(one->currentEvent()));
+
+    QCOMPARE(describe(two->recordLanding(landing(at(16, 1), 2))),
+             QStringLiteral("committed slot 2 保温杯 left 9 quantity 9 winners 1"));
+    QCOMPARE(describe(one->recordLanding(landing(at(16, 2), 2))),
+             QStringLiteral("committed slot 2 保温杯 left 8 quantity 8 winners 2"));
+    QCOMPARE(one->currentEvent()->settings.prizes[1].stock, 8);
+    QCOMPARE(two->currentEvent()->winnerCount, 2);
+
+    // Each kiosk's photo goes with its own winner, however recent the other kiosk's award.
+    two->recordPhoto(at(16, 3), "two.jpg");
+    one->recordPhoto(at(16, 4), "one.jpg");
+    const QStringList winners{QStringLiteral("1 2026-12-16T16:01:00+01:00 机台二 slot 2 保温杯 card  photo two.jpg"),
+                              QStringLiteral("1 2026-12-16T16:02:00+01:00 机台一 slot 2 保温杯 card  photo one.jpg")};
+    QCOMPARE(describe(one->winners(false)), winners);
+    QCOMPARE(describe(two->winners(true)), winners);
+
+    two->recordApply(at(16, 5), otherSettings());
+    LedgerEvent reapplied;
+    reapplied.id = 1;
+    reapplied.settings = otherSettings();
+    reapplied.winnerCount = 2;
+    QCOMPARE(describe(one->currentEvent()), describe(reapplied));
+
+    one->startNewEvent(at(17, 0), sampleSettings());
+    QCOMPARE(two->currentEvent()->id, std::int64_t{2});
+    QCOMPARE(two->currentEvent()->winnerCount, 0);
+    QCOMPARE(describe(two->recordLanding(landing(at(17, 1), 1))),
+             QStringLiteral("committed slot 1 电饭煲 left 2 quantity 2 winners 1"));
+    QCOMPARE(psql(QStringLiteral("SELECT id, closed_at IS NULL, winner_count FROM events ORDER BY id")),
+             QStringLiteral("1|f|2\n2|t|1"));
+}
+
+void TestPgLedger::claimsACardOncePerDayForEveryKiosk()
+{
+    std::unique_ptr<Ledger> one = open(kioskOne);
+    std::unique_ptr<Ledger> two = open(kioskTwo);
+    const QDate day(2026, 12, 16);
+    QStringList claims;
+    claims << describe(one->claimCard(day, "8001"));
+    claims << describe(two->claimCard(day, "8001"));
+    claims << describe(one->claimCard(day, "8001"));
+    claims << describe(two->claimCard(day.addDays(1), "8001"));
+    claims << describe(two->claimCard(day, "8002"));
+    QCOMPARE(claims,
+             (QStringList{QStringLiteral("accepted"), QStringLiteral("already played"),
+                          QStringLiteral("already played"), QStringLiteral("accepted"), QStringLiteral("accepted")}));
+    QCOMPARE(psql(QStringLiteral("SELECT day, card, kiosk FROM daily_cards ORDER BY day, card")),
+             QStringLiteral("2026-12-16|8001|机台一\n2026-12-16|8002|机台二\n2026-12-17|8001|机台二"));
+}
+
+void TestPgLedger::kiosksOpeningAFreshDatabaseAtOnceMakeOneSchema()
+{
+    constexpr int kiosks = 4;
+    for (int round = 0; round < 3; ++round) {
+        const QString database = QStringLiteral("fresh_%1").arg(round);
+        const QString admin = environment("RAFFLE_TEST_PG_ADMIN");
+        QCOMPARE(psql(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(database), admin), QString());
+        QCOMPARE(psql(QStringLiteral("CREATE DATABASE %1 OWNER raffle").arg(database), admin), QString());
+        const QString extra = QStringLiteral(" dbname=") + database;
+
+        std::vector<std::unique_ptr<Ledger>> ledgers(kiosks);
+        std::latch ready(kiosks);
+        std::vector<std::thread> threads;
+        for (int kiosk = 0; kiosk < kiosks; ++kiosk) {
+            threads.emplace_back([&, kiosk] {
+                ready.arrive_and_wait();
+                ledgers[kiosk] = open("机台"_gbk + std::to_string(kiosk), extra);
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const std::unique_ptr<Ledger> &ledger : ledgers) {
+            QCOMPARE(text(ledger->problem()), QString());
+            QVERIFY(ledger->reachable());
+        }
+        const QString connection = environment("RAFFLE_TEST_PG") + extra;
+        QCOMPARE(psql(QStringLiteral("SELECT count(*), max(version) FROM schema_version"), connection),
+                 QStringLiteral("1|1"));
+        QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), connection),
+                 QStringLiteral("9"));
+        ledgers[0]->recordApply(at(16, 0), sampleSettings());
+        QCOMPARE(ledgers[3]->currentEvent()->settings.prizes[1].stock, 10);
+    }
+}
+
+void TestPgLedger::unreachableServerIsToldWithoutThePassword_data()
+{
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("reason");
+    const QString password = environment("RAFFLE_TEST_PG_PASSWORD");
+    QTest::newRow("server stopped") << true << password << QStringLiteral("No such file or directory");
+    QTest::newRow("wrong password") << false << QStringLiteral("Wrong-Pass-4711")
+                                    << QStringLiteral("password authentication failed");
+}
+
+void TestPgLedger::unreachableServerIsToldWithoutThePassword()
+{
+    QFETCH(bool, stopped);
+    QFETCH(QString, password);
+    QFETCH(QString, reason);
+
+    {
+        std::unique_ptr<Ledger> first = open();
+        first->recordApply(at(16, 0), sampleSettings());
+        first->recordLanding(landing(at(16, 1), 1));
+    }
+    if (stopped)
+        QCOMPARE(harness("RAFFLE_TEST_PG_STOP"), QString());
+    std::unique_ptr<Ledger> ledger = open(kioskOne, QStringLiteral(" password=") + password);
+    QVERIFY(ledger->shared());
+    QVERIFY(!ledger->reachable());
+    QVERIFY(!ledger->currentEvent());
+    QCOMPARE(describe(ledger->recordLanding(landing(at(16, 2), 1))),
+             QStringLiteral("not committed slot 0 谢谢参与 left 0 quantity  winners 0"));
+    QCOMPARE(ledger->claimCard(QDate(2026, 12, 16), "8001"), CardClaim::Unavailable);
+    ledger->recordPhoto(at(16, 3), "photo.jpg");
+    QCOMPARE(ledger->pendingCount(), std::size_t{1});
+    ledger->recordApply(at(16, 4), otherSettings());
+    ledger->retry();
+
+    const QString problem = text(ledger->problem());
+    const QString folder = environment("RAFFLE_TEST_PG").section(QStringLiteral("host="), 1).section(u' ', 0, 0);
+    QVERIFY2(problem.startsWith(QStringLiteral("无法连接中奖记录服务器: ") + folder + QStringLiteral(":5432/raffle: ")),
+             qPrintable(problem));
+    QVERIFY2(problem.contains(reason), qPrintable(problem));
+    QVERIFY2(problem.endsWith(QStringLiteral("; 设置未能保存")), qPrintable(problem));
+    for (const QString &shown :
+         {problem, text(ledger->notice()), text(ledger->redLine()), describe(ledger->winners(true)).join(u'\n')})
+        QVERIFY2(!shown.contains(password), qPrintable(shown));
+
+    if (!stopped)
+        return;
+    QCOMPARE(harness("RAFFLE_TEST_PG_START"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT((ledger->retry(), ledger->reachable()), 15000);
+    QCOMPARE(ledger->pendingCount(), std::size_t{0});
+    // The apply refused while the server was away is not written later: the operator
+    // applies again.
+    QCOMPARE(text(ledger->problem()), QStringLiteral("设置未能保存到中奖记录服务器, 请重新确定设置"));
+    QCOMPARE(ledger->currentEvent()->settings.slogan, sampleSettings().slogan);
+    QCOMPARE(describe(ledger->winners(false)),
+             QStringList{QStringLiteral("1 2026-12-16T16:01:00+01:00 机台一 slot 1 电饭煲 card  photo photo.jpg")});
+    ledger->recordApply(at(16, 5), otherSettings());
+    QCOMPARE(text(ledger->problem()), QString());
+    QCOMPARE(ledger->currentEvent()->settings.slogan, otherSettings().slogan);
+}
+
+void TestPgLedger::serverStoppedMidEventLosesNothingCommitted_data()
+{
+    QTest::addColumn<QByteArray>("stop");
+    QTest::newRow("fast shutdown") << QByteArray("RAFFLE_TEST_PG_STOP");
+    QTest::newRow("crash") << QByteArray("RAFFLE_TEST_PG_CRASH");
+}
+
+void TestPgLedger::serverStoppedMidEventLosesNothingCommitted()
+{
+    QFETCH(QByteArray, stop);
+
+    std::unique_ptr<Ledger> ledger = open();
+    std::unique_ptr<Ledger> other = open(kioskTwo);
+    ledger->recordApply(at(16, 0), sampleSettings());
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(ledger->recordLanding(landing(at(16, 1, i), i % 4 + 1)).committed);
+    const QStringList before = describe(ledger->currentEvent());
+    const QStringList winnersBefore = describe(ledger->winners(false));
+
+    QCOMPARE(harness(stop.constData()), QString());
+    const LandingOutcome refused = ledger->recordLanding(landing(at(16, 2), 1));
+    QVERIFY(!refused.committed);
+    QCOMPARE(refused.slot, 0);
+    QVERIFY(!ledger->reachable());
+    // What was read last is still shown while the server is away.
+    QCOMPARE(describe(ledger->currentEvent()), before);
+
+    QCOMPARE(harness("RAFFLE_TEST_PG_START"), QString());
+    QTRY_VERIFY_WITH_TIMEOUT((ledger->retry(), ledger->reachable()), 15000);
+    QCOMPARE(describe(ledger->currentEvent()), before);
+    QCOMPARE(describe(ledger->winners(false)), winnersBefore);
+    QCOMPARE(text(ledger->problem()), QString());
+    // The other kiosk had no landing in flight: its next one finds the connection gone and
+    // runs on a new one at once.
+    QCOMPARE(describe(other->recordLanding(landing(at(16, 3), 2))),
+             QStringLiteral("committed slot 2 保温杯 left 8 quantity 8 winners 6"));
+    QVERIFY(other->reachable());
+    QCOMPARE(psql(QStringLiteral("SELECT count(*), count(slot) FROM landings")), QStringLiteral("6|6"));
+}
+
+void TestPgLedger::exportsTheServersWinners()
+{
+    std::unique_ptr<Ledger> one = open(kioskOne);
+    std::unique_ptr<Ledger> two = open(kioskTwo);
+    one->recordApply(at(16, 0), sampleSettings());
+    one->recordLanding(landing(at(16, 1), 1, "0012345"));
+    two->recordLanding(landing(at(16, 2), 3));
+    two->recordPhoto(at(16, 3), "照片 1.jpg"_gbk);
+    one->recordLanding(landing(at(16, 4), 0));
+    two->recordLanding(landing(at(16, 5), 2, "8801"));
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString csv = folder.filePath(QStringLiteral("winners.csv"));
+    QVERIFY(exportWinners(*one, pathFromQt(csv), false).ok);
+    QCOMPARE(fileBytes(csv),
+             QByteArray("\xEF\xBB\xBF"
+                        "时间,机台,奖项,奖品,卡号,照片\r\n"
+                        "2026-12-16T16:01:00+01:00,机台一,1,电饭煲,0012345,\r\n"
+                        "2026-12-16T16:02:00+01:00,机台二,3,\"纪念品 \"\"大号\"\", 红色\",,照片 1.jpg\r\n"
+                        "2026-12-16T16:05:00+01:00,机台二,2,保温杯,8801,\r\n"));
+
+    const QString workbook = folder.filePath(QStringLiteral("中奖名单.xlsx"));
+    const ExportResult result = exportWinners(*two, pathFromQt(workbook), false);
+    QCOMPARE(text(result.message), QStringLiteral("已导出 3 条中奖记录到 中奖名单.xlsx"));
+    const QJsonObject book = readWorkbook(workbook);
+    QVERIFY2(!book.contains(QStringLiteral("error")), qPrintable(book.value(QStringLiteral("error")).toString()));
+    QCOMPARE(
+        book.value(QStringLiteral("中奖名单")).toObject().value(QStringLiteral("rows")).toArray().at(2).toArray(),
+        (QJsonArray{"2026-12-16T16:02:00+01:00", "机台二", 3, "纪念品 \"大号\", 红色", QJsonValue(), "照片 1.jpg"}));
+    QCOMPARE(book.value(QStringLiteral("奖品库存")).toObject().value(QStringLiteral("rows")).toArray(),
+             (QJsonArray{QJsonArray{"奖项", "奖品", "开始", "已中奖", "剩余"}, QJsonArray{1, "电饭煲", 3, 1, 2},
+                         QJsonArray{2, "保温杯", 10, 1, 9}, QJsonArray{3, "纪念品 \"大号\", 红色", 100, 1, 99},
+                         QJsonArray{4, "钥匙扣", 50, 0, 50}}));
+}
+
+QTEST_GUILESS_MAIN(TestPgLedger)
+#include "tst_pgledger.moc"
