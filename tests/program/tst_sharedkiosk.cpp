@@ -147,22 +147,22 @@ void TestSharedKiosk::cleanup()
 void TestSharedKiosk::aPrizeWonAtOneKioskIsGoneAtTheOther()
 {
     // One coffee only; kiosk B opens its panel on the event as A applied it and applies it.
-    applyPrizes(*m_a, {"0", "1", "0", "0"}, false);
+    applyPrizes(*m_a, {"9", "1", "9", "9"}, false);
     doubleClickAt(m_b->window(), onSettingsSpot);
     QCOMPARE(m_b->window().prizeQuantityBoxes[1]->gbkText(), std::string("1"));
     QTest::mouseClick(m_b->window().applyButton, Qt::LeftButton);
     QCOMPARE(m_b->state().prizeStock[1], 1);
 
-    for (int draw = 0; draw < 60 && m_a->state().winnerCount == 0; ++draw) {
+    for (int draw = 0; draw < 80 && m_a->state().prizeStock[1] != 0; ++draw) {
         if (!m_a->window().startButton->isEnabled())
             doubleClickAt(m_a->window(), onReleaseSpot);
         QVERIFY(spinOnce(*m_a));
     }
-    QCOMPARE(m_a->state().winnerCount, 1);
+    QCOMPARE(m_a->state().prizeStock[1], 0);
 
     // B still counts on the coffee until it lands. It lands until its needle stands on the
-    // coffee: the server has none left to award, so B announces the no-prize text, shows
-    // the coffee as gone and counts A's winner.
+    // coffee: the server has none left to award, so B announces the no-prize text. From its
+    // first landing on, B shows the coffee as gone and counts the event's winners.
     const std::array<std::int32_t, 4> everySlot{1, 1, 1, 1};
     bool landedOnCoffee = false;
     for (int draw = 0; draw < 80 && !landedOnCoffee; ++draw) {
@@ -171,15 +171,22 @@ void TestSharedKiosk::aPrizeWonAtOneKioskIsGoneAtTheOther()
         QVERIFY(spinOnce(*m_b));
         QCOMPARE(m_b->window().legendNames[1]->caption(), noPrizeText());
         QCOMPARE(m_b->window().prizeQuantityBoxes[1]->gbkText(), std::string("0"));
-        QCOMPARE(m_b->state().winnerCount, 1);
-        QVERIFY(m_b->window().bannerLabel->caption().find("1"_gbk) != std::string::npos);
+        const std::vector<WinnerRow> winners = m_b->program.ledger().winners(false);
+        QCOMPARE(m_b->state().winnerCount, static_cast<std::int32_t>(winners.size()));
+        QVERIFY(m_b->window().bannerLabel->caption().find(std::to_string(winners.size())) != std::string::npos);
         landedOnCoffee = landedSlot(m_b->window().wheelBox->scene(), m_b->state().pointerId, everySlot) == 2;
     }
     QVERIFY(landedOnCoffee);
     QCOMPARE(m_b->state().wonPrizeName, noPrizeText());
-    const std::vector<WinnerRow> winners = m_b->program.ledger().winners(false);
-    QCOMPARE(winners.size(), std::size_t(1));
-    QCOMPARE(winners[0].kiosk, std::string("kiosk-A"));
+    // The one coffee went to A, once.
+    int coffees = 0;
+    for (const WinnerRow &winner : m_b->program.ledger().winners(false)) {
+        if (winner.slot == 2) {
+            ++coffees;
+            QCOMPARE(winner.kiosk, std::string("kiosk-A"));
+        }
+    }
+    QCOMPARE(coffees, 1);
 }
 
 void TestSharedKiosk::aCardPlayedAtOneKioskIsRefusedAtTheOther()

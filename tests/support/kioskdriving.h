@@ -65,6 +65,13 @@ bool spinOnce(
 {
     using namespace std::chrono_literals;
     MainWindow &window = test.window();
+    // The start button takes the focus only in the active window; with two programs in the
+    // process the other one may be active.
+    if (!window.isActiveWindow()) {
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+    }
     QTest::mouseMove(window.windowHandle(), onBackground);
     QTest::mouseMove(window.windowHandle(), onStartButton);
     test.clock.advance(300ms);
