@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <signal.h>
+
 #include <functional>
 #include <latch>
 #include <thread>
@@ -114,6 +116,7 @@ private slots:
     void unreachableServerIsToldWithoutThePassword();
     void serverStoppedMidEventLosesNothingCommitted_data();
     void serverStoppedMidEventLosesNothingCommitted();
+    void serverThatStopsAnsweringGivesTheTurnBack();
     void exportsTheServersWinners();
 
 private:
@@ -473,6 +476,28 @@ void TestPgLedger::serverStoppedMidEventLosesNothingCommitted()
              QStringLiteral("committed slot 2 保温杯 left 8 quantity 8 winners 6"));
     QVERIFY(other->reachable());
     QCOMPARE(psql(QStringLiteral("SELECT count(*), count(slot) FROM landings")), QStringLiteral("6|6"));
+}
+
+void TestPgLedger::serverThatStopsAnsweringGivesTheTurnBack()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(16, 0), sampleSettings());
+    const pid_t session =
+        psql(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = 'raffle'")).toInt();
+    QVERIFY(session > 0);
+
+    // The kiosk's session on the server stops answering, as a server under a stalled disk or
+    // behind a cut cable does: the landing gives up after its deadline instead of waiting
+    // for ever, and the participant gets the turn back.
+    QCOMPARE(::kill(session, SIGSTOP), 0);
+    const LandingOutcome outcome = ledger->recordLanding(landing(at(16, 1), 1));
+    QCOMPARE(::kill(session, SIGCONT), 0);
+    QCOMPARE(describe(outcome), QStringLiteral("not committed slot 0 谢谢参与 left 0 quantity  winners 0"));
+
+    QTRY_VERIFY_WITH_TIMEOUT((ledger->retry(), ledger->reachable()), 15000);
+    QCOMPARE(describe(ledger->recordLanding(landing(at(16, 2), 1))),
+             QStringLiteral("committed slot 1 电饭煲 left 2 quantity 2 winners 1"));
+    QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM landings")), QStringLiteral("1"));
 }
 
 void TestPgLedger::exportsTheServersWinners()
