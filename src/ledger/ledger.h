@@ -185,9 +185,9 @@ std::unique_ptr<Ledger> openSqliteLedger(const std::filesystem::path &file, std:
 // that cannot be reached leaves the ledger unreachable until retry() connects.
 std::unique_ptr<Ledger> openPostgresLedger(const std::string &connection, std::string kiosk, const Clock &clock);
 
-// The ledger that `spec` names: empty, the kiosk's SQLite file `file`; otherwise a libpq
+// The ledger that the kiosk's `setting` names: empty, the kiosk's SQLite file `file`; otherwise a libpq
 // connection string for the shared server.
-std::unique_ptr<Ledger> openLedger(const std::string &spec, const std::filesystem::path &file, std::string kiosk,
+std::unique_ptr<Ledger> openLedger(const std::string &setting, const std::filesystem::path &file, std::string kiosk,
                                    const Clock &clock);
 
 } // namespace raffle

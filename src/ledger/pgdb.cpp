@@ -279,6 +279,18 @@ std::string whereOf(PGconn *conn)
     return value(PQhost(conn)) + ":" + value(PQport(conn)) + "/" + value(PQdb(conn));
 }
 
+bool readable(const std::string &connection)
+{
+    const bool uri = connection.rfind("postgresql://", 0) == 0 || connection.rfind("postgres://", 0) == 0;
+    if (!uri && connection.find('=') == std::string::npos)
+        return true;
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(connection.c_str(), &error);
+    PQfreemem(error);
+    PQconninfoFree(options);
+    return options != nullptr;
+}
+
 std::string passwordIn(const std::string &connection)
 {
     std::string password;

@@ -132,6 +132,11 @@ private:
 // reason without its own preamble; both for the operator.
 std::string whereOf(PGconn *conn);
 
+// False for a connection string (key words or a URI) that libpq cannot read. libpq's
+// message would quote the part it stumbled on, which may be a piece of the password: such a
+// string is refused in the ledger's own words. A bare database name is readable.
+bool readable(const std::string &connection);
+
 // The password that a connection string (or URI) names, empty when it names none.
 std::string passwordIn(const std::string &connection);
 

@@ -183,6 +183,11 @@ public:
         : m_connector(keywordsFor(connection)), m_password(pg::passwordIn(connection)), m_kiosk(std::move(kiosk)),
           m_kioskUtf8(toUtf8(m_kiosk)), m_clock(clock)
     {
+        if (!pg::readable(connection)) {
+            m_unreadable = true;
+            m_unreachable = "连接设置无法识别"_gbk;
+            return;
+        }
         m_unreachable = "正在连接"_gbk;
         pickUp(startWait, true);
     }
@@ -241,6 +246,7 @@ private:
     std::string m_unreachable;  // GBK: why there is no connection
     std::string m_writeProblem; // GBK: why the server refused the last write
     bool m_settingsRefused = false;
+    bool m_unreadable = false; // a connection string libpq cannot read: never tried
 
     // The server's current event as last read, and the pictures it shows by hash.
     std::optional<LedgerEvent> m_event;
@@ -252,6 +258,8 @@ bool PostgresLedger::pickUp(std::chrono::milliseconds wait, bool start)
 {
     if (m_db)
         return true;
+    if (m_unreadable)
+        return false;
     std::optional<Attempt> attempt = m_connector.outcome(wait, start);
     if (!attempt)
         return false;

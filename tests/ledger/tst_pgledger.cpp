@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <signal.h>
+
 #include <functional>
 #include <latch>
 #include <thread>
@@ -114,6 +116,7 @@ private slots:
     void unreachableServerIsToldWithoutThePassword();
     void serverStoppedMidEventLosesNothingCommitted_data();
     void serverStoppedMidEventLosesNothingCommitted();
+    void serverThatStopsAnsweringGivesTheTurnBack();
     void exportsTheServersWinners();
 
 private:
@@ -368,17 +371,28 @@ void TestPgLedger::unreachableServerIsToldWithoutThePassword_data()
 {
     QTest::addColumn<bool>("stopped");
     QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("hidden");  // what no text may show
+    QTest::addColumn<QString>("problem"); // how the problem begins
     QTest::addColumn<QString>("reason");
     const QString password = environment("RAFFLE_TEST_PG_PASSWORD");
-    QTest::newRow("server stopped") << true << password << QStringLiteral("No such file or directory");
-    QTest::newRow("wrong password") << false << QStringLiteral("Wrong-Pass-4711")
-                                    << QStringLiteral("password authentication failed");
+    const QString folder = environment("RAFFLE_TEST_PG").section(QStringLiteral("host="), 1).section(u' ', 0, 0);
+    const QString server = QStringLiteral("无法连接中奖记录服务器: ") + folder + QStringLiteral(":5432/raffle: ");
+    QTest::newRow("server stopped") << true << password << password << server
+                                    << QStringLiteral("No such file or directory");
+    QTest::newRow("wrong password") << false << QStringLiteral("Wrong-Pass-4711") << QStringLiteral("Wrong-Pass-4711")
+                                    << server << QStringLiteral("password authentication failed");
+    // libpq would quote the word after the space, a piece of the password.
+    QTest::newRow("unreadable setting") << false << QStringLiteral("Wrong word-4711") << QStringLiteral("word-4711")
+                                        << QStringLiteral("无法连接中奖记录服务器: 连接设置无法识别")
+                                        << QStringLiteral("连接设置无法识别");
 }
 
 void TestPgLedger::unreachableServerIsToldWithoutThePassword()
 {
     QFETCH(bool, stopped);
     QFETCH(QString, password);
+    QFETCH(QString, hidden);
+    QFETCH(QString, problem);
     QFETCH(QString, reason);
 
     {
@@ -400,15 +414,13 @@ void TestPgLedger::unreachableServerIsToldWithoutThePassword()
     ledger->recordApply(at(16, 4), otherSettings());
     ledger->retry();
 
-    const QString problem = text(ledger->problem());
-    const QString folder = environment("RAFFLE_TEST_PG").section(QStringLiteral("host="), 1).section(u' ', 0, 0);
-    QVERIFY2(problem.startsWith(QStringLiteral("无法连接中奖记录服务器: ") + folder + QStringLiteral(":5432/raffle: ")),
-             qPrintable(problem));
-    QVERIFY2(problem.contains(reason), qPrintable(problem));
-    QVERIFY2(problem.endsWith(QStringLiteral("; 设置未能保存")), qPrintable(problem));
+    const QString told = text(ledger->problem());
+    QVERIFY2(told.startsWith(problem), qPrintable(told));
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    QVERIFY2(told.endsWith(QStringLiteral("; 设置未能保存")), qPrintable(told));
     for (const QString &shown :
-         {problem, text(ledger->notice()), text(ledger->redLine()), describe(ledger->winners(true)).join(u'\n')})
-        QVERIFY2(!shown.contains(password), qPrintable(shown));
+         {told, text(ledger->notice()), text(ledger->redLine()), describe(ledger->winners(true)).join(u'\n')})
+        QVERIFY2(!shown.contains(hidden), qPrintable(shown));
 
     if (!stopped)
         return;
@@ -464,6 +476,28 @@ void TestPgLedger::serverStoppedMidEventLosesNothingCommitted()
              QStringLiteral("committed slot 2 保温杯 left 8 quantity 8 winners 6"));
     QVERIFY(other->reachable());
     QCOMPARE(psql(QStringLiteral("SELECT count(*), count(slot) FROM landings")), QStringLiteral("6|6"));
+}
+
+void TestPgLedger::serverThatStopsAnsweringGivesTheTurnBack()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(16, 0), sampleSettings());
+    const pid_t session =
+        psql(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = 'raffle'")).toInt();
+    QVERIFY(session > 0);
+
+    // The kiosk's session on the server stops answering, as a server under a stalled disk or
+    // behind a cut cable does: the landing gives up after its deadline instead of waiting
+    // for ever, and the participant gets the turn back.
+    QCOMPARE(::kill(session, SIGSTOP), 0);
+    const LandingOutcome outcome = ledger->recordLanding(landing(at(16, 1), 1));
+    QCOMPARE(::kill(session, SIGCONT), 0);
+    QCOMPARE(describe(outcome), QStringLiteral("not committed slot 0 谢谢参与 left 0 quantity  winners 0"));
+
+    QTRY_VERIFY_WITH_TIMEOUT((ledger->retry(), ledger->reachable()), 15000);
+    QCOMPARE(describe(ledger->recordLanding(landing(at(16, 2), 1))),
+             QStringLiteral("committed slot 1 电饭煲 left 2 quantity 2 winners 1"));
+    QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM landings")), QStringLiteral("1"));
 }
 
 void TestPgLedger::exportsTheServersWinners()

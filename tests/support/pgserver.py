@@ -18,13 +18,14 @@ and a database `raffle` owned by it. The command runs with these in its environm
 
 The server is stopped and its folder removed when the command ends, fails or crashes, when
 this script gets SIGTERM or SIGINT, and, through a watchdog in its own session, even when
-this script is killed outright. The exit status is the command's. Without PostgreSQL 15
+this script is killed outright, which also kills the command. The exit status is the command's. Without PostgreSQL 15
 the script exits with 77, which CTest reports as a skip.
 
 --durable keeps fsync on, for measurements; the tests run without it, which loses nothing
 a stopped or killed server committed, since the system keeps what it wrote.
 """
 
+import ctypes
 import os
 import secrets
 import shlex
@@ -68,6 +69,13 @@ def watchdog(folder, stop_command):
         stdin=subprocess.PIPE,
         start_new_session=True,
     )
+
+
+def dies_with_parent():
+    """In the command's process before it starts: killed when this script dies, even by
+    SIGKILL, so that no test outlives its server."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def main(argv):
@@ -145,7 +153,7 @@ def main(argv):
             RAFFLE_TEST_PG_CRASH=shell_line(crash),
             RAFFLE_TEST_PSQL=psql,
         )
-        child = subprocess.Popen(command, env=env)
+        child = subprocess.Popen(command, env=env, preexec_fn=dies_with_parent)
         status = child.wait()
         if status != 0 and os.path.exists(log):
             with open(log, errors="replace") as text:
