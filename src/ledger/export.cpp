@@ -297,6 +297,11 @@ ExportResult failed(const std::string &reason)
 ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bool allEvents)
 {
     const std::vector<WinnerRow> winners = ledger.winners(allEvents);
+    const std::vector<StockRow> stock = isCsv(file) ? std::vector<StockRow>() : ledger.stock();
+    // A shared ledger whose server is away has no list to give: an empty one written over
+    // the earlier file would pass for the event's.
+    if (!ledger.reachable())
+        return failed(ledger.problem());
     Row header(std::begin(winnerHeaders), std::end(winnerHeaders));
     if (allEvents)
         header.push_back(eventHeader);
@@ -310,7 +315,7 @@ ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bo
     if (part.empty())
         return failed(systemReason(error));
 
-    std::string reason = isCsv(file) ? writeCsv(part, header, rows) : writeWorkbook(part, header, rows, ledger.stock());
+    std::string reason = isCsv(file) ? writeCsv(part, header, rows) : writeWorkbook(part, header, rows, stock);
     std::error_code renameError;
     if (reason.empty() && !syncToDisk(part))
         reason = systemReason(errno);

@@ -16,7 +16,8 @@ struct ExportResult {
 // ".csv" (any case) gives UTF-8 CSV with a byte-order mark, the winners only; any other
 // name an Excel workbook: the winners (time, kiosk, slot, prize, card, photo) under a
 // frozen header row, and a second sheet with the stock per prize (start, awarded, left).
-// The file is written whole or not at all.
+// The file is written whole or not at all, and not at all while a shared ledger's server
+// is away.
 ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bool allEvents);
 
 } // namespace raffle

@@ -7,6 +7,8 @@ usage: tst_twokiosks.py RAFFLE_EXECUTABLE
 The server is the test run's own: RAFFLE_TEST_PG holds its libpq connection string (the
 PostgreSQL test wrapper sets it). Kiosk A and kiosk B each have a raffle.ini naming it.
 
+- A sets every prize to 5 and B's panel opens on those quantities; then A sets them to 1 and B
+  applies what its panel opens on.
 - Every prize has a quantity of 1. A draws and wins one of them; B, which still shows that prize,
   draws once: after its landing B's legend shows the prize as "谢谢参与" exactly as A does, and its
   panel shows the quantity 0 exactly as A's.
@@ -20,9 +22,9 @@ import os
 import subprocess
 import sys
 
-from tst_wholeprogram import (QUANTITY_BOXES, RELEASE_SPOT, apply_settings, area_pixels,
+from tst_wholeprogram import (QUANTITY_BOXES, RELEASE_SPOT, SETTINGS_SPOT, apply_settings, area_pixels,
                               choose_members, close_message_box, draw, enter_card, expect_screen, open_panel,
-                              replace_text, save_screen, start_and_wait_drawn, start_button_is_coloured,
+                              panel_is_open, replace_text, save_screen, start_and_wait_drawn, start_button_is_coloured,
                               start_button_is_grey)
 from xsession import REQUIRED_TOOLS, SKIP_WITHOUT, SKIPPED, TestFailure, XSession, missing
 
@@ -36,6 +38,11 @@ def install_kiosk(session, executable, connection, name):
     with open(os.path.join(os.path.dirname(installed), "raffle.ini"), "w", encoding="utf-8") as ini:
         ini.write(f'[General]\nledger="{connection}"\nkiosk={name}\n')
     return installed
+
+
+def close_panel(session):
+    session.click(*SETTINGS_SPOT, count=2)
+    expect_screen(session, "the settings panel closed", lambda s: not panel_is_open(s))
 
 
 def server_query(connection, sql):
@@ -58,13 +65,21 @@ def run(executable, connection):
         program_a = start_and_wait_drawn(a, install_kiosk(a, executable, connection, "A"))
         program_b = start_and_wait_drawn(b, install_kiosk(b, executable, connection, "B"))
 
-        # A sets every prize to one; B's panel opens on A's settings, and B applies them.
+        # A sets every prize to five; B's panel opens on A's settings.
         open_panel(a)
+        for box in QUANTITY_BOXES:
+            replace_text(a, box, "5")
+        apply_settings(a)
+        open_panel(a)
+        open_panel(b)
+        for slot, area in enumerate(QUANTITY_AREAS):
+            expect_same(f"the quantity of slot {slot + 1} after A's apply", a.screenshot(), b.screenshot(), area)
+        close_panel(b)
+        # Then to one, and B applies what its panel opens on.
         for box in QUANTITY_BOXES:
             replace_text(a, box, "1")
         apply_settings(a)
         open_panel(b)
-        expect_same("the quantity of slot 1 after A's apply", a.screenshot(), b.screenshot(), QUANTITY_AREAS[0])
         apply_settings(b)
 
         draw(a, program_a)

@@ -534,6 +534,17 @@ void TestPgLedger::exportsTheServersWinners()
              (QJsonArray{QJsonArray{"奖项", "奖品", "开始", "已中奖", "剩余"}, QJsonArray{1, "电饭煲", 3, 1, 2},
                          QJsonArray{2, "保温杯", 10, 1, 9}, QJsonArray{3, "纪念品 \"大号\", 红色", 100, 1, 99},
                          QJsonArray{4, "钥匙扣", 50, 0, 50}}));
+
+    // With the server away there is no list to export: the earlier file stays, and the
+    // operator is told why.
+    const QByteArray earlier = fileBytes(csv);
+    QCOMPARE(harness("RAFFLE_TEST_PG_STOP"), QString());
+    const ExportResult away = exportWinners(*one, pathFromQt(csv), false);
+    QCOMPARE(harness("RAFFLE_TEST_PG_START"), QString());
+    QVERIFY(!away.ok);
+    QVERIFY2(text(away.message).startsWith(QStringLiteral("导出失败: 无法连接中奖记录服务器: ")),
+             qPrintable(text(away.message)));
+    QCOMPARE(fileBytes(csv), earlier);
 }
 
 QTEST_GUILESS_MAIN(TestPgLedger)
