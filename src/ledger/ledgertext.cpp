@@ -14,6 +14,15 @@ const std::string &noPrizeText()
     return text;
 }
 
+LedgerEvent asShown(LedgerEvent event)
+{
+    for (LedgerPrize &prize : event.settings.prizes) {
+        if (prize.quantity == "0")
+            prize.name = noPrizeText();
+    }
+    return event;
+}
+
 std::string toUtf8(const std::string &gbkText)
 {
     return gbk::decode(gbkText).toStdString();

@@ -4,6 +4,8 @@
 // their offset and as UTC milliseconds, pictures by the hash of their bytes, and the
 // no-prize text of an emptied slot.
 
+#include "ledger/ledger.h"
+
 #include <QByteArray>
 #include <QDateTime>
 
@@ -18,6 +20,10 @@ constexpr qint64 photoWindowMilliseconds = 10 * 60 * 1000;
 // (markExhaustedPrizes in the model). A ledger keeps the prize's own name, for the stock
 // list, and shows the slot as the kiosk does.
 const std::string &noPrizeText();
+
+// The event as the kiosk shows it: every slot whose quantity text is "0" under the no-prize
+// text.
+LedgerEvent asShown(LedgerEvent event);
 
 std::string toUtf8(const std::string &gbkText);
 std::string toGbk(const std::string &utf8);

@@ -740,12 +740,7 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
     }
     if (!m_event)
         return std::nullopt;
-    LedgerEvent event = *m_event;
-    for (LedgerPrize &prize : event.settings.prizes) {
-        if (prize.quantity == "0")
-            prize.name = noPrizeText();
-    }
-    return event;
+    return asShown(*m_event);
 }
 
 std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
