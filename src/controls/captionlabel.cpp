@@ -15,6 +15,8 @@ void CaptionLabel::setCaption(const std::string &gbk)
         return;
     m_caption = gbk;
     m_text = gbk::decodeLines(gbk);
+    if (m_elideOverflow)
+        setToolTip(m_text);
     captionLookChanged();
 }
 
@@ -42,6 +44,15 @@ void CaptionLabel::setWordWrap(bool on)
     captionLookChanged();
 }
 
+void CaptionLabel::setElideOverflow(bool on)
+{
+    if (on == m_elideOverflow)
+        return;
+    m_elideOverflow = on;
+    setToolTip(on ? m_text : QString());
+    captionLookChanged();
+}
+
 void CaptionLabel::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::FontChange)
@@ -56,6 +67,14 @@ void CaptionLabel::paintCaption(QPainter &painter) const
     painter.setPen(m_textColor);
     painter.setFont(font());
     const int flags = int(m_alignment) | (m_wordWrap ? int(Qt::TextWordWrap) : 0);
+    if (m_elideOverflow && !m_wordWrap) {
+        const QFontMetrics metrics(font());
+        if (metrics.horizontalAdvance(m_text) > width()) {
+            const int left = int((m_alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft);
+            painter.drawText(rect(), left, metrics.elidedText(m_text, Qt::ElideRight, width()));
+            return;
+        }
+    }
     painter.drawText(rect(), flags, m_text);
 }
 

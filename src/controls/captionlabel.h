@@ -32,6 +32,11 @@ public:
     void setWordWrap(bool on);
     bool wordWrap() const { return m_wordWrap; }
 
+    // Default false. On: a one-line caption wider than the label shows its beginning, left
+    // aligned and cut with an ellipsis, rather than neither end; the whole caption is the
+    // label's tool tip.
+    void setElideOverflow(bool on);
+
 protected:
     void paintCaption(QPainter &painter) const;
     // Called when anything that changes the drawn caption changes; repaints by default.
@@ -44,6 +49,7 @@ private:
     QColor m_textColor{0, 0, 0};
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignTop;
     bool m_wordWrap = false;
+    bool m_elideOverflow = false;
 };
 
 } // namespace raffle

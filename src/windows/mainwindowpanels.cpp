@@ -191,6 +191,8 @@ void MainWindow::buildSettingsPanel()
     fileNotice->setFont(defaultFont());
     fileNotice->setTextColor(colours::red);
     fileNotice->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    // A server's address and reason can be longer than the line: its beginning says what.
+    fileNotice->setElideOverflow(true);
     fileNotice->hide();
 
     // Either side of the centred title: the two corners the frame leaves free.

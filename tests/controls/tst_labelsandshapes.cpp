@@ -99,6 +99,7 @@ private slots:
     void opaqueLabelTilesPictureFromTopLeft_data();
     void opaqueLabelTilesPictureFromTopLeft();
     void opaqueLabelClipsCaption();
+    void elidedCaptionShowsItsBeginning();
     void opaqueLabelPartRepaintKeepsTheTiling();
 
     void shapeBoxPaints_data();
@@ -332,6 +333,31 @@ void TestLabelsAndShapes::opaqueLabelClipsCaption()
         QCOMPARE(shown.pixelColor(40, y), green);
     }
     QVERIFY(!inkedBands(shown.copy(0, 0, 40, 40), Qt::white).isEmpty());
+}
+
+void TestLabelsAndShapes::elidedCaptionShowsItsBeginning()
+{
+    OpaqueLabel label;
+    label.resize(100, 20);
+    label.setBackgroundColor(Qt::white);
+    label.setFont(captionFont());
+    label.setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    label.setElideOverflow(true);
+    // The rows inked in the label's first twelve columns: a "W" fills many, dots one or two.
+    const auto rowsInkedAtTheLeft = [&label] {
+        return inkedBands(label.grab().toImage().copy(0, 0, 12, 20), Qt::white);
+    };
+
+    // Too long for the label: its beginning shows at the left edge, not its middle.
+    label.setCaption("W" + std::string(80, '.'));
+    const auto bands = rowsInkedAtTheLeft();
+    QCOMPARE(bands.size(), 1);
+    QVERIFY2(bands.first().second - bands.first().first >= 6, "the caption's first letter is not shown");
+    QCOMPARE(label.toolTip(), QString(QStringLiteral("W") + QString(80, u'.')));
+
+    // A caption that fits keeps its alignment.
+    label.setCaption("W");
+    QVERIFY(rowsInkedAtTheLeft().isEmpty());
 }
 
 void TestLabelsAndShapes::shapeBoxPaints_data()
