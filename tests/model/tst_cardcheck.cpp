@@ -23,6 +23,16 @@ Q_DECLARE_METATYPE(raffle::CardVerdict)
 
 namespace {
 
+// The event's shared record of cards as a row sets it: none (a kiosk alone), or one that
+// answers every card the same way.
+enum class Shared { None, Accepts, TakenElsewhere, Away };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Shared)
+
+namespace {
+
 // A daily file that cannot be opened at all: a folder stands where the file belongs.
 const QByteArray dailyIsAFolder = "<folder>";
 // No daily file in the program folder.
@@ -58,26 +68,46 @@ void TestCardCheck::verdicts_data()
     QTest::addColumn<CardVerdict>("verdict");
     QTest::addColumn<QByteArray>("dailyAfter");
     QTest::addColumn<bool>("noticeAfter");
+    QTest::addColumn<Shared>("shared");
+    QTest::addColumn<bool>("sharedAsked");
     // The member file lists 1001, 1002 and 0042 (CR LF separated); a notice from an
     // earlier failed record stands before each check.
     QTest::newRow("empty card: ignored, no file touched")
-        << noDailyFile << QByteArray() << CardVerdict::Empty << noDailyFile << true;
+        << noDailyFile << QByteArray() << CardVerdict::Empty << noDailyFile << true << Shared::None << false;
     QTest::newRow("not a member: the daily file is never opened")
-        << noDailyFile << QByteArray("1003") << CardVerdict::NotMember << noDailyFile << true;
+        << noDailyFile << QByteArray("1003") << CardVerdict::NotMember << noDailyFile << true << Shared::None << false;
     QTest::newRow("a prefix of a member is not a member")
-        << QByteArray() << QByteArray("100") << CardVerdict::NotMember << QByteArray() << true;
+        << QByteArray() << QByteArray("100") << CardVerdict::NotMember << QByteArray() << true << Shared::None << false;
     QTest::newRow("first turn: admitted and recorded, notice cleared")
         << QByteArray("1002\r\n") << QByteArray("1001") << CardVerdict::Admitted << QByteArray("1002\r\n1001\r\n")
-        << false;
+        << false << Shared::None << false;
     QTest::newRow("first turn with no daily file yet creates it")
-        << noDailyFile << QByteArray("0042") << CardVerdict::Admitted << QByteArray("0042\r\n") << false;
+        << noDailyFile << QByteArray("0042") << CardVerdict::Admitted << QByteArray("0042\r\n") << false << Shared::None
+        << false;
     QTest::newRow("played today: turned away, nothing added")
         << QByteArray("1002\r\n1001\r\n") << QByteArray("1001") << CardVerdict::PlayedToday
-        << QByteArray("1002\r\n1001\r\n") << true;
+        << QByteArray("1002\r\n1001\r\n") << true << Shared::None << false;
     QTest::newRow("a record ended by a bare LF counts")
-        << QByteArray("1001\n") << QByteArray("1001") << CardVerdict::PlayedToday << QByteArray("1001\n") << true;
+        << QByteArray("1001\n") << QByteArray("1001") << CardVerdict::PlayedToday << QByteArray("1001\n") << true
+        << Shared::None << false;
     QTest::newRow("record cannot be written: turned away with a notice")
-        << dailyIsAFolder << QByteArray("1001") << CardVerdict::NotRecorded << dailyIsAFolder << true;
+        << dailyIsAFolder << QByteArray("1001") << CardVerdict::NotRecorded << dailyIsAFolder << true << Shared::None
+        << false;
+    // Kiosks sharing an event: the shared record answers for a card this kiosk's file does
+    // not hold, before the file records it.
+    QTest::newRow("shared: accepted, then recorded here") << QByteArray() << QByteArray("1001") << CardVerdict::Admitted
+                                                          << QByteArray("1001\r\n") << false << Shared::Accepts << true;
+    QTest::newRow("shared: played at another kiosk today, nothing added")
+        << QByteArray() << QByteArray("1001") << CardVerdict::PlayedToday << QByteArray() << true
+        << Shared::TakenElsewhere << true;
+    QTest::newRow("shared: server away, turned away, nothing added")
+        << QByteArray() << QByteArray("1001") << CardVerdict::NotShared << QByteArray() << true << Shared::Away << true;
+    QTest::newRow("shared: played here today, the server is not asked")
+        << QByteArray("1001\r\n") << QByteArray("1001") << CardVerdict::PlayedToday << QByteArray("1001\r\n") << true
+        << Shared::Accepts << false;
+    QTest::newRow("shared: not a member, the server is not asked")
+        << noDailyFile << QByteArray("1003") << CardVerdict::NotMember << noDailyFile << true << Shared::Accepts
+        << false;
 }
 
 void TestCardCheck::verdicts()
@@ -87,6 +117,8 @@ void TestCardCheck::verdicts()
     QFETCH(CardVerdict, verdict);
     QFETCH(QByteArray, dailyAfter);
     QFETCH(bool, noticeAfter);
+    QFETCH(Shared, shared);
+    QFETCH(bool, sharedAsked);
 
     const QString memberFile = qtPath(memberFilePath(m_state));
     const QString dailyFile = qtPath(dailyFilePath(m_state));
@@ -101,7 +133,21 @@ void TestCardCheck::verdicts()
     const std::string earlierNotice = "earlier notice";
     m_state.dailyFileNotice = earlierNotice;
 
-    QCOMPARE(checkCard(m_state, files, card.toStdString()), verdict);
+    std::vector<std::string> asked;
+    SharedCardRecord record;
+    if (shared != Shared::None) {
+        record = [&asked, shared](const std::string &claimed) {
+            asked.push_back(claimed);
+            return shared == Shared::Accepts          ? SharedCardAnswer::Accepted
+                   : shared == Shared::TakenElsewhere ? SharedCardAnswer::AlreadyPlayed
+                                                      : SharedCardAnswer::Unavailable;
+        };
+    }
+
+    QCOMPARE(checkCard(m_state, files, card.toStdString(), record), verdict);
+
+    QCOMPARE(asked, sharedAsked ? std::vector<std::string>{card.toStdString()} : std::vector<std::string>{});
+    QCOMPARE(m_state.turnCard, verdict == CardVerdict::Admitted ? card.toStdString() : std::string());
 
     QCOMPARE(files.count(), 0); // every file closed again
     if (dailyAfter == dailyIsAFolder) {
