@@ -1,0 +1,90 @@
+#include "core/datafolder.h"
+
+#include "core/filepath.h"
+
+#include <QDir>
+#include <QtGlobal>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace raffle {
+
+namespace {
+
+// Whether this process, with its effective user, may create files in the folder. A
+// read-only mount refuses root as well.
+bool mayCreateFilesIn(const std::filesystem::path &folder)
+{
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return false;
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::filesystem::path canonicalOrSelf(const std::filesystem::path &path)
+{
+    std::error_code error;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? path.lexically_normal() : canonical;
+}
+
+} // namespace
+
+std::filesystem::path chooseDataFolder(const std::filesystem::path &programFolder,
+                                       const std::filesystem::path &requested,
+                                       const std::filesystem::path &userDataHome)
+{
+    if (!requested.empty()) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(requested, error);
+        std::filesystem::path folder = (error ? requested : absolute).lexically_normal();
+        // "kiosk/" names the folder "kiosk": the files go into it, not beside an empty name.
+        if (!folder.has_filename() && folder.has_relative_path())
+            folder = folder.parent_path();
+        return folder;
+    }
+    if (mayCreateFilesIn(programFolder) && !isSystemProgramFolder(programFolder))
+        return programFolder;
+    return userDataHome / "raffle";
+}
+
+std::filesystem::path userDataHome()
+{
+    const std::filesystem::path configured = pathFromQt(qEnvironmentVariable("XDG_DATA_HOME"));
+    if (configured.is_absolute())
+        return configured;
+    return pathFromQt(QDir::homePath()) / ".local" / "share";
+}
+
+bool isSystemProgramFolder(const std::filesystem::path &folder)
+{
+    static const std::array<const char *, 9> systemFolders{"/bin",
+                                                           "/sbin",
+                                                           "/usr/bin",
+                                                           "/usr/sbin",
+                                                           "/usr/local/bin",
+                                                           "/usr/local/sbin",
+                                                           "/usr/games",
+                                                           "/usr/local/games",
+                                                           RAFFLE_INSTALL_BINDIR};
+    const std::filesystem::path seen = canonicalOrSelf(folder);
+    for (const char *systemFolder : systemFolders) {
+        if (seen == canonicalOrSelf(systemFolder))
+            return true;
+    }
+    return false;
+}
+
+std::error_code makeDataFolder(const std::filesystem::path &folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!error && !std::filesystem::is_directory(folder, error) && !error)
+        error = std::make_error_code(std::errc::not_a_directory);
+    return error;
+}
+
+} // namespace raffle
