@@ -21,7 +21,7 @@ struct Fixture {
 
     Fixture()
     {
-        state.programDirectory = pathFromQt(dir.path());
+        state.dataDirectory = pathFromQt(dir.path());
         QByteArray members;
         QByteArray daily;
         for (int i = 0; i < cardCount; ++i) {

@@ -2,6 +2,7 @@
 #include "controls/messageboxes.h"
 #include "controls/qttranslations.h"
 #include "core/clock.h"
+#include "core/datafolder.h"
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/randomgenerator.h"
@@ -67,6 +68,7 @@ int exportWithoutWindow(int argc, char *argv[], const ExportRequest &request)
     raffle::SystemClock clock;
     raffle::ProgramState state;
     state.programDirectory = raffle::pathFromQt(QCoreApplication::applicationDirPath());
+    state.dataDirectory = raffle::chooseDataFolder(state.programDirectory, {}, raffle::userDataHome());
     const auto ledger = raffle::openProgramLedger(state, clock);
     const raffle::ExportResult result = raffle::exportWinners(
         *ledger, raffle::pathFromQt(QFileInfo(*request.file).absoluteFilePath()), request.allEvents);

@@ -28,7 +28,7 @@ protected:
 
 // The real dialog: Qt's own (never the desktop's). It opens in the folder of the file last
 // confirmed in it, at first in the working directory. The working directory itself stays
-// as it is, because the program's own files are found in the program folder whatever
+// as it is, because the program's own files are found in the data folder whatever
 // folder the operator picks pictures from.
 class QtFileDialog final : public FileDialog {
 public:

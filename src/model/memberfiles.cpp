@@ -38,13 +38,13 @@ void createIfMissing(OpenFiles &files, const std::filesystem::path &path)
 std::filesystem::path memberFilePath(const ProgramState &state)
 {
     static const std::filesystem::path name = pathFromGbk("会员资料.txt"_gbk);
-    return state.programDirectory / name;
+    return state.dataDirectory / name;
 }
 
 std::filesystem::path dailyFilePath(const ProgramState &state)
 {
     static const std::filesystem::path name = pathFromGbk("当天会员.txt"_gbk);
-    return state.programDirectory / name;
+    return state.dataDirectory / name;
 }
 
 void loadMemberList(ProgramState &state, OpenFiles &files)
@@ -92,7 +92,7 @@ MemberSave saveMemberText(ProgramState &state, OpenFiles &files, const std::stri
     const std::optional<ProgramState::MemberFileSeen> &seen = state.memberFileSeen;
     if (seen && !current.empty() && (!seen->shownWhole || seen->bytes != current)) {
         std::string backupName = memberBackupName(now);
-        if (const std::error_code error = createFile(state.programDirectory / pathFromGbk(backupName), current)) {
+        if (const std::error_code error = createFile(state.dataDirectory / pathFromGbk(backupName), current)) {
             result.error = error;
             return result;
         }

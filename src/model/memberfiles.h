@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-// The member file and the daily participation file, both in the program directory and
+// The member file and the daily participation file, both in the data folder and
 // both plain GBK bytes exactly as typed. A file that cannot be opened reads as the empty
 // text; a record that cannot be written is reported. A file is opened for reading to be
 // read and for appending to be appended to, and closed again before the call returns.

@@ -56,10 +56,14 @@ struct ProgramState {
     std::int32_t winnerCount = 0;
     QByteArray photoImage; // the last snapshot, a 24-bit bitmap file
 
-    // The folder every file of the program is looked for in, whatever the working
-    // directory is. A path, not a text: a folder whose name GBK cannot spell is still the
-    // folder it is (see core/filepath.h).
-    std::filesystem::path programDirectory; // absolute: the executable's folder
+    // The executable's folder, where the sample tune and jingle ship. A path, not a text:
+    // a folder whose name GBK cannot spell is still the folder it is (see core/filepath.h).
+    std::filesystem::path programDirectory; // absolute
+    // The data folder (core/datafolder.h), where every file the kiosk keeps is looked for,
+    // whatever the working directory is: the member and daily files, the ledger, the
+    // photos, raffle.ini, and the operator's own tunes. The program folder of a portable
+    // copy, the user's data folder for an installed program.
+    std::filesystem::path dataDirectory; // absolute
 };
 
 } // namespace raffle

@@ -86,7 +86,7 @@ void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, Ti
         return;
     }
 
-    const std::filesystem::path folder = state.programDirectory / "okpic";
+    const std::filesystem::path folder = state.dataDirectory / "okpic";
     QDir().mkdir(qtPath(folder)); // may exist
     const std::string name = timeOfDayText(timeOfDay.now());
     std::string savedName;

@@ -34,7 +34,7 @@ void adjustCamera(MainWindow &window, CameraSource &camera);
 // a second camera attached to the PC stays off.
 void closeCameraPanel(MainWindow &window, CameraSource &camera);
 
-// 保存: archives photoImage as "okpic/<h>时<m>分<s>秒.jpg" under the program folder,
+// 保存: archives photoImage as "okpic/<h>时<m>分<s>秒.jpg" in the data folder,
 // whatever the working directory is, so every photo of the day is in one archive; the
 // time of day is read once; a name already taken gets "(2)", "(3)", ... After
 // "拍照成功" is closed, the camera is released as by 图形按钮1 and the panel hidden. With

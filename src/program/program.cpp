@@ -4,6 +4,7 @@
 #include "controls/messageboxes.h"
 #include "controls/silverstyle.h"
 #include "core/clock.h"
+#include "core/datafolder.h"
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/randomgenerator.h"
@@ -48,14 +49,20 @@ Program::Program(Services services, MainWindowFactory factory)
 
 Program::~Program() = default;
 
-bool Program::start(const QString &programPath)
+bool Program::start(const QString &programPath, const std::filesystem::path &requestedDataFolder)
 {
-    // 1. The program's own folder becomes the working directory, where the picture
-    //    chooser first opens. The program's files are found through programDirectory,
-    //    never through the working directory.
+    // 1. The program's own folder, and the data folder: the program's folder itself for a
+    //    portable copy, else the user's. The data folder becomes the working directory,
+    //    where the picture chooser first opens; the kiosk's files are found through
+    //    dataDirectory, never through the working directory. A data folder that cannot be
+    //    made leaves the draw going: each file's red line says what it could not write.
     const QString folder = QDir::toNativeSeparators(QFileInfo(programPath).absolutePath());
-    QDir::setCurrent(folder);
     m_state.programDirectory = pathFromQt(folder);
+    m_state.dataDirectory = chooseDataFolder(m_state.programDirectory, requestedDataFolder, userDataHome());
+    if (const std::error_code error = makeDataFolder(m_state.dataDirectory))
+        qWarning("raffle: cannot make the data folder %s: %s", qPrintable(qtPath(m_state.dataDirectory)),
+                 error.message().c_str());
+    QDir::setCurrent(qtPath(m_state.dataDirectory));
     // 2. The main window; its creation runs initialiseMainWindow before any input.
     try {
         m_window = m_factory(m_services);
@@ -99,12 +106,12 @@ void Program::retryLedger()
 
 std::filesystem::path ledgerPath(const ProgramState &state)
 {
-    return state.programDirectory / "raffle.db";
+    return state.dataDirectory / "raffle.db";
 }
 
 std::string kioskName(const ProgramState &state)
 {
-    const QSettings settings(qtPath(state.programDirectory / "raffle.ini"), QSettings::IniFormat);
+    const QSettings settings(qtPath(state.dataDirectory / "raffle.ini"), QSettings::IniFormat);
     const QString name = settings.value(QStringLiteral("kiosk")).toString().trimmed();
     return gbk::encodeEncodable(name.isEmpty() ? QSysInfo::machineHostName() : name);
 }
@@ -113,7 +120,7 @@ std::string ledgerSpec(const ProgramState &state)
 {
     if (const QByteArray spec = qgetenv("RAFFLE_LEDGER"); !spec.trimmed().isEmpty())
         return spec.trimmed().toStdString();
-    const QSettings settings(qtPath(state.programDirectory / "raffle.ini"), QSettings::IniFormat);
+    const QSettings settings(qtPath(state.dataDirectory / "raffle.ini"), QSettings::IniFormat);
     // An unquoted value with commas reads as a list: a connection string may hold commas.
     const QVariant value = settings.value(QStringLiteral("ledger"));
     const QString spec = value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
@@ -136,9 +143,9 @@ void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &ser
     startBanner(window, state);
 }
 
-int runProgram(QApplication &application, Program &program)
+int runProgram(QApplication &application, Program &program, const std::filesystem::path &requestedDataFolder)
 {
-    if (!program.start(QCoreApplication::applicationFilePath()))
+    if (!program.start(QCoreApplication::applicationFilePath(), requestedDataFolder))
         return -1;
     // 4. Dispatch until no window of the program is left open.
     application.setQuitOnLastWindowClosed(true);

@@ -48,11 +48,13 @@ public:
     explicit Program(Services services, MainWindowFactory factory = {});
     ~Program();
 
-    // Start steps 1 and 2: record the program directory and make it the working directory,
-    // create the main window (its creation runs initialiseMainWindow), open the event
-    // ledger and show the event it holds, and show the window. False when the main window
-    // cannot be created; an error message has then been shown.
-    bool start(const QString &programPath);
+    // Start steps 1 and 2: record the program directory, choose the data folder
+    // (`requestedDataFolder` when not empty, see core/datafolder.h), make it if missing and
+    // make it the working directory, create the main window (its creation runs
+    // initialiseMainWindow), open the event ledger and show the event it holds, and show the
+    // window. False when the main window cannot be created; an error message has then been
+    // shown.
+    bool start(const QString &programPath, const std::filesystem::path &requestedDataFolder = {});
 
     MainWindow *mainWindow() const { return m_window.get(); }
     ProgramState &state() { return m_state; }
@@ -74,15 +76,15 @@ private:
     std::unique_ptr<MainWindow> m_window;
 };
 
-// The ledger's file in the program folder.
+// The ledger's file in the data folder.
 std::filesystem::path ledgerPath(const ProgramState &state);
 
-// The kiosk's name in the ledger: "kiosk=" in raffle.ini in the program folder, else the
+// The kiosk's name in the ledger: "kiosk=" in raffle.ini in the data folder, else the
 // host name.
 std::string kioskName(const ProgramState &state);
 
 // Which ledger keeps the event: RAFFLE_LEDGER in the environment, else "ledger=" in
-// raffle.ini in the program folder. Empty: the kiosk's own file (ledgerPath); otherwise a
+// raffle.ini in the data folder. Empty: the kiosk's own file (ledgerPath); otherwise a
 // libpq connection string naming the server that several kiosks share.
 std::string ledgerSpec(const ProgramState &state);
 
@@ -93,8 +95,9 @@ std::unique_ptr<Ledger> openProgramLedger(const ProgramState &state, const Clock
 // page, the skin, the random seed, the wheel, the banner.
 void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services);
 
-// The whole program: start, dispatch until no window is left, clean up. Returns the
-// exit code: 0, or -1 when the main window could not be created.
-int runProgram(QApplication &application, Program &program);
+// The whole program: start (with the data folder --data-dir requested, if any), dispatch
+// until no window is left, clean up. Returns the exit code: 0, or -1 when the main window
+// could not be created.
+int runProgram(QApplication &application, Program &program, const std::filesystem::path &requestedDataFolder = {});
 
 } // namespace raffle

@@ -166,7 +166,7 @@ void exportWinnersList(MainWindow &window, const ProgramState &state, const Cloc
                        SaveDialog &dialog, MessageBoxes &messages)
 {
     const std::string day = clock.localDateTime().toString(QStringLiteral("yyyyMMdd")).toStdString();
-    const std::filesystem::path suggested = state.programDirectory / pathFromGbk("中奖名单-"_gbk + day + ".xlsx");
+    const std::filesystem::path suggested = state.dataDirectory / pathFromGbk("中奖名单-"_gbk + day + ".xlsx");
     const std::optional<std::filesystem::path> file = dialog.ask(&window, suggested);
     if (!file)
         return;

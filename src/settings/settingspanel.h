@@ -59,7 +59,7 @@ void showResumedEvent(MainWindow &window, ProgramState &state, const LedgerEvent
 // loaded from them as by an apply, and the winner count starts again at 0.
 void startNewEvent(MainWindow &window, ProgramState &state, const Clock &clock, Ledger &ledger, MessageBoxes &messages);
 
-// "导出中奖名单" clicked: the save dialog, opening on "中奖名单-YYYYMMDD.xlsx" in the program
+// "导出中奖名单" clicked: the save dialog, opening on "中奖名单-YYYYMMDD.xlsx" in the data
 // folder, then the current event's winners written there; a message says what was written
 // or why nothing was.
 void exportWinnersList(MainWindow &window, const ProgramState &state, const Clock &clock, Ledger &ledger,

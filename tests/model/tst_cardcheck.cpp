@@ -1,4 +1,4 @@
-// The members mode's card check against real member and daily files in a program folder:
+// The members mode's card check against real member and daily files in a data folder:
 // each verdict, what the daily file holds afterwards, and the operator's notice.
 #include "model/cardcheck.h"
 #include "model/memberfiles.h"
@@ -35,7 +35,7 @@ namespace {
 
 // A daily file that cannot be opened at all: a folder stands where the file belongs.
 const QByteArray dailyIsAFolder = "<folder>";
-// No daily file in the program folder.
+// No daily file in the data folder.
 const QByteArray noDailyFile = "<none>";
 
 } // namespace
@@ -58,7 +58,7 @@ void TestCardCheck::init()
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
     m_state = ProgramState{};
-    m_state.programDirectory = pathFromQt(m_folder->path());
+    m_state.dataDirectory = pathFromQt(m_folder->path());
 }
 
 void TestCardCheck::verdicts_data()

@@ -48,7 +48,7 @@ const QDateTime saveTime(QDate(2024, 5, 17), QTime(9, 30));
 int runSaveHelper(const char *directory)
 {
     ProgramState state;
-    state.programDirectory = directory;
+    state.dataDirectory = directory;
     OpenFiles files;
     const std::string texts[2] = {helperText('a').toStdString(), helperText('b').toStdString()};
     std::puts("started");
@@ -113,7 +113,7 @@ void TestMemberFiles::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_state = ProgramState{};
-    m_state.programDirectory = pathFromQt(m_dir->path());
+    m_state.dataDirectory = pathFromQt(m_dir->path());
     m_memberPath = m_dir->path() + QStringLiteral("/会员资料.txt");
     m_dailyPath = m_dir->path() + QStringLiteral("/当天会员.txt");
 }
@@ -152,7 +152,7 @@ void TestMemberFiles::filePathsAppendTheirNames()
     QFETCH(QString, directory);
     QFETCH(QString, memberPath);
     QFETCH(QString, dailyPath);
-    m_state.programDirectory = pathFromQt(directory);
+    m_state.dataDirectory = pathFromQt(directory);
     QCOMPARE(qtPath(memberFilePath(m_state)), memberPath);
     QCOMPARE(qtPath(dailyFilePath(m_state)), dailyPath);
 }
@@ -249,10 +249,10 @@ void TestMemberFiles::readMemberTextCreatesAMissingFile()
 
 void TestMemberFiles::memberFileThatCannotBeOpened_data()
 {
-    QTest::addColumn<bool>("directoryInPlace"); // else the program directory is a regular file
+    QTest::addColumn<bool>("directoryInPlace"); // else the data folder is a regular file
 
     QTest::newRow("a directory in place of the file") << true;
-    QTest::newRow("a program directory that is not a directory") << false;
+    QTest::newRow("a data folder that is not a directory") << false;
 }
 
 void TestMemberFiles::memberFileThatCannotBeOpened()
@@ -262,7 +262,7 @@ void TestMemberFiles::memberFileThatCannotBeOpened()
         QVERIFY(QDir().mkdir(m_memberPath));
     } else {
         QVERIFY(writeFile(m_dir->path() + "/notadir", "x"));
-        m_state.programDirectory += "/notadir";
+        m_state.dataDirectory += "/notadir";
     }
     m_state.memberList = {"1001"};
 
@@ -467,7 +467,7 @@ void TestMemberFiles::acceptedCardIsRefusedAtTheNextCheck()
 
     // The record survives a restart: a fresh state reads it again.
     m_state = ProgramState{};
-    m_state.programDirectory = pathFromQt(m_dir->path());
+    m_state.dataDirectory = pathFromQt(m_dir->path());
     check("45", true);
 }
 
@@ -562,10 +562,10 @@ void TestMemberFiles::recordThatCannotBeWrittenLeavesTheFileWhole()
 
 void TestMemberFiles::dailyFileThatCannotBeOpened_data()
 {
-    QTest::addColumn<bool>("directoryInPlace"); // else the program directory is a regular file
+    QTest::addColumn<bool>("directoryInPlace"); // else the data folder is a regular file
 
     QTest::newRow("a directory in place of the file") << true;
-    QTest::newRow("a program directory that is not a directory") << false;
+    QTest::newRow("a data folder that is not a directory") << false;
 }
 
 void TestMemberFiles::dailyFileThatCannotBeOpened()
@@ -575,7 +575,7 @@ void TestMemberFiles::dailyFileThatCannotBeOpened()
         QVERIFY(QDir().mkdir(m_dailyPath));
     } else {
         QVERIFY(writeFile(m_dir->path() + "/notadir", "x"));
-        m_state.programDirectory += "/notadir";
+        m_state.dataDirectory += "/notadir";
     }
     // Never refused, and never remembered.
     check("123", false);
