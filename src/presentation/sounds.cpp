@@ -8,18 +8,44 @@
 
 #include <QCheckBox>
 
+#include <array>
+#include <system_error>
+
 namespace raffle {
+
+namespace {
+
+// The sound file `name` from the first folder that holds it: the data folder's "sound",
+// where the operator puts the venue's own tunes; the program folder's "sound", which a
+// portable copy carries; the sound folder an installed program finds relative to its own
+// (RAFFLE_INSTALLED_SOUND_FOLDER). When none holds it, the data folder's file, whose
+// absence means silence.
+std::filesystem::path findSound(const ProgramState &state, const std::filesystem::path &name)
+{
+    static const std::filesystem::path installedFolder(RAFFLE_INSTALLED_SOUND_FOLDER);
+    const std::array<std::filesystem::path, 3> candidates{state.dataDirectory / "sound" / name,
+                                                          state.programDirectory / "sound" / name,
+                                                          state.programDirectory / installedFolder / name};
+    for (const std::filesystem::path &candidate : candidates) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error))
+            return candidate;
+    }
+    return candidates.front();
+}
+
+} // namespace
 
 std::filesystem::path backgroundMusicPath(const ProgramState &state)
 {
-    static const std::filesystem::path name = pathFromGbk("sound/恭喜发财.mp3"_gbk);
-    return state.programDirectory / name;
+    static const std::filesystem::path name = pathFromGbk("恭喜发财.mp3"_gbk);
+    return findSound(state, name);
 }
 
 std::filesystem::path winJinglePath(const ProgramState &state)
 {
-    static const std::filesystem::path name = pathFromGbk("sound/中奖.mp3"_gbk);
-    return state.programDirectory / name;
+    static const std::filesystem::path name = pathFromGbk("中奖.mp3"_gbk);
+    return findSound(state, name);
 }
 
 void playMp3(Mp3Player &player, int count, const std::vector<std::filesystem::path> &fileNames)

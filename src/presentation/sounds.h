@@ -9,8 +9,11 @@ class MainWindow;
 class Mp3Player;
 struct ProgramState;
 
-// The background tune and the win jingle, both under the program's folder whatever the
-// working directory is, so the jingle plays wherever the operator picked the pictures.
+// The background tune and the win jingle, "sound/恭喜发财.mp3" and "sound/中奖.mp3": in the
+// data folder when the operator put them there, else the ones that came with the program
+// (beside it, or in the installed sound folder), whatever the working directory is, so the
+// jingle plays wherever the operator picked the pictures. Looked for at each call: a tune
+// put in place while the program runs plays at the next start of the music.
 std::filesystem::path backgroundMusicPath(const ProgramState &state);
 std::filesystem::path winJinglePath(const ProgramState &state);
 
