@@ -19,65 +19,155 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-// raffle --export-winners FILE [--all-events]: the winners list written without a window.
-struct ExportRequest {
-    std::optional<QString> file;
+constexpr const char *usage = "usage: raffle [--data-dir DIR]\n"
+                              "       raffle [--data-dir DIR] --export-winners FILE [--all-events]\n"
+                              "       raffle --help | --version\n";
+
+constexpr const char *optionHelp =
+    "\n"
+    "The prize-wheel raffle on the kiosk's screen. Escape or the small x at the top right\n"
+    "ends it. The operator works through hidden spots: a double-click 25 x 25 pixels below\n"
+    "the x opens the settings panel; in everyone mode a double-click right of the start\n"
+    "button frees the next spin.\n"
+    "\n"
+    "  --data-dir DIR         keep the kiosk's files in DIR, made when missing\n"
+    "  --export-winners FILE  write the current event's winners to FILE (.xlsx, or .csv)\n"
+    "                         without a window, and exit\n"
+    "  --all-events           with --export-winners: every event the ledger holds\n"
+    "  --help                 show this help and exit\n"
+    "  --version              show the version and exit\n"
+    "\n"
+    "The kiosk keeps its files (the member file, the daily file, the raffle.db ledger, the\n"
+    "okpic photos, raffle.ini) in its data folder: the program's own folder when the\n"
+    "program may write there, else $XDG_DATA_HOME/raffle (~/.local/share/raffle). Tunes in\n"
+    "the data folder's \"sound\" folder are played before the ones the program came with.\n"
+    "See raffle(1).\n";
+
+// What the command line asks for. Arguments that are none of the raffle's own are left
+// to Qt (-platform, -display and the like).
+struct Options {
+    bool help = false;
+    bool version = false;
+    std::filesystem::path dataDirectory; // empty: the data folder the program chooses
+    std::optional<QString> exportFile;   // --export-winners FILE
     bool allEvents = false;
-    bool valid = true;
+    std::string error;        // a usage error, else empty
+    std::vector<char *> rest; // argv without the raffle's own options, for Qt
 };
 
-std::optional<ExportRequest> exportRequest(int argc, char *argv[])
+// The value of `--name VALUE` or `--name=VALUE` at argv[i], advancing i past it; nullptr
+// when argv[i] is not that option. `missing` is set when the value is absent.
+const char *optionValue(int argc, char *argv[], int &i, std::string_view name, bool &missing)
 {
-    bool asked = false;
-    ExportRequest request;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--export-winners") == 0) {
-            asked = true;
-            if (i + 1 < argc && !request.file)
-                request.file = QString::fromLocal8Bit(argv[++i]);
-            else
-                request.valid = false;
-        } else if (std::strcmp(argv[i], "--all-events") == 0) {
-            request.allEvents = true;
-        } else if (asked || std::strncmp(argv[i], "--", 2) == 0) {
-            request.valid = false;
+    const std::string_view argument(argv[i]);
+    if (argument == name) {
+        if (i + 1 >= argc) {
+            missing = true;
+            return "";
         }
+        return argv[++i];
     }
-    if (!asked)
-        return std::nullopt;
-    if (!request.file)
-        request.valid = false;
-    return request;
+    if (argument.size() > name.size() && argument.substr(0, name.size()) == name && argument[name.size()] == '=')
+        return argv[i] + name.size() + 1;
+    return nullptr;
 }
 
-int exportWithoutWindow(int argc, char *argv[], const ExportRequest &request)
+Options parseOptions(int argc, char *argv[])
+{
+    Options options;
+    options.rest.push_back(argv[0]);
+    std::vector<std::string> unknown;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        bool missing = false;
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
+        } else if (argument == "--all-events") {
+            options.allEvents = true;
+        } else if (const char *folder = optionValue(argc, argv, i, "--data-dir", missing)) {
+            if (missing || !*folder)
+                options.error = "--data-dir needs a folder";
+            else
+                options.dataDirectory = std::filesystem::path(folder);
+        } else if (const char *file = optionValue(argc, argv, i, "--export-winners", missing)) {
+            if (missing || !*file)
+                options.error = "--export-winners needs a file";
+            else if (options.exportFile)
+                options.error = "--export-winners is given twice";
+            else
+                options.exportFile = QString::fromLocal8Bit(file);
+        } else {
+            if (argument.substr(0, 2) == "--")
+                unknown.emplace_back(argument);
+            options.rest.push_back(argv[i]);
+        }
+    }
+    if (options.allEvents && !options.exportFile && options.error.empty())
+        options.error = "--all-events goes with --export-winners";
+    // Without a window there is no Qt to take other options: they are mistakes.
+    if (options.exportFile && !unknown.empty() && options.error.empty())
+        options.error = "unknown option " + unknown.front();
+    options.rest.push_back(nullptr);
+    return options;
+}
+
+std::filesystem::path programDirectory()
+{
+    return raffle::pathFromQt(QCoreApplication::applicationDirPath());
+}
+
+std::filesystem::path dataDirectory(const Options &options)
+{
+    return raffle::chooseDataFolder(programDirectory(), options.dataDirectory, raffle::userDataHome());
+}
+
+// --help and --version: on stdout, without a window or a display.
+int answerWithoutWindow(int argc, char *argv[], const Options &options)
 {
     QCoreApplication application(argc, argv);
-    if (!request.valid) {
-        std::fputs("usage: raffle --export-winners FILE [--all-events]\n", stderr);
-        return 2;
+    if (options.version) {
+        std::fputs("raffle " RAFFLE_VERSION "\n", stdout);
+        return 0;
     }
+    std::fputs(usage, stdout);
+    std::fputs(optionHelp, stdout);
+    const QByteArray folder = QFile::encodeName(raffle::qtPath(dataDirectory(options)));
+    std::printf("\nData folder: %s\n", folder.constData());
+    return 0;
+}
+
+// raffle --export-winners FILE [--all-events]: the winners list written without a window.
+int exportWithoutWindow(int argc, char *argv[], const Options &options)
+{
+    QCoreApplication application(argc, argv);
     raffle::SystemClock clock;
     raffle::ProgramState state;
-    state.programDirectory = raffle::pathFromQt(QCoreApplication::applicationDirPath());
-    state.dataDirectory = raffle::chooseDataFolder(state.programDirectory, {}, raffle::userDataHome());
+    state.programDirectory = programDirectory();
+    state.dataDirectory = dataDirectory(options);
     const auto ledger = raffle::openProgramLedger(state, clock);
     const raffle::ExportResult result = raffle::exportWinners(
-        *ledger, raffle::pathFromQt(QFileInfo(*request.file).absoluteFilePath()), request.allEvents);
+        *ledger, raffle::pathFromQt(QFileInfo(*options.exportFile).absoluteFilePath()), options.allEvents);
     const QByteArray message = raffle::gbk::decode(result.message).toLocal8Bit() + '\n';
     std::fputs(message.constData(), result.ok ? stdout : stderr);
     return result.ok ? 0 : 1;
 }
 
-int run(int argc, char *argv[])
+int run(int argc, char *argv[], const std::filesystem::path &requestedDataFolder)
 {
     // The banner changes 800 x 33 pixels every 10 ms for the whole day. Through a shared
     // memory segment each frame costs a round trip to the X server before the next one may
@@ -102,16 +192,24 @@ int run(int argc, char *argv[])
     raffle::Services services{clock,      random, messages, pictureChooser, exportDialog,
                               *startPage, player, camera,   timeOfDay};
     raffle::Program program(services);
-    return raffle::runProgram(application, program);
+    return raffle::runProgram(application, program, requestedDataFolder);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (const std::optional<ExportRequest> request = exportRequest(argc, argv))
-        return exportWithoutWindow(argc, argv, *request);
-    const int status = run(argc, argv);
+    Options options = parseOptions(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "raffle: %s\n%s", options.error.c_str(), usage);
+        return 2;
+    }
+    if (options.help || options.version)
+        return answerWithoutWindow(argc, argv, options);
+    if (options.exportFile)
+        return exportWithoutWindow(argc, argv, options);
+    int qtArgc = static_cast<int>(options.rest.size()) - 1;
+    const int status = run(qtArgc, options.rest.data(), options.dataDirectory);
     raffle::exitNowIfPlayerThreadStuck(status);
     return status;
 }

@@ -242,10 +242,10 @@ def enter_card(session, digits):
     session.click(*CARD_CONFIRM)
 
 
-def start_and_wait_drawn(session, executable):
-    """Starts the program and returns it once its main window covers the screen and shows
-    the start screen."""
-    program = session.start_program(executable)
+def start_and_wait_drawn(session, executable, args=()):
+    """Starts the program with the arguments and returns it once its main window covers the
+    screen and shows the start screen."""
+    program = session.start_program(executable, args)
 
     def full_screen_window():
         if program.process.poll() is not None:

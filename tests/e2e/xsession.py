@@ -136,12 +136,13 @@ class XSession:
             shutil.copytree(sounds, os.path.join(folder, "sound"))
         return copy
 
-    def start_program(self, executable):
-        """Starts the program with an empty temporary directory as its working directory."""
+    def start_program(self, executable, args=()):
+        """Starts the program, with the arguments, with an empty temporary directory as its
+        working directory."""
         cwd = tempfile.mkdtemp(prefix="cwd-", dir=self.workdir)
         log_path = os.path.join(self.workdir, f"program-{len(self.programs)}.log")
         with open(log_path, "wb") as log:
-            process = subprocess.Popen([executable], cwd=cwd, env=self.env, stdout=log, stderr=subprocess.STDOUT,
+            process = subprocess.Popen([executable, *args], cwd=cwd, env=self.env, stdout=log, stderr=subprocess.STDOUT,
                                        preexec_fn=_die_with_parent)
         program = Program(process, os.path.basename(executable), log_path)
         self.programs.append(program)
