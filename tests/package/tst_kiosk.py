@@ -96,6 +96,15 @@ def alive(pid):
     return True
 
 
+def ended(pid):
+    """Whether the process is gone or a zombie its parent has not waited for yet."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
 def stand_in_cases(wrapper):
     with tempfile.TemporaryDirectory(prefix="raffle-kiosk-") as folder:
         # (what, plan, restarts, period, expected starts, expected status)
@@ -153,22 +162,29 @@ def real_program_case(wrapper, executable):
                                    capture_output=True, text=True)
             return [int(pid) for pid in found.stdout.split()]
 
-        def full_screen():
+        def one_raffle_on_screen(other_than=None):
+            """The one raffle under the wrapper, when its window covers the screen and it is
+            not `other_than`."""
             if kiosk.process.poll() is not None:
                 raise TestFailure(f"the wrapper ended with {kiosk.process.returncode}:\n{kiosk.output()}")
-            return (0, 0, 1024, 768) in session.visible_windows("raffle") and len(raffle_pids()) == 1
+            pids = raffle_pids()
+            if len(pids) != 1 or pids[0] == other_than or not alive(pids[0]):
+                return None
+            return pids[0] if (0, 0, 1024, 768) in session.visible_windows("raffle") else None
 
-        if not poll(full_screen, 15):
+        first = poll(one_raffle_on_screen, 15)
+        if not first:
             raise TestFailure("no raffle on the screen under the wrapper")
-        first = raffle_pids()[0]
         if not poll(lambda: not screen_faults(session.screenshot()), 10, 0.25):
             raise TestFailure("the raffle under the wrapper shows no start screen")
         os.kill(first, signal.SIGSEGV)
-        if not poll(lambda: full_screen() and raffle_pids() != [first], 20):
+        if not poll(lambda: ended(first), 10):
+            raise TestFailure("the raffle survived a SIGSEGV")
+        second = poll(lambda: one_raffle_on_screen(other_than=first), 20)
+        if not second:
             raise TestFailure(f"no new raffle on the screen after a SIGSEGV:\n{kiosk.output()}")
         if not poll(lambda: not screen_faults(session.screenshot()), 10, 0.25):
             raise TestFailure("the restarted raffle shows no start screen")
-        second = raffle_pids()[0]
         session.run("xdotool", "key", "Escape")
         if not poll(lambda: not alive(second), 10):
             raise TestFailure("Escape did not end the restarted raffle")
