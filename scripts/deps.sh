@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the program, the tests, the format
-# check and the benchmarks need. Idempotent: installs only what is missing.
+# check, the benchmarks and the packaging (dpkg-shlibdeps, lintian) need.
+# Idempotent: installs only what is missing.
 set -euo pipefail
 
 packages=(
     build-essential cmake pkg-config
+    dpkg-dev lintian
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins qt6-translations-l10n
     libxcb1-dev
     libmpg123-dev libjpeg62-turbo-dev libpng-dev zlib1g-dev libfontconfig-dev
