@@ -23,9 +23,9 @@ namespace {
 std::filesystem::path findSound(const ProgramState &state, const std::filesystem::path &name)
 {
     static const std::filesystem::path installedFolder(RAFFLE_INSTALLED_SOUND_FOLDER);
-    const std::array<std::filesystem::path, 3> candidates{state.dataDirectory / "sound" / name,
-                                                          state.programDirectory / "sound" / name,
-                                                          state.programDirectory / installedFolder / name};
+    const std::array<std::filesystem::path, 3> candidates{
+        state.dataDirectory / "sound" / name, state.programDirectory / "sound" / name,
+        (state.programDirectory / installedFolder / name).lexically_normal()};
     for (const std::filesystem::path &candidate : candidates) {
         std::error_code error;
         if (std::filesystem::is_regular_file(candidate, error))
