@@ -242,10 +242,10 @@ def enter_card(session, digits):
     session.click(*CARD_CONFIRM)
 
 
-def start_and_wait_drawn(session, executable, args=()):
-    """Starts the program with the arguments and returns it once its main window covers the
-    screen and shows the start screen."""
-    program = session.start_program(executable, args)
+def start_and_wait_drawn(session, executable, args=(), user=None):
+    """Starts the program (with the arguments, as the user: see XSession.start_program) and
+    returns it once its main window covers the screen and shows the start screen."""
+    program = session.start_program(executable, args, user)
 
     def full_screen_window():
         if program.process.poll() is not None:

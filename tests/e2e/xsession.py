@@ -33,6 +33,15 @@ def _die_with_parent():
     _libc.prctl(_PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
+def _become(user):
+    """In a child about to run a program: the user's groups and ids, then bound to the parent
+    (a change of ids clears the binding)."""
+    os.initgroups(user.pw_name, user.pw_gid)
+    os.setgid(user.pw_gid)
+    os.setuid(user.pw_uid)
+    _die_with_parent()
+
+
 def missing(tools):
     return [tool for tool in tools if shutil.which(tool) is None]
 
@@ -56,6 +65,7 @@ class XSession:
         self.env = None
         self.programs = []
         self.sound_server = None
+        self.user_folders = []
 
     def __enter__(self):
         # CTest ends a test that overruns its TIMEOUT with a signal; unwind so that the
@@ -90,6 +100,8 @@ class XSession:
             self.xvfb.kill()
             self.xvfb.wait()
         shutil.rmtree(self.workdir, ignore_errors=True)
+        for folder in self.user_folders:
+            shutil.rmtree(folder, ignore_errors=True)
         return False
 
     def run(self, *args, check=True):
@@ -136,14 +148,29 @@ class XSession:
             shutil.copytree(sounds, os.path.join(folder, "sound"))
         return copy
 
-    def start_program(self, executable, args=()):
-        """Starts the program, with the arguments, with an empty temporary directory as its
-        working directory."""
-        cwd = tempfile.mkdtemp(prefix="cwd-", dir=self.workdir)
+    def user_env(self, user):
+        """The session's environment for a program run as `user` (a pwd entry): the user's
+        home and a runtime folder of the user's own, and no data or configuration folder
+        chosen for the user."""
+        runtime_dir = tempfile.mkdtemp(prefix=f"raffle-runtime-{user.pw_name}-")
+        self.user_folders.append(runtime_dir)
+        os.chown(runtime_dir, user.pw_uid, user.pw_gid)
+        env = {k: v for k, v in self.env.items() if not k.startswith(("XDG_DATA", "XDG_CONFIG", "PULSE"))}
+        env.update(HOME=user.pw_dir, USER=user.pw_name, LOGNAME=user.pw_name, XDG_RUNTIME_DIR=runtime_dir)
+        return env
+
+    def start_program(self, executable, args=(), user=None):
+        """Starts the program with an empty temporary directory as its working directory; or,
+        as `user` (a pwd entry) when given, in that user's home with the user's environment
+        (user_env)."""
+        if user is None:
+            cwd, env, preexec = tempfile.mkdtemp(prefix="cwd-", dir=self.workdir), self.env, _die_with_parent
+        else:
+            cwd, env, preexec = user.pw_dir, self.user_env(user), lambda: _become(user)
         log_path = os.path.join(self.workdir, f"program-{len(self.programs)}.log")
         with open(log_path, "wb") as log:
-            process = subprocess.Popen([executable, *args], cwd=cwd, env=self.env, stdout=log, stderr=subprocess.STDOUT,
-                                       preexec_fn=_die_with_parent)
+            process = subprocess.Popen([executable, *args], cwd=cwd, env=env, stdout=log, stderr=subprocess.STDOUT,
+                                       preexec_fn=preexec)
         program = Program(process, os.path.basename(executable), log_path)
         self.programs.append(program)
         return program
