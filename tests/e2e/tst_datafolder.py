@@ -7,15 +7,17 @@ usage: tst_datafolder.py RAFFLE_EXECUTABLE CASE
   portable   a copy of the program in a folder of its own: the settings applied, the member
              file and the ledger are beside it and nothing is in $XDG_DATA_HOME
   read-only  the copy's folder read-only (a read-only bind mount in the test's own mount
-             namespace; without the right to mount, the folder's mode): the files are in
-             $XDG_DATA_HOME/raffle, made by the program, and nothing beside it
+             namespace; without the right to mount, the folder's mode, which does not stop
+             root: root without that right skips): the files are in $XDG_DATA_HOME/raffle,
+             made by the program, and nothing beside it
   data-dir   --data-dir names a folder that does not exist yet: it is made and holds the
              files, after a draw as well; --export-winners with the same --data-dir exports
              that draw
 Each case also asks "raffle --help" for the data folder, and "raffle --version", with no
 display at all, and checks that the working directory is the data folder.
 
-Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
+Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine, or the
+read-only case for root that may not mount).
 """
 
 import csv
@@ -34,6 +36,10 @@ VERSION = "raffle 0.1"
 _CLONE_NEWNS = 0x00020000
 _MS_REC, _MS_PRIVATE = 0x4000, 0x40000
 _libc = ctypes.CDLL(None, use_errno=True)
+
+
+class Skip(Exception):
+    pass
 
 
 def listing(folder):
@@ -108,7 +114,7 @@ def make_read_only(folder):
         subprocess.run(["mount", "--bind", "-o", "ro", folder, folder], check=True, timeout=20)
         return lambda: subprocess.run(["umount", folder], check=True, timeout=20)
     if os.geteuid() == 0:
-        raise TestFailure("root without the right to mount: the program folder cannot be made read-only")
+        raise Skip("root without the right to mount (a container?): no folder can be made read-only for root")
     os.chmod(folder, 0o555)
     return lambda: os.chmod(folder, 0o755)
 
@@ -177,6 +183,9 @@ def main(argv):
     except TestFailure as failure:
         print(f"FAIL data-folder {case}: {failure}")
         return 1
+    except Skip as reason:
+        print(f"skipped: {reason}")
+        return SKIPPED
     print(f"PASS data-folder {case}")
     return 0
 
