@@ -23,7 +23,6 @@
 #include <QFileInfo>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
