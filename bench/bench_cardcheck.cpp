@@ -78,6 +78,35 @@ void BM_RecordParticipation(benchmark::State &bench)
 }
 BENCHMARK(BM_RecordParticipation)->Unit(benchmark::kMicrosecond);
 
+// Loading 1,000,000 members: the read of the member file and the list's index, the work
+// of the click on 会员 when the file changed since the last load.
+void BM_LoadMemberList(benchmark::State &bench)
+{
+    Fixture fixture(1000000);
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        fixture.state.memberList = {};
+        bench.ResumeTiming();
+        OpenFiles files;
+        loadMemberList(fixture.state, files);
+    }
+    bench.counters["members"] = double(fixture.state.memberList.size());
+}
+BENCHMARK(BM_LoadMemberList)->Unit(benchmark::kMillisecond);
+
+// The index alone: the member text of 1,000,000 cards cut and indexed.
+void BM_MemberListFromText(benchmark::State &bench)
+{
+    std::string text;
+    for (int i = 0; i < 1000000; ++i)
+        text += std::to_string(100000000 + i) + "\r\n";
+    for (auto _ : bench) {
+        MemberList list = MemberList::fromText(text);
+        benchmark::DoNotOptimize(list.size());
+    }
+}
+BENCHMARK(BM_MemberListFromText)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -49,7 +49,7 @@ std::filesystem::path dailyFilePath(const ProgramState &state)
 
 void loadMemberList(ProgramState &state, OpenFiles &files)
 {
-    state.memberList = splitText(readMemberText(state, files).text, lineEnd);
+    state.memberList.assign(readMemberText(state, files).text);
 }
 
 MemberFileText readMemberText(ProgramState &state, OpenFiles &files)
@@ -72,7 +72,7 @@ std::string memberBackupName(const QDateTime &now)
 
 MemberSave saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text, const QDateTime &now)
 {
-    state.memberList = splitText(text, lineEnd);
+    state.memberList.assign(text);
     closeAllFiles(files);
 
     // Bytes the member box could not show (after a NUL, not valid GBK, a Unicode file) were
@@ -110,7 +110,7 @@ MemberSave saveMemberText(ProgramState &state, OpenFiles &files, const std::stri
 
 bool isMember(const ProgramState &state, const std::string &card)
 {
-    return !card.empty() && std::find(state.memberList.begin(), state.memberList.end(), card) != state.memberList.end();
+    return state.memberList.contains(card);
 }
 
 void readTodayRecord(ProgramState &state, OpenFiles &files)

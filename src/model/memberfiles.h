@@ -45,7 +45,8 @@ struct MemberSave {
 // backup named for the local time `now`; when they cannot be kept the file stays as it
 // was. Ends with closeAllFiles.
 MemberSave saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text, const QDateTime &now);
-// Exact bytes against each element of memberList; no trimming, no case folding.
+// Exact bytes against each element of memberList; no trimming, no case folding. Looked
+// up in the list's index, whatever the list's length.
 bool isMember(const ProgramState &state, const std::string &card);
 
 // Daily file: one record per accepted card, each the card followed by CR LF; records

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/filepath.h"
+#include "model/memberlist.h"
 #include "model/powerbar.h"
 #include "model/prizetable.h"
 
@@ -24,7 +25,7 @@ struct ProgramState {
     // when the settings are applied and counted down by the awards.
     std::array<PrizeSlot, 4> prizes;
     std::array<std::int32_t, 4> prizeStock{0, 0, 0, 0};
-    std::vector<std::string> memberList;
+    MemberList memberList;
     std::string todayRecord;
     // What the operator is told about the files in the settings panel, GBK; empty when all
     // is well. The member file's notice is shown first.
