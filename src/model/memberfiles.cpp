@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace raffle {
 
@@ -47,20 +48,34 @@ std::filesystem::path dailyFilePath(const ProgramState &state)
     return state.programDirectory / name;
 }
 
+namespace {
+
+// Every byte is read, NUL and 0x1A included: a member after such a byte is still a member,
+// and a save must not drop it.
+std::string readMemberBytes(ProgramState &state, OpenFiles &files)
+{
+    const std::filesystem::path path = memberFilePath(state);
+    createIfMissing(files, path);
+    return readWholeFile(files, path);
+}
+
+} // namespace
+
 void loadMemberList(ProgramState &state, OpenFiles &files)
 {
-    state.memberList.assign(readMemberText(state, files).text);
+    std::string bytes = readMemberBytes(state, files);
+    if (std::optional<std::string> text = gbk::fromMarkedUnicode(bytes))
+        state.memberList.assign(std::move(*text));
+    else
+        state.memberList.assign(std::move(bytes));
 }
 
 MemberFileText readMemberText(ProgramState &state, OpenFiles &files)
 {
-    const std::filesystem::path path = memberFilePath(state);
-    createIfMissing(files, path);
-    // Every byte is read, NUL and 0x1A included: a member after such a byte is still a
-    // member, and a save must not drop it. A file with a byte-order mark is read as the
-    // Unicode it says it is, not taken for GBK bytes.
+    // A file with a byte-order mark is read as the Unicode it says it is, not taken for GBK
+    // bytes.
     MemberFileText member;
-    member.bytes = readWholeFile(files, path);
+    member.bytes = readMemberBytes(state, files);
     member.text = gbk::fromMarkedUnicode(member.bytes).value_or(member.bytes);
     return member;
 }

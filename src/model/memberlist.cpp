@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+
+#include <sys/mman.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -94,16 +98,8 @@ MemberList::MemberList(std::initializer_list<std::string> elements) : MemberList
 
 MemberList::MemberList(const std::vector<std::string> &elements)
 {
-    std::size_t total = 0;
     for (const std::string &element : elements)
-        total += element.size();
-    m_text.reserve(total);
-    m_elements.reserve(elements.size());
-    for (const std::string &element : elements) {
-        m_elements.push_back({m_text.size(), element.size()});
-        m_text += element;
-    }
-    buildIndex();
+        push_back(element);
 }
 
 MemberList MemberList::fromText(std::string text)
@@ -115,7 +111,7 @@ MemberList MemberList::fromText(std::string text)
 
 void MemberList::assign(std::string text)
 {
-    if (m_isText && text == m_text)
+    if (holds(text))
         return;
     m_text = std::move(text);
     m_isText = true;
@@ -129,14 +125,14 @@ void MemberList::cutText()
     // (0x81..0xFE) the CR is that character's second byte. The text is walked character by
     // character from its start, as splitText walks it, sixteen bytes at a time where they
     // hold no byte above 0x7F: there every byte is a character of its own.
-    m_elements.clear();
-    m_elements.reserve(lineFeeds(m_text) + 1);
+    m_starts.clear();
+    m_starts.reserve(lineFeeds(m_text) + 1);
     const char *text = m_text.data();
     const std::size_t size = m_text.size();
     std::size_t start = 0; // where the element being cut begins
     std::size_t pos = 0;   // where the next character begins
     const auto cutAt = [&](std::size_t cr) {
-        m_elements.push_back({start, cr - start});
+        m_starts.push_back(start);
         start = cr + 2;
     };
     // One character at `pos`; returns where the next one begins.
@@ -172,23 +168,24 @@ void MemberList::cutText()
 #endif
     while (pos < size)
         pos = step(pos);
-    if (start < size)
-        m_elements.push_back({start, size - start});
+    if (start < size) {
+        m_starts.push_back(start);
+        m_lastEnd = size;
+    } else {
+        m_lastEnd = m_starts.empty() ? 0 : start - 2;
+    }
 }
 
 void MemberList::buildIndex()
 {
     m_indexed = 0;
-    std::size_t filled = 0;
-    for (const Element &element : m_elements)
-        filled += element.length > 0 ? 1 : 0;
-    m_slots.assign(std::max<std::size_t>(16, std::bit_ceil(filled * 2)), 0);
+    m_slots.assign(std::max<std::size_t>(16, std::bit_ceil(m_starts.size() * 2)), 0);
     // A million cards make a table far larger than the processor's caches, and each card
     // lands in a slot of its own: the slot of a card some places ahead is fetched while
     // this one is inserted, so the waits for memory overlap.
     constexpr std::size_t ahead = 16;
     std::array<std::uint64_t, ahead> hashes{};
-    const std::size_t count = m_elements.size();
+    const std::size_t count = m_starts.size();
     const std::size_t mask = m_slots.size() - 1;
     const auto fetch = [&](std::size_t number) {
         const std::uint64_t hash = hashBytes((*this)[number]);
@@ -201,7 +198,7 @@ void MemberList::buildIndex()
         const std::uint64_t hash = hashes[number % ahead];
         if (number + ahead < count)
             fetch(number + ahead);
-        if (m_elements[number].length > 0)
+        if (!(*this)[number].empty())
             insert(static_cast<std::uint32_t>(number), hash);
     }
 }
@@ -240,15 +237,44 @@ bool MemberList::contains(std::string_view card) const
 
 void MemberList::push_back(const std::string &element)
 {
+    if (m_starts.empty()) {
+        m_text.clear();
+    } else {
+        m_text.resize(m_lastEnd);
+        m_text += "\r\n";
+    }
     m_isText = false;
-    m_elements.push_back({m_text.size(), element.size()});
+    m_starts.push_back(m_text.size());
     m_text += element;
+    m_lastEnd = m_text.size();
     if (element.empty())
         return;
     if ((m_indexed + 1) * 2 > m_slots.size())
         buildIndex();
     else
-        insert(static_cast<std::uint32_t>(m_elements.size() - 1), hashBytes(element));
+        insert(static_cast<std::uint32_t>(m_starts.size() - 1), hashBytes(element));
+}
+
+void *MemberList::allocateLarge(std::size_t bytes)
+{
+    if (bytes < largePage)
+        return ::operator new(bytes);
+    const std::size_t whole = (bytes + largePage - 1) / largePage * largePage;
+    void *pointer = std::aligned_alloc(largePage, whole);
+    if (!pointer)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(pointer, whole, MADV_HUGEPAGE);
+#endif
+    return pointer;
+}
+
+void MemberList::freeLarge(void *pointer, std::size_t bytes)
+{
+    if (bytes < largePage)
+        ::operator delete(pointer);
+    else
+        std::free(pointer);
 }
 
 bool operator==(const MemberList &list, const std::vector<std::string> &elements)

@@ -27,15 +27,17 @@ public:
     // index, so a reload of an unchanged file costs a comparison.
     void assign(std::string text);
     static MemberList fromText(std::string text);
+    // Whether the list is the one of the member text `text`.
+    bool holds(std::string_view text) const { return m_isText && text == m_text; }
 
     bool contains(std::string_view card) const;
 
-    std::size_t size() const { return m_elements.size(); }
-    bool empty() const { return m_elements.empty(); }
+    std::size_t size() const { return m_starts.size(); }
+    bool empty() const { return m_starts.empty(); }
     std::string_view operator[](std::size_t index) const
     {
-        const Element &element = m_elements[index];
-        return std::string_view(m_text).substr(element.offset, element.length);
+        const std::size_t end = index + 1 < m_starts.size() ? m_starts[index + 1] - 2 : m_lastEnd;
+        return std::string_view(m_text).substr(m_starts[index], end - m_starts[index]);
     }
     void push_back(const std::string &element);
 
@@ -72,29 +74,41 @@ public:
         std::size_t m_index = 0;
     };
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, m_elements.size()}; }
+    const_iterator end() const { return {this, m_starts.size()}; }
 
     friend bool operator==(const MemberList &list, const std::vector<std::string> &elements);
 
 private:
-    struct Element {
-        std::size_t offset;
-        std::size_t length;
+    // Memory for the index's large arrays, in pages of 2 MiB where the system has them: a
+    // million cards fill megabytes that the index visits in no order, and small pages would
+    // cost a fault to map each and a miss in the address cache at most visits.
+    template <typename T> struct LargePages {
+        using value_type = T;
+        LargePages() = default;
+        template <typename U> LargePages(const LargePages<U> &) {}
+        T *allocate(std::size_t count) { return static_cast<T *>(allocateLarge(count * sizeof(T))); }
+        void deallocate(T *pointer, std::size_t count) { freeLarge(pointer, count * sizeof(T)); }
+        friend bool operator==(const LargePages &, const LargePages &) { return true; }
     };
+    static constexpr std::size_t largePage = 2 * 1024 * 1024;
+    static void *allocateLarge(std::size_t bytes);
+    static void freeLarge(void *pointer, std::size_t bytes);
 
     void cutText();
     void buildIndex();
     void insert(std::uint32_t element, std::uint64_t hash);
 
-    // The elements' bytes one after the other: the member text itself, or (isText false)
-    // the elements given one by one.
+    // The elements' bytes: the member text itself, or (isText false) the elements given one
+    // by one, each but the last followed by CR LF. Element i runs from its start to two
+    // bytes before the next one's, the last one to lastEnd.
     std::string m_text;
     bool m_isText = false;
-    std::vector<Element> m_elements;
+    std::vector<std::size_t, LargePages<std::size_t>> m_starts;
+    std::size_t m_lastEnd = 0;
     // Open addressing with linear probing, at most half full. A slot is 0 when free, else
     // the high half of the element's hash above its number plus one (so fewer than 2^32
     // elements). Each distinct non-empty element has one slot.
-    std::vector<std::uint64_t> m_slots;
+    std::vector<std::uint64_t, LargePages<std::uint64_t>> m_slots;
     std::size_t m_indexed = 0;
 };
 
