@@ -1,8 +1,7 @@
 // The settings panel and the members mode with a member file of 1,000,000 cards, through the
 // handlers the operator's clicks run, on the offscreen platform. Goals: opening the panel
 // within 1 s, adding at most 100 MB to the process; the click on 会员 within 20 ms; an apply
-// of the unedited box within 1 s. The opening runs first, in a process that has not yet
-// held the member text, so that its memory figures are its own.
+// of the unedited box within 1 s.
 #include "widgetbenchmarkmain.h"
 
 #include "support/testprogram.h"
@@ -77,7 +76,9 @@ struct MemberProgram {
     }
 };
 
-void BM_OpenPanel(benchmark::State &bench)
+// The memory the first opening adds, in a process that has not yet held the member text:
+// registered first, one opening only.
+void BM_OpenPanelMemory(benchmark::State &bench)
 {
     MemberProgram program;
     if (!program.started) {
@@ -85,27 +86,34 @@ void BM_OpenPanel(benchmark::State &bench)
         return;
     }
     const double residentBefore = memoryFigure("VmRSS");
-    double residentAfterFirst = 0;
-    double peakAfterFirst = 0;
+    for (auto _ : bench)
+        program.openAndPaintPanel();
+    bench.counters["rss_before_MB"] = residentBefore;
+    bench.counters["rss_added_MB"] = memoryFigure("VmRSS") - residentBefore;
+    bench.counters["peak_added_MB"] = memoryFigure("VmHWM") - residentBefore;
+}
+BENCHMARK(BM_OpenPanelMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_OpenPanel(benchmark::State &bench)
+{
+    MemberProgram program;
+    if (!program.started) {
+        bench.SkipWithError("the program did not start");
+        return;
+    }
     for (auto _ : bench) {
         program.openAndPaintPanel();
         bench.PauseTiming();
-        if (residentAfterFirst == 0) {
-            residentAfterFirst = memoryFigure("VmRSS");
-            peakAfterFirst = memoryFigure("VmHWM");
-        }
         program.togglePanel();
         bench.ResumeTiming();
     }
-    bench.counters["rss_before_MB"] = residentBefore;
-    bench.counters["rss_added_MB"] = residentAfterFirst - residentBefore;
-    bench.counters["peak_added_MB"] = peakAfterFirst - residentBefore;
     bench.counters["members"] = memberCount;
 }
-BENCHMARK(BM_OpenPanel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenPanel)->Unit(benchmark::kMillisecond);
 
-// The click on 会员 reads the member file: the first time (an empty list before it), and
-// again with the file unchanged since the last read.
+// The click on 会员 with the panel open, the member list empty as at start: the file as the
+// opening read it (0), the file unchanged since an earlier click (1), the file rewritten by
+// another program after the opening (2).
 void BM_MembersClick(benchmark::State &bench)
 {
     MemberProgram program;
@@ -113,20 +121,37 @@ void BM_MembersClick(benchmark::State &bench)
         bench.SkipWithError("the program did not start");
         return;
     }
-    const bool firstLoad = bench.range(0) != 0;
+    const auto variant = bench.range(0);
+    const QString path = qtPath(memberFilePath(program.test.state()));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        bench.SkipWithError("the member file cannot be read");
+        return;
+    }
+    QByteArray changed = file.readAll();
+    file.close();
+    changed.replace(0, 9, "099999999");
+    program.togglePanel();
     program.window().membersRadio->click();
     for (auto _ : bench) {
-        if (firstLoad) {
+        if (variant != 1) {
             bench.PauseTiming();
+            program.togglePanel();
             program.test.state().memberList = {};
+            program.togglePanel();
+            if (variant == 2 && file.open(QIODevice::WriteOnly)) {
+                file.write(changed);
+                file.close();
+                changed.replace(0, 1, changed.startsWith('0') ? "1" : "0");
+            }
             bench.ResumeTiming();
         }
         program.window().membersRadio->click();
     }
-    bench.SetLabel(firstLoad ? "first load" : "file unchanged");
+    bench.SetLabel(variant == 0 ? "after the opening" : variant == 1 ? "file unchanged" : "file changed");
     bench.counters["members"] = double(program.test.state().memberList.size());
 }
-BENCHMARK(BM_MembersClick)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MembersClick)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // 确定设置 with the member box as the opening left it, in members mode.
 void BM_ApplyUnedited(benchmark::State &bench)

@@ -59,15 +59,34 @@ std::string readMemberBytes(ProgramState &state, OpenFiles &files)
     return readWholeFile(files, path);
 }
 
+// memberList becomes the list of `text`: kept when it is that list already, taken from the
+// prepared list when that one is, else indexed now.
+void takeMemberText(ProgramState &state, std::string text)
+{
+    if (state.memberList.holds(text))
+        return;
+    if (state.preparedMemberList.holds(text)) {
+        state.memberList = std::exchange(state.preparedMemberList, MemberList());
+        return;
+    }
+    state.memberList.assign(std::move(text));
+}
+
 } // namespace
 
 void loadMemberList(ProgramState &state, OpenFiles &files)
 {
     std::string bytes = readMemberBytes(state, files);
     if (std::optional<std::string> text = gbk::fromMarkedUnicode(bytes))
-        state.memberList.assign(std::move(*text));
+        takeMemberText(state, std::move(*text));
     else
-        state.memberList.assign(std::move(bytes));
+        takeMemberText(state, std::move(bytes));
+}
+
+void prepareMemberList(ProgramState &state, std::string text)
+{
+    if (!state.memberList.holds(text))
+        state.preparedMemberList.assign(std::move(text));
 }
 
 MemberFileText readMemberText(ProgramState &state, OpenFiles &files)
@@ -87,7 +106,7 @@ std::string memberBackupName(const QDateTime &now)
 
 MemberSave saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text, const QDateTime &now)
 {
-    state.memberList.assign(text);
+    takeMemberText(state, text);
     closeAllFiles(files);
 
     // Bytes the member box could not show (after a NUL, not valid GBK, a Unicode file) were

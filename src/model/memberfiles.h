@@ -28,6 +28,9 @@ struct MemberFileText {
     std::string text;
 };
 MemberFileText readMemberText(ProgramState &state, OpenFiles &files);
+// Indexes the member text `text` into preparedMemberList, for a load or a save that finds
+// the same text (see ProgramState::preparedMemberList).
+void prepareMemberList(ProgramState &state, std::string text);
 
 // The name, in GBK, of the backup a save made at the local time `now` keeps the member
 // file's old bytes in: 会员资料.txt.YYYYMMDD-HHMMSS.bak, beside the member file.

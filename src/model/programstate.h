@@ -26,6 +26,10 @@ struct ProgramState {
     std::array<PrizeSlot, 4> prizes;
     std::array<std::int32_t, 4> prizeStock{0, 0, 0, 0};
     MemberList memberList;
+    // The member list of the text the settings panel's opening read, indexed while the panel
+    // opens: a click on 会员 or an apply that finds the same text takes it over instead of
+    // indexing a million cards again. Dropped when the panel closes.
+    MemberList preparedMemberList;
     std::string todayRecord;
     // What the operator is told about the files in the settings panel, GBK; empty when all
     // is well. The member file's notice is shown first.

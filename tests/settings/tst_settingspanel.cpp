@@ -90,6 +90,7 @@ private slots:
     void aLargeMemberFileGoesThroughThePanelByteForByte_data();
     void aLargeMemberFileGoesThroughThePanelByteForByte();
     void aLargeMemberTextEditedInThePanelIsSaved();
+    void theMembersClickReadsAFileChangedBehindThePanel();
     void aMemberListThatCannotBeSavedKeepsThePanelOpen_data();
     void aMemberListThatCannotBeSavedKeepsThePanelOpen();
     void closingThePanelAppliesNothing();
@@ -345,6 +346,24 @@ void TestSettingsPanel::aLargeMemberTextEditedInThePanelIsSaved()
     toggleWithTheSpot();
     QVERIFY(window().memberBox->showsBytes());
     QVERIFY(window().memberBox->gbkText() == "77\r\n" + text.toStdString());
+}
+
+// The opening indexes the file it read; a file another program rewrote meanwhile is read
+// as it is now.
+void TestSettingsPanel::theMembersClickReadsAFileChangedBehindThePanel()
+{
+    QVERIFY(writeFile(memberFile(), "1001\r\n"));
+    toggleWithTheSpot();
+    QVERIFY(writeFile(memberFile(), "1002\r\n"));
+
+    window().membersRadio->click();
+    QCOMPARE(state().memberList, std::vector<std::string>{"1002"});
+    QVERIFY(writeFile(memberFile(), "1001\r\n"));
+    window().membersRadio->click();
+    QCOMPARE(state().memberList, std::vector<std::string>{"1001"});
+
+    toggleWithTheSpot();
+    QVERIFY(state().preparedMemberList.empty()); // the panel's list goes with the panel
 }
 
 void TestSettingsPanel::aMemberListThatCannotBeSavedKeepsThePanelOpen_data()
