@@ -5,6 +5,7 @@
 #   STARTS=400 scripts/bench.sh  more starts in the crash count (default 100)
 #   FUZZ_SECONDS=3600 scripts/bench.sh  a longer fuzzing run (default 300 s)
 #   KILLS=50 scripts/bench.sh    fewer kills in the ledger's kill loop (default 500)
+#   IDLE_RUNS=9 scripts/bench.sh more runs of the banner's CPU measurement (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,7 +26,7 @@ echo "== Many starts, a few at once (Xvfb) =="
 "$python" bench/start_stress.py build-bench/src/app/raffle "${STARTS:-100}" 4
 echo
 echo "== CPU while only the banner scrolls (Xvfb) =="
-"$python" bench/idle_cpu.py build-bench/src/app/raffle "${IDLE_SECONDS:-20}"
+"$python" bench/idle_cpu.py build-bench/src/app/raffle "${IDLE_SECONDS:-20}" "${IDLE_RUNS:-5}"
 echo
 echo "== CPU during real spins (Xvfb) =="
 "$python" bench/spin_cpu.py build-bench/bench/raffle_spinprobe "${SPINS:-3}"

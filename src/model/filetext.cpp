@@ -152,8 +152,27 @@ std::string readBytes(OpenFiles &files, int handle)
     QFile *file = files.file(handle);
     if (!file || !file->isReadable())
         return {};
-    const QByteArray bytes = file->readAll();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    // Straight into the text, sized by the file as it is now: a member file may hold
+    // megabytes. The file may grow meanwhile, so the end is where a read gives nothing more.
+    std::string bytes(static_cast<std::size_t>(std::max<qint64>(0, file->size() - file->pos())), '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used < bytes.size()) {
+            const qint64 got = file->read(bytes.data() + used, static_cast<qint64>(bytes.size() - used));
+            if (got <= 0)
+                break;
+            used += static_cast<std::size_t>(got);
+        } else {
+            char more[4096];
+            const qint64 got = file->read(more, sizeof more);
+            if (got <= 0)
+                break;
+            bytes.append(more, static_cast<std::size_t>(got));
+            used = bytes.size();
+        }
+    }
+    bytes.resize(used);
+    return bytes;
 }
 
 std::error_code writeText(OpenFiles &files, int handle, const std::string &text)

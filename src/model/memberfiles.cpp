@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace raffle {
 
@@ -47,20 +48,53 @@ std::filesystem::path dailyFilePath(const ProgramState &state)
     return state.dataDirectory / name;
 }
 
+namespace {
+
+// Every byte is read, NUL and 0x1A included: a member after such a byte is still a member,
+// and a save must not drop it.
+std::string readMemberBytes(ProgramState &state, OpenFiles &files)
+{
+    const std::filesystem::path path = memberFilePath(state);
+    createIfMissing(files, path);
+    return readWholeFile(files, path);
+}
+
+// memberList becomes the list of `text`: kept when it is that list already, taken from the
+// prepared list when that one is, else indexed now.
+void takeMemberText(ProgramState &state, std::string text)
+{
+    if (state.memberList.holds(text))
+        return;
+    if (state.preparedMemberList.holds(text)) {
+        state.memberList = std::exchange(state.preparedMemberList, MemberList());
+        return;
+    }
+    state.memberList.assign(std::move(text));
+}
+
+} // namespace
+
 void loadMemberList(ProgramState &state, OpenFiles &files)
 {
-    state.memberList = splitText(readMemberText(state, files).text, lineEnd);
+    std::string bytes = readMemberBytes(state, files);
+    if (std::optional<std::string> text = gbk::fromMarkedUnicode(bytes))
+        takeMemberText(state, std::move(*text));
+    else
+        takeMemberText(state, std::move(bytes));
+}
+
+void prepareMemberList(ProgramState &state, std::string text)
+{
+    if (!state.memberList.holds(text))
+        state.preparedMemberList.assign(std::move(text));
 }
 
 MemberFileText readMemberText(ProgramState &state, OpenFiles &files)
 {
-    const std::filesystem::path path = memberFilePath(state);
-    createIfMissing(files, path);
-    // Every byte is read, NUL and 0x1A included: a member after such a byte is still a
-    // member, and a save must not drop it. A file with a byte-order mark is read as the
-    // Unicode it says it is, not taken for GBK bytes.
+    // A file with a byte-order mark is read as the Unicode it says it is, not taken for GBK
+    // bytes.
     MemberFileText member;
-    member.bytes = readWholeFile(files, path);
+    member.bytes = readMemberBytes(state, files);
     member.text = gbk::fromMarkedUnicode(member.bytes).value_or(member.bytes);
     return member;
 }
@@ -72,7 +106,7 @@ std::string memberBackupName(const QDateTime &now)
 
 MemberSave saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text, const QDateTime &now)
 {
-    state.memberList = splitText(text, lineEnd);
+    takeMemberText(state, text);
     closeAllFiles(files);
 
     // Bytes the member box could not show (after a NUL, not valid GBK, a Unicode file) were
@@ -110,7 +144,7 @@ MemberSave saveMemberText(ProgramState &state, OpenFiles &files, const std::stri
 
 bool isMember(const ProgramState &state, const std::string &card)
 {
-    return !card.empty() && std::find(state.memberList.begin(), state.memberList.end(), card) != state.memberList.end();
+    return state.memberList.contains(card);
 }
 
 void readTodayRecord(ProgramState &state, OpenFiles &files)

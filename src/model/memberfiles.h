@@ -28,6 +28,9 @@ struct MemberFileText {
     std::string text;
 };
 MemberFileText readMemberText(ProgramState &state, OpenFiles &files);
+// Indexes the member text `text` into preparedMemberList, for a load or a save that finds
+// the same text (see ProgramState::preparedMemberList).
+void prepareMemberList(ProgramState &state, std::string text);
 
 // The name, in GBK, of the backup a save made at the local time `now` keeps the member
 // file's old bytes in: 会员资料.txt.YYYYMMDD-HHMMSS.bak, beside the member file.
@@ -45,7 +48,8 @@ struct MemberSave {
 // backup named for the local time `now`; when they cannot be kept the file stays as it
 // was. Ends with closeAllFiles.
 MemberSave saveMemberText(ProgramState &state, OpenFiles &files, const std::string &text, const QDateTime &now);
-// Exact bytes against each element of memberList; no trimming, no case folding.
+// Exact bytes against each element of memberList; no trimming, no case folding. Looked
+// up in the list's index, whatever the list's length.
 bool isMember(const ProgramState &state, const std::string &card);
 
 // Daily file: one record per accepted card, each the card followed by CR LF; records

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/filepath.h"
+#include "model/memberlist.h"
 #include "model/powerbar.h"
 #include "model/prizetable.h"
 
@@ -24,7 +25,11 @@ struct ProgramState {
     // when the settings are applied and counted down by the awards.
     std::array<PrizeSlot, 4> prizes;
     std::array<std::int32_t, 4> prizeStock{0, 0, 0, 0};
-    std::vector<std::string> memberList;
+    MemberList memberList;
+    // The member list of the text the settings panel's opening read, indexed while the panel
+    // opens: a click on 会员 or an apply that finds the same text takes it over instead of
+    // indexing a million cards again. Dropped when the panel closes.
+    MemberList preparedMemberList;
     std::string todayRecord;
     // What the operator is told about the files in the settings panel, GBK; empty when all
     // is well. The member file's notice is shown first.

@@ -9,6 +9,7 @@
 #include "core/numbers.h"
 #include "model/programstate.h"
 #include "windows/mainwindow.h"
+#include "windows/stripscroller.h"
 
 #include <chrono>
 
@@ -53,10 +54,9 @@ void scrollBanner(MainWindow &window)
     if (label.x() + label.width() <= 0)
         setControlLeft(label, window.bannerStrip->width());
     // The strip's only child is the label: scrolling the strip one pixel to the left moves
-    // the label exactly as setting its left would, but lets the window system shift the
-    // pixels already on screen, so that each tick draws and sends one new column instead of
-    // the whole text.
-    window.bannerStrip->scroll(-1, 0);
+    // the label exactly as setting its left would, but shifts the pixels already on screen,
+    // so that each tick draws and sends one new column instead of the whole text.
+    window.bannerScroller->scrollLeft();
 }
 
 } // namespace raffle

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <utility>
 
 namespace raffle {
 
@@ -74,15 +75,19 @@ void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &fil
 
     if (!window.settingsPanel->isHidden()) {
         window.settingsPanel->hide();
+        state.preparedMemberList = MemberList();
         return;
     }
     window.settingsPanel->show();
-    const MemberFileText member = readMemberText(state, files);
+    MemberFileText member = readMemberText(state, files);
     window.memberBox->setGbkText(member.text);
     // The box gives back what it shows: when that is not the file's bytes, an apply of the
     // unedited box would drop bytes the operator never saw, and the save keeps them.
     const bool shownWhole = window.memberBox->gbkText() == member.bytes;
-    state.memberFileSeen = ProgramState::MemberFileSeen{member.bytes, shownWhole};
+    state.memberFileSeen = ProgramState::MemberFileSeen{std::move(member.bytes), shownWhole};
+    // A click on 会员 while the panel is open reads the file again: with the same text it
+    // takes this list instead of indexing the cards then.
+    prepareMemberList(state, std::move(member.text));
     const std::string cannotShow = "会员资料有显示不出的内容,确定设置时原文件将备份"_gbk;
     if (!shownWhole)
         state.memberFileNotice = cannotShow;
@@ -122,6 +127,7 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
     ledger.recordApply(clock.localDateTime(), currentSettings(window, state));
     state.ledgerNotice = ledger.redLine();
     const MemberSave save = saveMemberText(state, files, window.memberBox->gbkText(), clock.localDateTime());
+    state.preparedMemberList = MemberList();
     if (save.error)
         state.memberFileNotice = "会员资料没有保存:"_gbk + fileErrorText(save.error);
     else if (!save.backupName.empty())

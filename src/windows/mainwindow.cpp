@@ -13,9 +13,11 @@
 #include "windows/art.h"
 #include "windows/browserview.h"
 #include "windows/controlfactory.h"
+#include "windows/stripscroller.h"
 #include "windows/windowtitle.h"
 
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -87,6 +89,11 @@ void MainWindow::buildScreen()
     bannerLabel->setBackgroundColor(colours::black);
     bannerLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     bannerLabel->setCaption(gbk::encodeOrEmpty(ui("本次活动由岚溪传媒友情赞助.")));
+    // On an X server the strip is a window of its own, which its scroller shifts on the
+    // server a pixel at a time (see StripScroller).
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        bannerStrip->setAttribute(Qt::WA_NativeWindow);
+    bannerScroller = std::make_unique<StripScroller>(*bannerStrip, *bannerLabel);
 
     aboutBadge = make<PictureBox>(this, "图片框1", 880, 0, 112, 32);
     aboutBadge->setBorder(PictureBox::Border::None);

@@ -22,6 +22,7 @@ class OpaqueLabel;
 class PictureBox;
 class ShapeBox;
 class ShapedButton;
+class StripScroller;
 class SmallPictureButton;
 class StatePictureButton;
 class Timer;
@@ -53,6 +54,7 @@ public:
     QPushButton *clearKey = nullptr;                 // 按钮13
     ShapeBox *bannerStrip = nullptr;                 // 外形框9
     OpaqueLabel *bannerLabel = nullptr;              // 标签1
+    std::unique_ptr<StripScroller> bannerScroller;   // moves the strip's picture a pixel left
     PictureBox *aboutBadge = nullptr;                // 图片框1
     SmallPictureButton *exitButton = nullptr;        // 图形按钮2
     TransparentLabel *settingsSpot = nullptr;        // 透明标签1

@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 #include "model/filetext.h"
 #include "model/memberfiles.h"
+#include "model/memberlist.h"
 #include "photos/bitmapfile.h"
 #include "photos/jpegconversion.h"
 
@@ -111,6 +112,13 @@ void textSplitting(Input &in)
     for (std::size_t i = 0; i < parts.size(); ++i)
         joined += (i ? separator : std::string()) + parts[i];
     require(joined == text || joined + separator == text, "the parts and separators make up the text");
+
+    // The member list cuts a member text as splitText cuts it at CR LF, and finds each
+    // non-empty element.
+    const MemberList members = MemberList::fromText(text);
+    require(members == splitText(text, "\r\n"), "the member list's elements are splitText's");
+    for (const std::string_view element : members)
+        require(element.empty() || members.contains(element), "the member list finds each element");
 }
 
 void dailyRecord(Input &in)

@@ -72,6 +72,8 @@ private slots:
 
     void loadMemberListReadsTheFile_data();
     void loadMemberListReadsTheFile();
+    void aLoadTakesThePreparedListForTheSameTextOnly_data();
+    void aLoadTakesThePreparedListForTheSameTextOnly();
     void isMemberComparesExactBytes_data();
     void isMemberComparesExactBytes();
     void readMemberTextCreatesAMissingFile();
@@ -206,6 +208,52 @@ void TestMemberFiles::loadMemberListReadsTheFile()
     closeAllFiles(files);
     QCOMPARE(toList(m_state.memberList), memberList);
     QCOMPARE(fileBytes(m_memberPath), content); // reading never changes the file
+}
+
+void TestMemberFiles::aLoadTakesThePreparedListForTheSameTextOnly_data()
+{
+    QTest::addColumn<QByteArray>("prepared"); // the text the settings panel's opening read
+    QTest::addColumn<QByteArray>("file");     // the member file at the load or the save
+    QTest::addColumn<bool>("saved");          // the box's text saved, else the file loaded
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QList<QByteArray>>("memberList");
+
+    const QByteArray text = "1001\r\n1002";
+    const QList<QByteArray> list{"1001", "1002"};
+    QTest::newRow("loading the file as prepared") << text << text << false << true << list;
+    QTest::newRow("loading a file changed since")
+        << text << raw("1002\r\n") << false << false << QList<QByteArray>{"1002"};
+    // clang-format off
+    QTest::newRow("loading a Unicode file compares its text")
+        << text << raw("\xEF\xBB\xBF" "1001\r\n1002") << false << true << list;
+    // clang-format on
+    QTest::newRow("saving the text prepared") << text << text << true << true << list;
+    QTest::newRow("saving another text") << raw("1003") << text << true << false << list;
+}
+
+// The panel's opening indexes the text it read; a load or a save of that same text takes
+// the list over, any other text is indexed for itself.
+void TestMemberFiles::aLoadTakesThePreparedListForTheSameTextOnly()
+{
+    QFETCH(QByteArray, prepared);
+    QFETCH(QByteArray, file);
+    QFETCH(bool, saved);
+    QFETCH(bool, taken);
+    QFETCH(QList<QByteArray>, memberList);
+    QVERIFY(writeFile(m_memberPath, file));
+    m_state.memberList = {"stale"};
+    prepareMemberList(m_state, prepared.toStdString());
+    QCOMPARE(toList(m_state.preparedMemberList), toList(splitText(prepared.toStdString(), "\r\n")));
+
+    OpenFiles files;
+    if (saved)
+        saveMemberText(m_state, files, file.toStdString(), saveTime);
+    else
+        loadMemberList(m_state, files);
+
+    QCOMPARE(toList(m_state.memberList), memberList);
+    QCOMPARE(m_state.preparedMemberList.empty(), taken);
+    QCOMPARE(isMember(m_state, "1001"), memberList.contains("1001"));
 }
 
 void TestMemberFiles::isMemberComparesExactBytes_data()

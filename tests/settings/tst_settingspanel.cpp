@@ -59,6 +59,20 @@ QByteArray utf8(const std::string &gbkText)
     return gbk::decode(gbkText).toUtf8();
 }
 
+// 30,000 member lines, every third with a name, CR LF between them: above the size from
+// which the member box shows a text from its bytes.
+QByteArray largeMemberText()
+{
+    QByteArray text;
+    for (int line = 0; line < 30000; ++line) {
+        text += QByteArray::number(100000 + line);
+        if (line % 3 == 0)
+            text += QByteArray::fromStdString(" 张三"_gbk);
+        text += "\r\n";
+    }
+    return text;
+}
+
 } // namespace
 
 class TestSettingsPanel : public ProgramTestCase {
@@ -73,6 +87,10 @@ private slots:
     void theMemberBoxShowsTheWholeFile();
     void applyKeepsTheOldFileWhenTheBoxCannotShowIt_data();
     void applyKeepsTheOldFileWhenTheBoxCannotShowIt();
+    void aLargeMemberFileGoesThroughThePanelByteForByte_data();
+    void aLargeMemberFileGoesThroughThePanelByteForByte();
+    void aLargeMemberTextEditedInThePanelIsSaved();
+    void theMembersClickReadsAFileChangedBehindThePanel();
     void aMemberListThatCannotBeSavedKeepsThePanelOpen_data();
     void aMemberListThatCannotBeSavedKeepsThePanelOpen();
     void closingThePanelAppliesNothing();
@@ -262,6 +280,90 @@ void TestSettingsPanel::applyKeepsTheOldFileWhenTheBoxCannotShowIt()
     QCOMPARE(fileBytes(memberFile()), saved);
     QCOMPARE(QDir(m_test->programFolder.path()).entryList({QStringLiteral("*.bak")}, QDir::Files).size(),
              backups.size());
+}
+
+void TestSettingsPanel::aLargeMemberFileGoesThroughThePanelByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("fromBytes"); // the box shows the text from its bytes
+    QTest::addColumn<int>("cards");      // in the member list, as the file has them
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray text = largeMemberText();
+    QTest::newRow("CR LF lines with names") << text << true << 30000 << text;
+    QTest::newRow("no line end after the last card") << text.chopped(2) << true << 30000 << text.chopped(2);
+    // The box cannot show these bytes whole: the old file is kept in a backup.
+    QTest::newRow("a byte that is not GBK") << text + "\xFF" << false << 30001 << text;
+    QTest::newRow("a bare LF") << text + "1\n2" << false << 30001 << text + "1\r\n2";
+}
+
+// The opening, the click on 会员 and an apply of the unedited box: the file keeps its bytes
+// and every card is a member.
+void TestSettingsPanel::aLargeMemberFileGoesThroughThePanelByteForByte()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, fromBytes);
+    QFETCH(int, cards);
+    QFETCH(QByteArray, saved);
+    QVERIFY(writeFile(memberFile(), content));
+
+    toggleWithTheSpot();
+    QCOMPARE(window().memberBox->showsBytes(), fromBytes);
+    QCOMPARE(window().fileNotice->isVisible(), !fromBytes);
+    window().membersRadio->click();
+    QCOMPARE(state().memberList.size(), std::size_t(cards));
+    QVERIFY(isMember(state(), "100001"));
+    QVERIFY(isMember(state(), "100000 张三"_gbk));
+    QVERIFY(!isMember(state(), "100000"));
+    clickApply();
+
+    QVERIFY(window().settingsPanel->isHidden());
+    QVERIFY(fileBytes(memberFile()) == saved);
+    const QStringList backups = QDir(m_test->programFolder.path()).entryList({QStringLiteral("*.bak")}, QDir::Files);
+    QCOMPARE(backups.size(), fromBytes ? 0 : 1);
+    if (!fromBytes)
+        QVERIFY(fileBytes(folderFile(backups.first())) == content);
+    QVERIFY(isMember(state(), "129999"));
+}
+
+void TestSettingsPanel::aLargeMemberTextEditedInThePanelIsSaved()
+{
+    const QByteArray text = largeMemberText();
+    QVERIFY(writeFile(memberFile(), text));
+    toggleWithTheSpot();
+    QVERIFY(window().memberBox->showsBytes());
+
+    window().memberBox->setFocus();
+    QTest::keyClicks(window().memberBox, QStringLiteral("77"));
+    QTest::keyClick(window().memberBox, Qt::Key_Return);
+    QVERIFY(!window().memberBox->showsBytes());
+    clickApply();
+
+    QVERIFY(fileBytes(memberFile()) == "77\r\n" + text);
+    QVERIFY(isMember(state(), "77"));
+    QVERIFY(isMember(state(), "129999"));
+    // The next opening shows the saved text from its bytes again.
+    toggleWithTheSpot();
+    QVERIFY(window().memberBox->showsBytes());
+    QVERIFY(window().memberBox->gbkText() == "77\r\n" + text.toStdString());
+}
+
+// The opening indexes the file it read; a file another program rewrote meanwhile is read
+// as it is now.
+void TestSettingsPanel::theMembersClickReadsAFileChangedBehindThePanel()
+{
+    QVERIFY(writeFile(memberFile(), "1001\r\n"));
+    toggleWithTheSpot();
+    QVERIFY(writeFile(memberFile(), "1002\r\n"));
+
+    window().membersRadio->click();
+    QCOMPARE(state().memberList, std::vector<std::string>{"1002"});
+    QVERIFY(writeFile(memberFile(), "1001\r\n"));
+    window().membersRadio->click();
+    QCOMPARE(state().memberList, std::vector<std::string>{"1001"});
+
+    toggleWithTheSpot();
+    QVERIFY(state().preparedMemberList.empty()); // the panel's list goes with the panel
 }
 
 void TestSettingsPanel::aMemberListThatCannotBeSavedKeepsThePanelOpen_data()

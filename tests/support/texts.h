@@ -15,11 +15,12 @@ inline QByteArray bytes(const std::string &gbk)
     return QByteArray::fromStdString(gbk);
 }
 
-inline QList<QByteArray> toList(const std::vector<std::string> &texts)
+// Any list of texts: a std::vector<std::string>, the member list's elements.
+template <typename Texts> QList<QByteArray> toList(const Texts &texts)
 {
     QList<QByteArray> list;
     for (const auto &text : texts)
-        list.append(bytes(text));
+        list.append(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
     return list;
 }
 

@@ -1,0 +1,235 @@
+#include "windows/stripscroller.h"
+
+#include "controls/opaquelabel.h"
+#include "controls/shapebox.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace raffle {
+
+// The strip's window on the X server, and a graphics context on it that asks for no
+// exposure events: a copy never needs them here, the window's own Expose events say when
+// it lost pixels.
+struct StripScroller::Server {
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t window = 0;
+    xcb_gcontext_t context = 0;
+    std::uint8_t depth = 0;
+    std::size_t largestRequest = 0; // bytes
+    std::vector<std::uint32_t> column;
+
+    ~Server()
+    {
+        if (context)
+            xcb_free_gc(connection, context);
+    }
+
+    // The strip's window when Qt draws on an X server in 32-bit pixels the way QImage's
+    // Format_RGB32 holds them (0x00RRGGBB, least significant byte first); else nothing.
+    static std::unique_ptr<Server> open(QWidget &strip)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return nullptr;
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return nullptr;
+        auto server = std::make_unique<Server>();
+        server->connection = connection;
+        server->window = static_cast<xcb_window_t>(strip.internalWinId());
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, server->window), nullptr);
+        if (!geometry)
+            return nullptr;
+        server->depth = geometry->depth;
+        std::free(geometry);
+        const xcb_setup_t *setup = xcb_get_setup(connection);
+        if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST || server->depth != 24)
+            return nullptr;
+        bool wholeWords = false;
+        for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats)) {
+            if (formats.data->depth == server->depth)
+                wholeWords = formats.data->bits_per_pixel == 32;
+        }
+        if (!wholeWords)
+            return nullptr;
+        server->largestRequest = std::size_t(xcb_get_maximum_request_length(connection)) * 4;
+        server->context = xcb_generate_id(connection);
+        const std::uint32_t noExposures = 0;
+        xcb_create_gc(connection, server->context, server->window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+        server->column.resize(std::size_t(strip.height()));
+        return server;
+    }
+
+    // Rows of `width` pixels, `stride` pixels apart, to the window at (x, y), in as many
+    // requests as the server's largest one needs.
+    void put(const std::uint32_t *pixels, int stride, int x, int y, int width, int height)
+    {
+        const std::size_t rowBytes = std::size_t(width) * 4;
+        const int rowsPerRequest = std::max(1, int((largestRequest - 64) / rowBytes));
+        std::vector<std::uint32_t> rows;
+        for (int row = 0; row < height; row += rowsPerRequest) {
+            const int count = std::min(rowsPerRequest, height - row);
+            const std::uint32_t *data = pixels + std::size_t(row) * std::size_t(stride);
+            if (stride != width) {
+                rows.resize(std::size_t(count) * std::size_t(width));
+                for (int line = 0; line < count; ++line)
+                    std::copy_n(data + std::size_t(line) * std::size_t(stride), width,
+                                rows.data() + std::size_t(line) * std::size_t(width));
+                data = rows.data();
+            }
+            xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, context, std::uint16_t(width),
+                          std::uint16_t(count), std::int16_t(x), std::int16_t(y + row), 0, depth,
+                          std::uint32_t(std::size_t(count) * rowBytes), reinterpret_cast<const std::uint8_t *>(data));
+        }
+    }
+};
+
+StripScroller::StripScroller(ShapeBox &strip, OpaqueLabel &label) : m_strip(strip), m_label(label) {}
+
+StripScroller::~StripScroller() = default;
+
+void StripScroller::scrollLeft()
+{
+    if (!canDrawDirectly()) {
+        if (m_direct)
+            stopDrawingDirectly();
+        m_strip.scroll(-1, 0);
+        return;
+    }
+    if (!m_direct)
+        startDrawingDirectly();
+    // Put elsewhere (the banner's restart) or drawn differently since the last move: the
+    // pixels on screen are not the ones to shift.
+    const bool moved = m_label.x() != m_expectedLeft;
+    const bool changed = lookChanged();
+    m_label.move(m_label.x() - 1, m_label.y());
+    m_expectedLeft = m_label.x();
+    if (changed)
+        renderPictures();
+    if (changed || moved) {
+        drawWhole();
+        return;
+    }
+    const int width = m_strip.width();
+    xcb_copy_area(m_server->connection, m_server->window, m_server->window, m_server->context, 1, 0, 0, 0,
+                  std::uint16_t(width - 1), std::uint16_t(m_strip.height()));
+    drawColumn(width - 1);
+    xcb_flush(m_server->connection);
+}
+
+bool StripScroller::canDrawDirectly()
+{
+    if (!m_serverChecked) {
+        // The strip's window exists once the main window is shown.
+        if (!m_strip.testAttribute(Qt::WA_NativeWindow) || !m_strip.internalWinId())
+            return false;
+        m_serverChecked = true;
+        m_server = Server::open(m_strip);
+    }
+    return m_server && m_strip.isVisible() && m_strip.devicePixelRatioF() == 1.0 &&
+           std::size_t(m_strip.height()) == m_server->column.size() && !coveredByAnotherWindow();
+}
+
+// A copy from under another window finds no pixels to move: the strip is then drawn by Qt,
+// which keeps every pixel of it.
+bool StripScroller::coveredByAnotherWindow() const
+{
+    const QWindow *own = m_strip.window()->windowHandle();
+    const QRect area(m_strip.mapToGlobal(QPoint()), m_strip.size());
+    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](const QWindow *window) {
+        return window != own && window->isVisible() && window->geometry().intersects(area);
+    });
+}
+
+void StripScroller::startDrawingDirectly()
+{
+    m_direct = true;
+    m_strip.setUpdatesEnabled(false);
+    if (QWindow *window = m_strip.windowHandle())
+        window->installEventFilter(this);
+    renderPictures();
+    drawWhole();
+    m_expectedLeft = m_label.x();
+}
+
+void StripScroller::stopDrawingDirectly()
+{
+    m_direct = false;
+    if (QWindow *window = m_strip.windowHandle())
+        window->removeEventFilter(this);
+    m_strip.setUpdatesEnabled(true); // and Qt paints the whole strip again
+}
+
+bool StripScroller::lookChanged() const
+{
+    return m_label.caption() != m_caption || QRect(0, m_label.y(), m_label.width(), m_label.height()) != m_labelPlace ||
+           m_strip.size() != m_stripSize;
+}
+
+void StripScroller::renderPictures()
+{
+    m_caption = m_label.caption();
+    m_labelPlace = QRect(0, m_label.y(), m_label.width(), m_label.height());
+    m_stripSize = m_strip.size();
+    m_stripPicture = QImage(m_strip.size(), QImage::Format_RGB32);
+    m_strip.render(&m_stripPicture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    m_labelPicture = QImage();
+    if (!m_label.size().isEmpty()) {
+        m_labelPicture = QImage(m_label.size(), QImage::Format_RGB32);
+        m_label.render(&m_labelPicture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    }
+}
+
+void StripScroller::drawWhole()
+{
+    QImage whole = m_stripPicture;
+    if (!m_labelPicture.isNull()) {
+        QPainter painter(&whole);
+        painter.drawImage(m_label.pos(), m_labelPicture);
+    }
+    m_server->put(reinterpret_cast<const std::uint32_t *>(whole.constBits()), int(whole.bytesPerLine() / 4), 0, 0,
+                  whole.width(), whole.height());
+    xcb_flush(m_server->connection);
+}
+
+void StripScroller::drawColumn(int x)
+{
+    std::vector<std::uint32_t> &column = m_server->column;
+    const int height = m_strip.height();
+    for (int y = 0; y < height; ++y)
+        column[std::size_t(y)] = reinterpret_cast<const std::uint32_t *>(m_stripPicture.constScanLine(y))[x];
+    const int labelColumn = x - m_label.x();
+    if (!m_labelPicture.isNull() && labelColumn >= 0 && labelColumn < m_labelPicture.width()) {
+        const int top = std::max(0, m_label.y());
+        const int bottom = std::min(height, m_label.y() + m_labelPicture.height());
+        for (int y = top; y < bottom; ++y)
+            column[std::size_t(y)] =
+                reinterpret_cast<const std::uint32_t *>(m_labelPicture.constScanLine(y - m_label.y()))[labelColumn];
+    }
+    m_server->put(column.data(), 1, x, 0, 1, height);
+}
+
+bool StripScroller::eventFilter(QObject *watched, QEvent *event)
+{
+    // Qt paints nothing of the strip while its updates are off: an exposed window is drawn
+    // here, whole.
+    if (m_direct && event->type() == QEvent::Expose && watched == m_strip.windowHandle() &&
+        m_strip.windowHandle()->isExposed())
+        drawWhole();
+    return false;
+}
+
+} // namespace raffle

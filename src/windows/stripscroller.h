@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+namespace raffle {
+
+class OpaqueLabel;
+class ShapeBox;
+
+// Moves the banner strip's picture one pixel to the left, as ShapeBox::scroll(-1, 0) would:
+// the label moves with it and the strip's new right-hand column is drawn. The banner does
+// this a hundred times a second all day.
+//
+// On an X server the strip is a window of its own, and a move is two requests on it: a
+// copy of the window onto itself one pixel to the left (without graphics exposures, so the
+// server sends nothing back) and the new column's forty pixels, taken from Qt's rendering
+// of the strip and of the label. Qt neither paints nor flushes the strip meanwhile (its
+// updates are off, the label only changes place), and the scroller draws the whole strip
+// itself whenever the pixels on screen are not the ones to shift: the window exposed, the
+// caption or the label's size changed, the label put elsewhere. Where a copy cannot show
+// the right pixels (another platform, a screen with another pixel format, another window
+// over the strip), Qt's own scroll does the move and Qt paints the strip.
+class StripScroller : public QObject {
+public:
+    StripScroller(ShapeBox &strip, OpaqueLabel &label);
+    ~StripScroller() override;
+
+    void scrollLeft();
+
+    // Whether the last move drew on the X server itself.
+    bool drawsDirectly() const { return m_direct; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Server;
+
+    bool canDrawDirectly();
+    bool coveredByAnotherWindow() const;
+    void startDrawingDirectly();
+    void stopDrawingDirectly();
+    bool lookChanged() const;
+    void renderPictures();
+    void drawWhole();
+    void drawColumn(int x);
+
+    ShapeBox &m_strip;
+    OpaqueLabel &m_label;
+    std::unique_ptr<Server> m_server; // null until the first move on an X server
+    bool m_serverChecked = false;
+    bool m_direct = false;
+    // What the pictures below were rendered from.
+    std::string m_caption;
+    QRect m_labelPlace; // the label's geometry but for its left edge
+    QSize m_stripSize;
+    int m_expectedLeft = 0;
+    // The strip without its label, and the label, as Qt draws them.
+    QImage m_stripPicture;
+    QImage m_labelPicture;
+};
+
+} // namespace raffle
