@@ -1,5 +1,8 @@
 // In-process costs behind the raffle's start-up, on the offscreen platform: building the
-// main window with every control and panel, and painting it whole.
+// main window, and painting it whole. Warm figures: every iteration after the first finds
+// the pictures decoded once, the font engines made and the style polished, which a real
+// start does not (bench/startup.py measures that); they show what the window's own code
+// costs, not what a start costs.
 
 #include "widgetbenchmarkmain.h"
 
@@ -15,7 +18,8 @@
 
 namespace {
 
-void BM_BuildMainWindow(benchmark::State &state)
+// The public screen, as built before the first frame.
+void BM_WarmBuildMainWindow(benchmark::State &state)
 {
     raffle::SystemClock clock;
     raffle::QtFileDialog chooser;
@@ -24,7 +28,22 @@ void BM_BuildMainWindow(benchmark::State &state)
         benchmark::DoNotOptimize(window.get());
     }
 }
-BENCHMARK(BM_BuildMainWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WarmBuildMainWindow)->Unit(benchmark::kMillisecond);
+
+// The keypad and the operator's panels, as built after the first frame.
+void BM_WarmBuildPanels(benchmark::State &state)
+{
+    raffle::SystemClock clock;
+    raffle::QtFileDialog chooser;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto window = std::make_unique<raffle::MainWindow>(clock, chooser);
+        state.ResumeTiming();
+        window->buildPanels();
+        benchmark::DoNotOptimize(window.get());
+    }
+}
+BENCHMARK(BM_WarmBuildPanels)->Unit(benchmark::kMillisecond);
 
 // Every visible control's paintEvent over the whole 1024 x 768 surface, as at the first frame.
 void BM_PaintMainWindow(benchmark::State &state)
@@ -32,6 +51,7 @@ void BM_PaintMainWindow(benchmark::State &state)
     raffle::SystemClock clock;
     raffle::QtFileDialog chooser;
     raffle::MainWindow window(clock, chooser);
+    window.buildPanels();
     for (auto _ : state) {
         QPixmap frame = window.grab();
         benchmark::DoNotOptimize(frame.cacheKey());

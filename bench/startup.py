@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Start-up of the raffle beside a minimal Qt Widgets program, under one Xvfb.
+"""Start-up of the raffle beside two yardsticks, under one Xvfb.
 
-usage: startup.py RAFFLE_FIRSTFRAME MINIMAL_FIRSTFRAME [RUNS]
+usage: startup.py RAFFLE_FIRSTFRAME MINIMAL_FIRSTFRAME TEXT_FIRSTFRAME [RUNS]
 
-Both programs carry the first-frame probe: each prints one line once its window has
-painted, then ends. A run's time is wall time from launch to that line: the exec, the
-dynamic linking and everything the program does before its first frame. The probe's
-CLOCK_MONOTONIC readings split it into phases: launch to Qt up (linking, QApplication and
-the X connection), Qt up to the first paint (the program's own set-up), the paint itself.
-Runs alternate between the two programs after one discarded warm-up each (font and page
-caches); the report gives medians and the ratio of the medians.
+The yardsticks are a minimal Qt Widgets program that fills its window, and its twin that
+also writes a few lines of Chinese in the raffle's faces: what any program showing that text
+pays (the font configuration, the CJK font files, the glyphs). All three carry the
+first-frame probe: each prints one line once its window has painted, then ends. A run's
+time is wall time from launch to that line: the exec, the dynamic linking and everything
+the program does before its first frame. The probe's CLOCK_MONOTONIC readings split it into
+phases: launch to Qt up (linking, QApplication and the X connection), Qt up to the first
+paint (the program's own set-up), the paint itself.
+After one discarded warm-up each (font and page caches), the runs go in rounds of one run
+of each program, so that the three meet the same machine; the report gives each program's
+minimum, median and maximum, its resident memory at the first frame, and the ratios of the
+raffle's median to each yardstick's.
 """
 
 import os
@@ -21,7 +26,8 @@ import time
 
 from xsession import VirtualScreen
 
-START_GOAL_RATIO = 1.5
+# The raffle's median start against the minimal window's, and against the text twin's.
+GOALS = {"minimal": 1.5, "text": 1.1}
 RUN_TIMEOUT_S = 30
 PHASES = ("qt-up", "set-up", "paint")
 
@@ -52,11 +58,12 @@ def measure(executable, env, cwd):
 
 
 def main(argv):
-    if len(argv) not in (3, 4):
+    if len(argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
-    programs = {"raffle": os.path.abspath(argv[1]), "minimal": os.path.abspath(argv[2])}
-    runs = int(argv[3]) if len(argv) == 4 else 9
+    programs = {"raffle": os.path.abspath(argv[1]), "minimal": os.path.abspath(argv[2]),
+                "text": os.path.abspath(argv[3])}
+    runs = int(argv[4]) if len(argv) == 5 else 20
 
     with VirtualScreen() as screen:
         samples = {name: [] for name in programs}
@@ -72,14 +79,19 @@ def main(argv):
     for name in programs:
         totals = [sample["total"] for sample in samples[name]]
         phases = ", ".join(f"{phase} {median(name, phase):.0f}" for phase in PHASES)
-        print(f"  {name:8} first frame {median(name, 'total'):4.0f} ms (range {min(totals):.0f}-{max(totals):.0f}; "
-              f"{phases} ms), rss {median(name, 'rss') / 1024:.1f} MB")
-    raffle_ms, minimal_ms = median("raffle", "total"), median("minimal", "total")
-    ratio = raffle_ms / minimal_ms
-    verdict = "met" if ratio <= START_GOAL_RATIO else "MISSED"
-    print(f"startup: raffle {raffle_ms:.0f} ms (rss {median('raffle', 'rss') / 1024:.0f} MB), "
-          f"minimal {minimal_ms:.0f} ms (rss {median('minimal', 'rss') / 1024:.0f} MB), "
-          f"ratio {ratio:.2f} (goal <= {START_GOAL_RATIO}: {verdict}), median of {runs} runs each")
+        rss = [sample["rss"] / 1024 for sample in samples[name]]
+        print(f"  {name:8} first frame min/median/max {min(totals):4.0f} / {median(name, 'total'):4.0f} / "
+              f"{max(totals):4.0f} ms ({phases} ms), rss median {statistics.median(rss):.1f} MB "
+              f"(range {min(rss):.1f}-{max(rss):.1f})")
+    raffle_ms = median("raffle", "total")
+    for name, goal in GOALS.items():
+        ratio = raffle_ms / median(name, "total")
+        # Per round: the raffle's run against the yardstick's run beside it.
+        paired = [r["total"] / y["total"] for r, y in zip(samples["raffle"], samples[name])]
+        verdict = "met" if ratio <= goal else "MISSED"
+        print(f"startup: raffle/{name} ratio of medians {ratio:.2f} (goal <= {goal}: {verdict}); "
+              f"paired ratios min/median/max {min(paired):.2f} / {statistics.median(paired):.2f} / "
+              f"{max(paired):.2f}; {runs} rounds")
     return 0
 
 

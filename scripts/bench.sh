@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench) and prints their report: the raffle's
-# start-up beside a minimal Qt Widgets program, then the in-process benchmarks.
-#   RUNS=15 scripts/bench.sh     more start-up runs per program (default 9)
+# start-up beside a minimal Qt Widgets program and its twin that writes Chinese, then the
+# in-process benchmarks.
+#   RUNS=40 scripts/bench.sh     more start-up runs per program (default 20)
 #   STARTS=400 scripts/bench.sh  more starts in the crash count (default 100)
 #   FUZZ_SECONDS=3600 scripts/bench.sh  a longer fuzzing run (default 300 s)
 #   KILLS=50 scripts/bench.sh    fewer kills in the ledger's kill loop (default 500)
@@ -20,7 +21,8 @@ python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 
 echo "== Start-up to the first painted frame (Xvfb 1024x768x24) =="
-"$python" bench/startup.py build-bench/bench/raffle_firstframe build-bench/bench/minimal_firstframe "${RUNS:-9}"
+"$python" bench/startup.py build-bench/bench/raffle_firstframe build-bench/bench/minimal_firstframe \
+    build-bench/bench/text_firstframe "${RUNS:-20}"
 echo
 echo "== Many starts, a few at once (Xvfb) =="
 "$python" bench/start_stress.py build-bench/src/app/raffle "${STARTS:-100}" 4

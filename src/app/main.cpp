@@ -8,10 +8,11 @@
 #include "core/randomgenerator.h"
 #include "ledger/export.h"
 #include "ledger/ledger.h"
-#include "photos/qtcamerasource.h"
+#include "photos/latecamerasource.h"
 #include "photos/timeofday.h"
-#include "presentation/audiooutput.h"
+#include "presentation/lateaudiooutputs.h"
 #include "presentation/mp3player.h"
+#include "program/mediamodule.h"
 #include "program/program.h"
 #include "windows/appearance.h"
 #include "windows/browserview.h"
@@ -184,9 +185,11 @@ int run(int argc, char *argv[], const std::filesystem::path &requestedDataFolder
     raffle::QtFileDialog pictureChooser;
     raffle::QtSaveDialog exportDialog;
     const auto startPage = raffle::makeStartPageLoader();
-    raffle::QtAudioOutputFactory audioOutputs;
+    // Qt Multimedia is loaded once the first frame is out; until then these wait for it.
+    raffle::LateAudioOutputFactory audioOutputs;
     raffle::Mp3Player player(audioOutputs);
-    raffle::QtCameraSource camera(clock);
+    raffle::LateCameraSource camera;
+    raffle::loadMediaModuleAfterFirstFrame(audioOutputs, camera, clock);
     raffle::SystemTimeOfDay timeOfDay;
     raffle::Services services{clock,      random, messages, pictureChooser, exportDialog,
                               *startPage, player, camera,   timeOfDay};

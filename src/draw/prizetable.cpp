@@ -48,8 +48,9 @@ void showPrizeQuantity(MainWindow &window, const ProgramState &state, int slot)
 void showEventPrizes(MainWindow &window, ProgramState &state, const LedgerEvent &event)
 {
     // The operator's form is left as it stands while the panel is open: its edits are the
-    // operator's until applied.
-    const bool formOpen = window.settingsPanel->isVisible();
+    // operator's until applied. A panel not built yet starts with the event's values.
+    const bool formOpen = window.hasPanels() && window.settingsPanel->isVisible();
+    MainWindow::FormValues &form = window.form;
     for (std::size_t slot = 0; slot < 4; ++slot) {
         const LedgerPrize &prize = event.settings.prizes[slot];
         state.prizes[slot] = {prize.name, prize.quantity};
@@ -59,6 +60,12 @@ void showEventPrizes(MainWindow &window, ProgramState &state, const LedgerEvent 
             window.legendPictures[slot]->setPicture(prize.picture);
         if (formOpen)
             continue;
+        if (!window.hasPanels()) {
+            form.prizeNames[slot] = prize.name;
+            form.prizeQuantities[slot] = prize.quantity;
+            form.prizePictures[slot] = prize.picture;
+            continue;
+        }
         window.prizeNameBoxes[slot]->setGbkText(prize.name);
         window.prizeQuantityBoxes[slot]->setGbkText(prize.quantity);
         if (window.settingsPictures[slot]->picture() != prize.picture)
@@ -66,7 +73,9 @@ void showEventPrizes(MainWindow &window, ProgramState &state, const LedgerEvent 
     }
     for (std::size_t slot = 0; slot < 4; ++slot)
         window.legendPictures[slot]->setVisible(!event.settings.prizes[slot].picture.isEmpty());
-    if (!formOpen)
+    if (!window.hasPanels())
+        form.slogan = event.settings.slogan;
+    else if (!formOpen)
         window.sloganBox->setGbkText(event.settings.slogan);
     state.winnerCount = event.winnerCount;
     if (event.winnerCount != 0)

@@ -14,6 +14,9 @@ void showFileNotice(MainWindow &window, const ProgramState &state)
     const std::string &notice = !state.memberFileNotice.empty()  ? state.memberFileNotice
                                 : !state.dailyFileNotice.empty() ? state.dailyFileNotice
                                                                  : state.ledgerNotice;
+    // The panel not built yet shows the notice when it is (the program calls this again).
+    if (!window.fileNotice)
+        return;
     window.fileNotice->setCaption(notice);
     window.fileNotice->setVisible(!notice.empty());
 }

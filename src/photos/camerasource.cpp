@@ -55,6 +55,8 @@ bool CameraSource::showVideoSourceDialog(QWidget *parent)
 void CameraSource::deviceLost()
 {
     releaseVideoSource();
+    if (m_actingFor)
+        m_actingFor->deviceLost();
 }
 
 } // namespace raffle

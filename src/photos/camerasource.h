@@ -67,10 +67,15 @@ protected:
     void deviceLost();
 
 private:
+    // Stands in for a back end loaded after start, and acts through it.
+    friend class LateCameraSource;
+
     QPointer<VideoCaptureView> m_view;
     int m_current = 0;
     bool m_previewOn = false;
     std::chrono::milliseconds m_previewRate{0};
+    // The source this one acts for, told of a lost device too.
+    CameraSource *m_actingFor = nullptr;
 };
 
 } // namespace raffle

@@ -33,7 +33,7 @@ std::string bannerWinnersText(std::int32_t winnerCount)
 
 void updateBannerText(MainWindow &window, ProgramState &state, bool applyWidth)
 {
-    window.bannerLabel->setCaption(window.sloganBox->gbkText() + state.bannerSuffix);
+    window.bannerLabel->setCaption(window.slogan() + state.bannerSuffix);
     if (applyWidth) {
         const auto bytes = static_cast<double>(window.bannerLabel->caption().size());
         setControlWidth(*window.bannerLabel, truncateToInt32(bytes * pixelsPerByte));

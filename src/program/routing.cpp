@@ -27,6 +27,69 @@
 
 namespace raffle {
 
+namespace {
+
+// The routes of the keypad and the operator's panels, which are built after the first frame.
+void connectPanelRoutes(Program &program)
+{
+    MainWindow &window = *program.mainWindow();
+    Services &services = program.services();
+    ProgramState &state = program.state();
+    OpenFiles &files = program.openFiles();
+    Ledger &ledger = program.ledger();
+
+    // 按钮3 .. 按钮12 (digits) and 按钮13 (clear): the card number.
+    for (int digit = 0; digit < 10; ++digit)
+        QObject::connect(window.digitKeys[digit], &QAbstractButton::clicked, &window,
+                         [&window, digit] { appendCardDigit(window, digit); });
+    QObject::connect(window.clearKey, &QAbstractButton::clicked, &window, [&window] { clearCard(window); });
+    // 单选框2 (members) and 单选框1 (everyone) click.
+    QObject::connect(window.membersRadio, &QAbstractButton::clicked, &window,
+                     [&window, &state, &files] { chooseMembersMode(window, state, files); });
+    QObject::connect(window.everyoneRadio, &QAbstractButton::clicked, &window,
+                     [&window, &state] { chooseEveryoneMode(window, state); });
+    // 图片框2 .. 图片框5 double-click: that slot's picture. 按钮14: clear the daily record.
+    // 按钮1: apply, which hands the keyboard back as closing the panel does.
+    for (int slot = 1; slot <= 4; ++slot)
+        QObject::connect(window.settingsPictures[slot - 1], &PictureBox::doubleClicked, &window,
+                         [&window, slot] { choosePrizePicture(window, slot); });
+    QObject::connect(window.clearRecordButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &services] { clearWinningRecord(window, state, services.clock); });
+    QObject::connect(window.applyButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &files, &services, &ledger] {
+                         applySettings(window, state, files, services.clock, ledger);
+                         awaitCard(window, state);
+                     });
+    // 新活动按钮: close the event and open a new one. 导出按钮: the winners list to a workbook.
+    QObject::connect(window.newEventButton, &QAbstractButton::clicked, &window, [&window, &state, &services, &ledger] {
+        startNewEvent(window, state, services.clock, ledger, services.messages);
+    });
+    QObject::connect(window.exportButton, &QAbstractButton::clicked, &window, [&window, &state, &services, &ledger] {
+        exportWinnersList(window, state, services.clock, ledger, services.exportDialog, services.messages);
+    });
+
+    // 按钮15 opens the camera panel; in it 异形框1 takes a snapshot, 异形框2 adjusts the
+    // camera, 异形框3 saves the photo and 图形按钮1 closes the panel.
+    QObject::connect(window.cameraButton, &QAbstractButton::clicked, &window,
+                     [&window, &services] { openCameraPanel(window, services.camera); });
+    QObject::connect(window.snapshotButton, &QAbstractButton::clicked, &window,
+                     [&window, &state] { takeSnapshot(window, state); });
+    QObject::connect(window.adjustButton, &QAbstractButton::clicked, &window,
+                     [&window, &services] { adjustCamera(window, services.camera); });
+    QObject::connect(window.saveButton, &QAbstractButton::clicked, &window, [&window, &state, &services, &ledger] {
+        savePhoto(window, state, services.camera, services.timeOfDay, services.messages, services.clock, ledger);
+        showFileNotice(window, state);
+    });
+    QObject::connect(window.cameraCloseButton, &QAbstractButton::clicked, &window,
+                     [&window, &services] { closeCameraPanel(window, services.camera); });
+
+    // 选择框1 (music check box) click, after the box changed its state: play or stop the tune.
+    QObject::connect(window.musicCheckBox, &QCheckBox::clicked, &window,
+                     [&window, &state, &services] { applyMusicSetting(window, state, services.player); });
+}
+
+} // namespace
+
 void connectRoutes(Program &program)
 {
     MainWindow &window = *program.mainWindow();
@@ -67,10 +130,9 @@ void connectRoutes(Program &program)
         },
         Qt::QueuedConnection);
 
-    // 编辑框9 (card box) touched, or given the focus by the participant: the keypad. 按钮3 .. 按钮12 (digits)
-    // and 按钮13 (clear): the card number. 按钮2 (confirm), or Enter in the card box as a
-    // card reader sends it: the card check. Keys typed while a spin is pending or running
-    // never reach the card box.
+    // 编辑框9 (card box) touched, or given the focus by the participant: the keypad. 按钮2 (confirm), or Enter in the
+    // card box as a card reader sends it: the card check. Keys typed while a spin is pending or running never reach the
+    // card box.
     QObject::connect(window.cardBox, &EditBox::focusGained, &window, [&window](Qt::FocusReason reason) {
         if (focusShowsKeypad(reason))
             showKeypad(window);
@@ -79,76 +141,42 @@ void connectRoutes(Program &program)
         checkCard(window, state, files, services.messages, ledger, services.clock);
     });
     watchCardBox(window, state);
-    for (int digit = 0; digit < 10; ++digit)
-        QObject::connect(window.digitKeys[digit], &QAbstractButton::clicked, &window,
-                         [&window, digit] { appendCardDigit(window, digit); });
-    QObject::connect(window.clearKey, &QAbstractButton::clicked, &window, [&window] { clearCard(window); });
     QObject::connect(window.cardConfirmButton, &QAbstractButton::clicked, &window,
                      [&window, &state, &files, &services, &ledger] {
                          checkCard(window, state, files, services.messages, ledger, services.clock);
                      });
-    // 单选框2 (members) and 单选框1 (everyone) click; 透明标签8 (release spot) double-click.
-    QObject::connect(window.membersRadio, &QAbstractButton::clicked, &window,
-                     [&window, &state, &files] { chooseMembersMode(window, state, files); });
-    QObject::connect(window.everyoneRadio, &QAbstractButton::clicked, &window,
-                     [&window, &state] { chooseEveryoneMode(window, state); });
+    // 透明标签8 (release spot) double-click.
     QObject::connect(window.releaseSpot, &TransparentLabel::doubleClicked, &window,
                      [&window, &state] { releaseStartButton(window, state); });
 
-    // 透明标签1 (settings spot) double-click: the panel opens or closes. 图片框2 .. 图片框5
-    // double-click: that slot's picture. 按钮14: clear the daily record. 按钮1: apply.
-    // Closing the panel, by the spot or by applying, hands the keyboard back to the card box
-    // when the program waits for a card.
+    // 透明标签1 (settings spot) double-click: the panel opens or closes. Closing it, by the
+    // spot or by applying, hands the keyboard back to the card box when the program waits
+    // for a card.
     QObject::connect(window.settingsSpot, &TransparentLabel::doubleClicked, &window,
                      [&window, &state, &files, &ledger] {
                          toggleSettingsPanel(window, state, files, ledger);
                          awaitCard(window, state);
                      });
-    for (int slot = 1; slot <= 4; ++slot)
-        QObject::connect(window.settingsPictures[slot - 1], &PictureBox::doubleClicked, &window,
-                         [&window, slot] { choosePrizePicture(window, slot); });
-    QObject::connect(window.clearRecordButton, &QAbstractButton::clicked, &window,
-                     [&window, &state, &services] { clearWinningRecord(window, state, services.clock); });
-    QObject::connect(window.applyButton, &QAbstractButton::clicked, &window,
-                     [&window, &state, &files, &services, &ledger] {
-                         applySettings(window, state, files, services.clock, ledger);
-                         awaitCard(window, state);
-                     });
-    // 新活动按钮: close the event and open a new one. 导出按钮: the winners list to a workbook.
-    QObject::connect(window.newEventButton, &QAbstractButton::clicked, &window, [&window, &state, &services, &ledger] {
-        startNewEvent(window, state, services.clock, ledger, services.messages);
-    });
-    QObject::connect(window.exportButton, &QAbstractButton::clicked, &window, [&window, &state, &services, &ledger] {
-        exportWinnersList(window, state, services.clock, ledger, services.exportDialog, services.messages);
-    });
-
-    // 按钮15 opens the camera panel; in it 异形框1 takes a snapshot, 异形框2 adjusts the
-    // camera, 异形框3 saves the photo and 图形按钮1 closes the panel.
-    QObject::connect(window.cameraButton, &QAbstractButton::clicked, &window,
-                     [&window, &services] { openCameraPanel(window, services.camera); });
-    QObject::connect(window.snapshotButton, &QAbstractButton::clicked, &window,
-                     [&window, &state] { takeSnapshot(window, state); });
-    QObject::connect(window.adjustButton, &QAbstractButton::clicked, &window,
-                     [&window, &services] { adjustCamera(window, services.camera); });
-    QObject::connect(window.saveButton, &QAbstractButton::clicked, &window, [&window, &state, &services, &ledger] {
-        savePhoto(window, state, services.camera, services.timeOfDay, services.messages, services.clock, ledger);
-        showFileNotice(window, state);
-    });
-    QObject::connect(window.cameraCloseButton, &QAbstractButton::clicked, &window,
-                     [&window, &services] { closeCameraPanel(window, services.camera); });
 
     // 时钟1 (banner timer) tick: one pixel to the left.
     QObject::connect(&window, &MainWindow::bannerTick, &window, [&window] { scrollBanner(window); });
 
-    // 选择框1 (music check box) click, after the box changed its state: play or stop the tune.
-    QObject::connect(window.musicCheckBox, &QCheckBox::clicked, &window,
-                     [&window, &state, &services] { applyMusicSetting(window, state, services.player); });
     // 图形按钮2 (exit) click: end at once, every event loop (an announcement's wait included)
     // with exit code 0.
     QObject::connect(window.exitButton, &QAbstractButton::clicked, &window, [] { QCoreApplication::exit(0); });
     // 图片框1 (about badge) left button pressed: the maker's notice.
     QObject::connect(window.aboutBadge, &PictureBox::leftPressed, &window,
                      [&window, &services] { showAbout(window, services.messages); });
+
+    // The panels, once built: their routes, and the red line they show.
+    if (window.hasPanels()) {
+        connectPanelRoutes(program);
+        return;
+    }
+    QObject::connect(&window, &MainWindow::panelsBuilt, &window, [&program, &window, &state] {
+        connectPanelRoutes(program);
+        showFileNotice(window, state);
+    });
 }
 
 } // namespace raffle

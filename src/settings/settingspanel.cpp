@@ -146,10 +146,16 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
 void showResumedEvent(MainWindow &window, ProgramState &state, const LedgerEvent &event)
 {
     const LedgerSettings &settings = event.settings;
-    window.sloganBox->setGbkText(settings.slogan);
-    window.membersRadio->setChecked(settings.membersMode);
-    window.everyoneRadio->setChecked(!settings.membersMode);
-    window.musicCheckBox->setChecked(settings.music);
+    if (window.hasPanels()) {
+        window.sloganBox->setGbkText(settings.slogan);
+        window.membersRadio->setChecked(settings.membersMode);
+        window.everyoneRadio->setChecked(!settings.membersMode);
+        window.musicCheckBox->setChecked(settings.music);
+    } else {
+        window.form.slogan = settings.slogan;
+        window.form.membersMode = settings.membersMode;
+        window.form.music = settings.music;
+    }
     showEventPrizes(window, state, event);
 }
 

@@ -13,11 +13,20 @@ namespace raffle::build {
 
 enum class Face { YaHei, SongTi };
 
-// The faces named in the design. They resolve to installed CJK faces through the font
-// substitutions made at start-up.
+// The installed family a design face is drawn in ("Noto Sans CJK SC"), or empty when none
+// of its metric-compatible families is installed (appearance.cpp). Needs the application
+// object.
+QString installedFamily(Face face);
+
+// The faces named in the design, asked for by the installed family they resolve to: a name
+// that is not installed costs a round of fallback queries each time a font engine is made.
+// The design's name follows, resolved through the substitutions made at start-up.
 inline QFont font(Face face, int pixels, bool bold = false)
 {
-    QFont result(face == Face::YaHei ? QStringLiteral("微软雅黑") : QStringLiteral("宋体"));
+    const QString design = face == Face::YaHei ? QStringLiteral("微软雅黑") : QStringLiteral("宋体");
+    QFont result(design);
+    if (const QString installed = installedFamily(face); !installed.isEmpty())
+        result.setFamilies({installed, design});
     result.setPixelSize(pixels);
     result.setWeight(bold ? QFont::Bold : QFont::Normal);
     return result;

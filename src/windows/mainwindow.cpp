@@ -2,6 +2,7 @@
 
 #include "controls/animationbox.h"
 #include "controls/colours.h"
+#include "controls/editbox.h"
 #include "controls/opaquelabel.h"
 #include "controls/picturebox.h"
 #include "controls/shapebox.h"
@@ -16,6 +17,7 @@
 #include "windows/stripscroller.h"
 #include "windows/windowtitle.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -26,7 +28,7 @@ namespace raffle {
 using namespace build;
 
 MainWindow::MainWindow(Clock &clock, FileDialog &chooser, QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), pictureChooser(chooser)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), pictureChooser(chooser), m_clock(clock)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QString());
@@ -47,19 +49,66 @@ MainWindow::MainWindow(Clock &clock, FileDialog &chooser, QWidget *parent)
     bannerTimer = clock.createTimer([this] { emit bannerTick(); });
     powerTimer = clock.createTimer([this] { emit powerTick(); });
 
+    form.prizeNames = {gbk::encodeOrEmpty(ui("钻石会员")), gbk::encodeOrEmpty(ui("上网费30元")),
+                       gbk::encodeOrEmpty(ui("上网费5元")), gbk::encodeOrEmpty(ui("香浓咖啡"))};
+    form.prizeQuantities = {"1", "1", "1", "1"};
+    form.slogan = gbk::encodeOrEmpty(ui("本次活动由岚溪传媒友情赞助."));
+
     buildScreen();
     wheelBox->setClock(clock);
     buildLegend();
     buildCardEntry();
-    buildSettingsPanel();
-    buildCameraPanel();
     applyStackingOrder();
     // An animated prize picture keeps the program's time like every other animation.
     for (PictureBox *picture : findChildren<PictureBox *>())
         picture->setClock(clock);
+    // Input that arrives before the panels are built builds them first: every handler may
+    // count on them.
+    qApp->installEventFilter(this);
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::buildPanels()
+{
+    if (hasPanels())
+        return;
+    qApp->removeEventFilter(this);
+    buildKeypad();
+    buildSettingsPanel();
+    buildCameraPanel();
+    applyStackingOrder();
+    for (QWidget *panel : {static_cast<QWidget *>(settingsPanel), static_cast<QWidget *>(cameraPanel)}) {
+        for (PictureBox *picture : panel->findChildren<PictureBox *>())
+            picture->setClock(m_clock);
+    }
+    emit panelsBuilt();
+}
+
+std::string MainWindow::slogan() const
+{
+    return sloganBox ? sloganBox->gbkText() : form.slogan;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::ShortcutOverride:
+        buildPanels();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void MainWindow::buildScreen()
 {
@@ -170,6 +219,11 @@ void MainWindow::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), colours::face);
     if (!m_background.isNull())
         painter.drawTiledPixmap(rect(), m_background);
+    if (!m_painted) {
+        m_painted = true;
+        // This paint ends by sending the frame: the hidden panels follow it, out of its way.
+        QMetaObject::invokeMethod(this, &MainWindow::buildPanels, Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::showEvent(QShowEvent *event)

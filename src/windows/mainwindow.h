@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
+#include <QByteArray>
+
 #include <array>
 #include <memory>
+#include <string>
 
 class QGroupBox;
 class QPushButton;
@@ -32,11 +35,35 @@ class VideoCaptureView;
 // The public screen with the operator's hidden panels. Every control is a child widget
 // whose objectName is its control name; the members below name them by role. The
 // window computes nothing: handlers of the subsystems act on these controls.
+//
+// The public screen is built with the window. The keypad, the settings panel and the
+// camera panel, hidden at start, are built once the first frame is out (buildPanels(),
+// called by the window itself), or earlier when input arrives before; until then their
+// members are null and the settings panel's values live in `form`.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     MainWindow(Clock &clock, FileDialog &pictureChooser, QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // Builds the keypad, the settings panel and the camera panel, each hidden, the settings
+    // panel holding the values in `form`; then raises panelsBuilt(). Does nothing the
+    // second time.
+    void buildPanels();
+    bool hasPanels() const { return settingsPanel != nullptr; }
+
+    // The settings panel's values while it is not built yet, GBK: what its boxes start with.
+    struct FormValues {
+        std::array<std::string, 4> prizeNames;
+        std::array<std::string, 4> prizeQuantities;
+        std::array<QByteArray, 4> prizePictures;
+        std::string slogan;
+        bool membersMode = false;
+        bool music = false;
+    };
+    FormValues form;
+    // The slogan the banner shows: the slogan box's text, or the form's before it is built.
+    std::string slogan() const;
 
     // The public screen.
     AnimationBox *wheelBox = nullptr;                // 动画框1
@@ -104,6 +131,8 @@ public:
     FileDialog &pictureChooser;         // 通用对话框1
 
 signals:
+    // The panels exist from now on.
+    void panelsBuilt();
     // The mouse moved over the window's own surface, not over any child control.
     void surfaceMouseMoved();
     void bannerTick();
@@ -114,16 +143,20 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildScreen();
     void buildLegend();
     void buildCardEntry();
+    void buildKeypad();
     void buildSettingsPanel();
     void buildCameraPanel();
     void applyStackingOrder();
 
+    Clock &m_clock;
     QPixmap m_background;
+    bool m_painted = false;
 };
 
 } // namespace raffle

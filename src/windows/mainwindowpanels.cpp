@@ -60,7 +60,8 @@ void blackText(QWidget *widget)
     widget->setPalette(colours);
 }
 
-EditBox *editBox(QWidget *parent, const char *name, QRect place, const char *text, const QFont &face = defaultFont())
+EditBox *editBox(QWidget *parent, const char *name, QRect place, const std::string &text,
+                 const QFont &face = defaultFont())
 {
     // An edit box lays its text out as soon as it exists and whenever its font changes.
     // Given its own font before it joins its container, it never lays out in the
@@ -70,7 +71,7 @@ EditBox *editBox(QWidget *parent, const char *name, QRect place, const char *tex
     box->setParent(parent);
     box->setObjectName(ui(name));
     box->setGeometry(place);
-    box->setGbkText(gbk::encodeOrEmpty(ui(text)));
+    box->setGbkText(text);
     box->setFocusPolicy(Qt::StrongFocus);
     QPalette colours = box->palette();
     colours.setColor(QPalette::Base, colours::white);
@@ -90,14 +91,17 @@ void MainWindow::buildCardEntry()
     cardPrompt->setAlignment(Qt::AlignCenter);
     cardPrompt->hide();
 
-    cardBox = editBox(this, "编辑框9", {696, 197, 208, 32}, "", build::font(Face::YaHei, 19));
+    cardBox = editBox(this, "编辑框9", {696, 197, 208, 32}, std::string(), build::font(Face::YaHei, 19));
     cardBox->setAlignment(Qt::AlignCenter);
     cardBox->setMaxBytes(18);
     cardBox->hide();
 
     cardConfirmButton = pushButton(this, "按钮2", {910, 198, 64, 32}, "确定", build::font(Face::YaHei, 21));
     cardConfirmButton->hide();
+}
 
+void MainWindow::buildKeypad()
+{
     keypad = make<ShapeBox>(this, "外形框10", 720, 240, 144, 144);
     keypad->setShape(ShapeBox::Shape::Rectangle);
     keypad->setBackgroundColor(colours::panel);
@@ -146,6 +150,8 @@ void MainWindow::buildSettingsPanel()
     for (int slot = 0; slot < 4; ++slot) {
         auto *picture = make<PictureBox>(panel, pictureNames[slot], 72, pictureTops[slot], 25, 25);
         picture->setBorder(PictureBox::Border::Single);
+        if (!form.prizePictures[slot].isEmpty())
+            picture->setPicture(form.prizePictures[slot]);
         settingsPictures[slot] = picture;
     }
 
@@ -157,8 +163,7 @@ void MainWindow::buildSettingsPanel()
 
     sloganGroup =
         groupBox(panel, "分组框3", {13, 245, 272, 72}, "屏幕下方广告语", build::font(Face::SongTi, 19), colours::black);
-    sloganBox = editBox(sloganGroup, "编辑框10", {10, 32, 253, 32}, "本次活动由岚溪传媒友情赞助.",
-                        build::font(Face::SongTi, 16));
+    sloganBox = editBox(sloganGroup, "编辑框10", {10, 32, 253, 32}, form.slogan, build::font(Face::SongTi, 16));
     sloganBox->setAlignment(Qt::AlignCenter);
     sloganBox->setMaxBytes(28);
 
@@ -168,6 +173,7 @@ void MainWindow::buildSettingsPanel()
     musicCheckBox->setText(ui("播放背景音乐"));
     musicCheckBox->setFont(build::font(Face::SongTi, 16));
     musicCheckBox->setFocusPolicy(Qt::StrongFocus);
+    musicCheckBox->setChecked(form.music);
     blackText(musicCheckBox);
 
     applyButton = pushButton(panel, "按钮1", {5, 547, 286, 51}, "确定设置", build::font(Face::SongTi, 29, true));
@@ -183,7 +189,8 @@ void MainWindow::buildSettingsPanel()
         radio->setFocusPolicy(Qt::StrongFocus);
         blackText(radio);
     }
-    everyoneRadio->setChecked(true);
+    membersRadio->setChecked(form.membersMode);
+    everyoneRadio->setChecked(!form.membersMode);
 
     // Opaque, so that it covers the picture hint's last, cut-off character it lies across.
     fileNotice = make<OpaqueLabel>(panel, "文件提示", 6, 172, 284, 12);
@@ -202,14 +209,14 @@ void MainWindow::buildSettingsPanel()
     // Names at most 12 bytes (six Chinese characters); quantities in integer mode.
     const char *nameBoxes[4] = {"编辑框1", "编辑框3", "编辑框5", "编辑框7"};
     const char *quantityBoxes[4] = {"编辑框2", "编辑框4", "编辑框6", "编辑框8"};
-    const char *designNames[4] = {"钻石会员", "上网费30元", "上网费5元", "香浓咖啡"};
     const int rowTops[4] = {62, 90, 118, 146};
     for (int slot = 0; slot < 4; ++slot) {
         const QRect namePlace = slot == 0 ? QRect(119, 62, 89, 24) : QRect(120, rowTops[slot], 88, 24);
-        EditBox *name = editBox(panel, nameBoxes[slot], namePlace, designNames[slot]);
+        EditBox *name = editBox(panel, nameBoxes[slot], namePlace, form.prizeNames[slot]);
         name->setMaxBytes(12);
         prizeNameBoxes[slot] = name;
-        EditBox *quantity = editBox(panel, quantityBoxes[slot], {228, rowTops[slot], 48, 24}, "1");
+        EditBox *quantity =
+            editBox(panel, quantityBoxes[slot], {228, rowTops[slot], 48, 24}, form.prizeQuantities[slot]);
         quantity->setIntegerMode(true);
         prizeQuantityBoxes[slot] = quantity;
     }
@@ -278,7 +285,10 @@ void MainWindow::applyStackingOrder()
 {
     // Front to back: a control earlier in a list is drawn over every later one and gets
     // the mouse first. Raising from the back to the front builds that order.
+    // Panels not built yet are left out; they are stacked when they are built.
     const auto stack = [](QWidget *container, std::initializer_list<const char *> frontToBack) {
+        if (!container)
+            return;
         std::vector<const char *> names(frontToBack);
         for (auto it = names.rbegin(); it != names.rend(); ++it) {
             if (QWidget *child = container->findChild<QWidget *>(ui(*it), Qt::FindDirectChildrenOnly))

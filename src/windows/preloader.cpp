@@ -21,18 +21,20 @@ StartupPreloader::StartupPreloader()
     //   From then on the loader guards itself.
     QThread::currentThread();
     QImageReader::supportedImageFormats();
-    // The big pictures first: the window background and the wheel are the costliest
-    // decodes and are needed first.
-    art::announcePreload({art::mainBackground, art::wheel, art::pointer, art::startNormal, art::startHover,
+    // In the order the main window asks for them: the icon (small, and asked for first, so
+    // the window never waits behind the big decodes for it), then the window background and
+    // the wheel, the costliest decodes.
+    art::announcePreload({art::icon, art::mainBackground, art::wheel, art::pointer, art::startNormal, art::startHover,
                           art::startDisabled, art::powerCover, art::powerScale, art::closeNormal, art::closeHover,
-                          art::capsuleStrip, art::icon});
+                          art::capsuleStrip});
     m_thread = std::thread([] {
+        art::preload(art::icon);
         art::preload(art::mainBackground);
         art::preload(art::wheel);
         // Reading the font configuration is a good part of the first text layout.
         FcInit();
         for (const char *name : {art::pointer, art::startNormal, art::startHover, art::startDisabled, art::powerCover,
-                                 art::powerScale, art::closeNormal, art::closeHover, art::capsuleStrip, art::icon})
+                                 art::powerScale, art::closeNormal, art::closeHover, art::capsuleStrip})
             art::preload(name);
     });
 }

@@ -138,11 +138,15 @@ class XSession:
         self.sound_server.send_signal(signal.SIGSTOP)
 
     def install_program(self, executable):
-        """Copies the executable, and the sound folder beside it, into a fresh folder of its
+        """Copies the executable, its media module and the sound folder beside it, into a fresh folder of its
         own, so that the files the program keeps beside itself land there; returns the copy."""
         folder = tempfile.mkdtemp(prefix="program-", dir=self.workdir)
         copy = os.path.join(folder, os.path.basename(executable))
         shutil.copy2(executable, copy)
+        # The module the program loads after its first frame: the sound output and the camera.
+        module = os.path.join(os.path.dirname(executable), "raffle_media.so")
+        if os.path.exists(module):
+            shutil.copy2(module, folder)
         sounds = os.path.join(os.path.dirname(executable), "sound")
         if os.path.isdir(sounds):
             shutil.copytree(sounds, os.path.join(folder, "sound"))

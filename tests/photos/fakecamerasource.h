@@ -59,6 +59,8 @@ public:
     }
     // The step the next delivered frame will have.
     int nextStep() const { return m_step; }
+    // The connected device goes away (unplugged, a stream error).
+    void loseDevice() { deviceLost(); }
 
 protected:
     bool connectDevice(int index) override

@@ -6,7 +6,10 @@
 #include "controls/editbox.h"
 #include "controls/memobox.h"
 #include "controls/opaquelabel.h"
+#include "controls/picturebox.h"
+#include "controls/shapebox.h"
 #include "controls/shapedbutton.h"
+#include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
 #include "windows/appearance.h"
@@ -14,9 +17,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace raffle;
@@ -179,6 +184,10 @@ private slots:
     void mainWindowFrame();
     void congratulationWindow();
     void nothingElseIsNamedTwice();
+    void panelsFollowTheFirstFrame();
+    void inputBeforeThePanelsBuildsThemFirst_data();
+    void inputBeforeThePanelsBuildsThemFirst();
+    void panelsStartWithTheFormsValues();
 
 private:
     // The window as created, before its creation sequence moves the banner.
@@ -198,6 +207,7 @@ void TestControlTable::init()
     m_chooser = std::make_unique<testing::FakeFileDialog>();
     m_window = std::make_unique<MainWindow>(*m_clock, *m_chooser);
     m_window->show();
+    QVERIFY(QTest::qWaitFor([this] { return m_window->hasPanels(); }));
 }
 
 void TestControlTable::cleanup()
@@ -317,6 +327,99 @@ void TestControlTable::nothingElseIsNamedTwice()
         seen.insert(name);
     }
     QCOMPARE(seen.size(), int(std::size(mainWindowRows)));
+}
+
+void TestControlTable::panelsFollowTheFirstFrame()
+{
+    MainWindow window(*m_clock, *m_chooser);
+    QSignalSpy built(&window, &MainWindow::panelsBuilt);
+    QVERIFY(!window.hasPanels());
+    QVERIFY(!window.keypad && !window.settingsPanel && !window.cameraPanel);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.hasPanels());
+    QCOMPARE(built.count(), 1);
+    QVERIFY(window.keypad && window.cameraPanel && window.cameraView);
+    // Built hidden.
+    QVERIFY(window.keypad->isHidden());
+    QVERIFY(window.settingsPanel->isHidden());
+    QVERIFY(window.cameraPanel->isHidden());
+    window.buildPanels();
+    QCOMPARE(built.count(), 1);
+}
+
+void TestControlTable::inputBeforeThePanelsBuildsThemFirst_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("mouse move") << int(QEvent::MouseMove);
+    QTest::newRow("mouse press") << int(QEvent::MouseButtonPress);
+    QTest::newRow("double click") << int(QEvent::MouseButtonDblClick);
+    QTest::newRow("key press") << int(QEvent::KeyPress);
+}
+
+void TestControlTable::inputBeforeThePanelsBuildsThemFirst()
+{
+    QFETCH(int, type);
+    MainWindow window(*m_clock, *m_chooser);
+    // What a handler of the event finds: the panels, already there.
+    bool panelsAtDelivery = false;
+    struct Watch : QObject {
+        MainWindow &window;
+        bool &seen;
+        Watch(MainWindow &w, bool &s) : window(w), seen(s) {}
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::Paint)
+                seen = window.hasPanels();
+            return false;
+        }
+    } watch(window, panelsAtDelivery);
+    window.startButton->installEventFilter(&watch);
+    if (type == QEvent::KeyPress) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+        QApplication::sendEvent(window.startButton, &key);
+    } else {
+        const QPointF at(5, 5);
+        QMouseEvent mouse(QEvent::Type(type), at, window.startButton->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.startButton, &mouse);
+    }
+    QVERIFY(panelsAtDelivery);
+    QVERIFY(window.hasPanels());
+}
+
+void TestControlTable::panelsStartWithTheFormsValues()
+{
+    MainWindow window(*m_clock, *m_chooser);
+    // The design's values until something is written.
+    QCOMPARE(window.slogan(), "本次活动由岚溪传媒友情赞助."_gbk);
+    window.form.prizeNames[1] = "咖啡"_gbk;
+    window.form.prizeQuantities[3] = "7";
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(qRgb(200, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "PNG"));
+    window.form.prizePictures[2] = png;
+    window.form.slogan = "欢迎光临!"_gbk;
+    window.form.membersMode = true;
+    window.form.music = true;
+    QCOMPARE(window.slogan(), "欢迎光临!"_gbk);
+    window.buildPanels();
+    QCOMPARE(window.prizeNameBoxes[0]->gbkText(), "钻石会员"_gbk);
+    QCOMPARE(window.prizeNameBoxes[1]->gbkText(), "咖啡"_gbk);
+    QCOMPARE(window.prizeQuantityBoxes[0]->gbkText(), std::string("1"));
+    QCOMPARE(window.prizeQuantityBoxes[3]->gbkText(), std::string("7"));
+    QVERIFY(!window.settingsPictures[1]->hasPicture());
+    QCOMPARE(window.settingsPictures[2]->picture(), png);
+    QCOMPARE(window.sloganBox->gbkText(), "欢迎光临!"_gbk);
+    QVERIFY(window.membersRadio->isChecked());
+    QVERIFY(!window.everyoneRadio->isChecked());
+    QVERIFY(window.musicCheckBox->isChecked());
+    // From now on the banner reads the box.
+    window.sloganBox->setGbkText("谢谢"_gbk);
+    QCOMPARE(window.slogan(), "谢谢"_gbk);
 }
 
 QTEST_MAIN(TestControlTable)

@@ -32,7 +32,7 @@ inline std::unique_ptr<TestProgram> startIn(const QTemporaryDir &folder, std::ui
     if (!test->program.start(folder.filePath(QStringLiteral("raffle"))))
         return nullptr;
     test->window().activateWindow();
-    if (!QTest::qWaitForWindowActive(&test->window()))
+    if (!QTest::qWaitForWindowActive(&test->window()) || !test->waitForPanels())
         return nullptr;
     test->random.seed(seed);
     return test;

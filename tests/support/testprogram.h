@@ -74,13 +74,20 @@ struct TestProgram {
     Program program{services};
     QTemporaryDir programFolder;
 
-    // Starts the program as if its executable lay in a fresh, empty folder.
-    bool start() { return program.start(programFolder.filePath(QStringLiteral("raffle"))); }
+    // Starts the program as if its executable lay in a fresh, empty folder, and waits until
+    // its window has built the panels it builds after the first frame.
+    bool start() { return program.start(programFolder.filePath(QStringLiteral("raffle"))) && waitForPanels(); }
     // The same in a subfolder of that folder, made here under the given name.
     bool startIn(const QString &folderName)
     {
         const QDir folder(programFolder.path());
-        return folder.mkpath(folderName) && program.start(folder.filePath(folderName + QStringLiteral("/raffle")));
+        return folder.mkpath(folderName) && program.start(folder.filePath(folderName + QStringLiteral("/raffle"))) &&
+               waitForPanels();
+    }
+    // The keypad and the operator's panels exist once the window's first frame is out.
+    bool waitForPanels()
+    {
+        return QTest::qWaitFor([this] { return window().hasPanels(); });
     }
     // The same, with the window made active, as the kiosk screen makes itself (focus
     // events only arrive in an active window).
