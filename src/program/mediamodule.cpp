@@ -53,8 +53,13 @@ private:
 
 QStringList mediaModulePaths()
 {
+    // Beside the program (a build or a portable copy), then where an installation puts it
+    // relative to the program (bin/ and lib/raffle/ under one prefix, whatever the prefix the
+    // build was configured with), then under the configured prefix.
     const QString folder = QCoreApplication::applicationDirPath();
     return {folder + QStringLiteral("/raffle_media.so"),
+            folder + QStringLiteral("/../") + QStringLiteral(RAFFLE_INSTALL_RELATIVE_LIBDIR) +
+                QStringLiteral("/raffle/raffle_media.so"),
             QStringLiteral(RAFFLE_INSTALL_LIBDIR) + QStringLiteral("/raffle/raffle_media.so")};
 }
 

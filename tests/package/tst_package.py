@@ -155,6 +155,11 @@ def draw_as_user(user):
         winners, awards, landings = ledger_counts(data_folder)
         if landings != 1:
             raise TestFailure(f"the user's ledger holds {landings} landings after one draw")
+        # The sound and the camera come from the installed media module, loaded after the
+        # first frame: without it the raffle runs silent and without a camera.
+        with open(f"/proc/{program.process.pid}/maps") as maps:
+            if "/raffle_media.so" not in maps.read():
+                raise TestFailure("the installed raffle did not load its media module")
         session.run("xdotool", "key", "Escape")
         expect_exit_zero(program, "Escape in the installed raffle")
     strays = [path for folder in ("/usr/bin", "/usr/share/raffle", "/usr/lib/raffle", "/usr/libexec/raffle")
