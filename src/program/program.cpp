@@ -116,20 +116,21 @@ std::string kioskName(const ProgramState &state)
     return gbk::encodeEncodable(name.isEmpty() ? QSysInfo::machineHostName() : name);
 }
 
-std::string ledgerSpec(const ProgramState &state)
+std::string ledgerSetting(const ProgramState &state)
 {
-    if (const QByteArray spec = qgetenv("RAFFLE_LEDGER"); !spec.trimmed().isEmpty())
-        return spec.trimmed().toStdString();
+    if (const QByteArray fromEnvironment = qgetenv("RAFFLE_LEDGER"); !fromEnvironment.trimmed().isEmpty())
+        return fromEnvironment.trimmed().toStdString();
     const QSettings settings(qtPath(state.dataDirectory / "raffle.ini"), QSettings::IniFormat);
     // An unquoted value with commas reads as a list: a connection string may hold commas.
     const QVariant value = settings.value(QStringLiteral("ledger"));
-    const QString spec = value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
-    return spec.trimmed().toUtf8().toStdString();
+    const QString fromFile =
+        value.typeId() == QMetaType::QStringList ? value.toStringList().join(u',') : value.toString();
+    return fromFile.trimmed().toUtf8().toStdString();
 }
 
 std::unique_ptr<Ledger> openProgramLedger(const ProgramState &state, const Clock &clock)
 {
-    return openLedger(ledgerSpec(state), ledgerPath(state), kioskName(state), clock);
+    return openLedger(ledgerSetting(state), ledgerPath(state), kioskName(state), clock);
 }
 
 void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services)

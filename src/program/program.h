@@ -86,9 +86,9 @@ std::string kioskName(const ProgramState &state);
 // Which ledger keeps the event: RAFFLE_LEDGER in the environment, else "ledger=" in
 // raffle.ini in the data folder. Empty: the kiosk's own file (ledgerPath); otherwise a
 // libpq connection string naming the server that several kiosks share.
-std::string ledgerSpec(const ProgramState &state);
+std::string ledgerSetting(const ProgramState &state);
 
-// The ledger that ledgerSpec names, under the kiosk's name.
+// The ledger that ledgerSetting names, under the kiosk's name.
 std::unique_ptr<Ledger> openProgramLedger(const ProgramState &state, const Clock &clock);
 
 // The main window's creation sequence, in its fixed order: the hidden browser's start
