@@ -26,7 +26,7 @@ import os
 import subprocess
 import sys
 
-from xsession import REQUIRED_TOOLS, SKIP_WITHOUT, SKIPPED, TestFailure, XSession, missing
+from xsession import SkipTest, TestFailure, run_in_session
 from tst_wholeprogram import apply_settings, draw, ledger_counts, open_panel, start_and_wait_drawn
 
 MEMBER_FILE = "会员资料.txt"
@@ -36,10 +36,6 @@ VERSION = "raffle 0.1"
 _CLONE_NEWNS = 0x00020000
 _MS_REC, _MS_PRIVATE = 0x4000, 0x40000
 _libc = ctypes.CDLL(None, use_errno=True)
-
-
-class Skip(Exception):
-    pass
 
 
 def listing(folder):
@@ -114,7 +110,7 @@ def make_read_only(folder):
         subprocess.run(["mount", "--bind", "-o", "ro", folder, folder], check=True, timeout=20)
         return lambda: subprocess.run(["umount", folder], check=True, timeout=20)
     if os.geteuid() == 0:
-        raise Skip("root without the right to mount (a container?): no folder can be made read-only for root")
+        raise SkipTest("root without the right to mount (a container?): no folder can be made read-only for root")
     os.chmod(folder, 0o555)
     return lambda: os.chmod(folder, 0o755)
 
@@ -171,23 +167,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     executable, case = os.path.abspath(argv[1]), argv[2]
-    if missing(SKIP_WITHOUT):
-        print("skipped: missing " + ", ".join(missing(SKIP_WITHOUT)))
-        return SKIPPED
-    if missing(REQUIRED_TOOLS):
-        print(f"FAIL {case}: missing " + ", ".join(missing(REQUIRED_TOOLS)))
-        return 1
-    try:
-        with XSession() as session:
-            CASES[case](session, executable)
-    except TestFailure as failure:
-        print(f"FAIL data-folder {case}: {failure}")
-        return 1
-    except Skip as reason:
-        print(f"skipped: {reason}")
-        return SKIPPED
-    print(f"PASS data-folder {case}")
-    return 0
+    return run_in_session(f"data-folder {case}", CASES[case], executable)
 
 
 if __name__ == "__main__":

@@ -19,7 +19,7 @@ import shutil
 import subprocess
 import sys
 
-from xsession import REQUIRED_TOOLS, SKIP_WITHOUT, SKIPPED, TestFailure, XSession, missing, near, poll
+from xsession import TestFailure, near, poll, run_in_session
 from tst_wholeprogram import (UI_TIMEOUT_S, apply_settings, choose_members, enter_card, expect_screen,
                               open_panel, read_bytes, start_and_wait_drawn, start_button_is_coloured,
                               start_button_is_grey)
@@ -132,21 +132,7 @@ def main(argv):
     if len(argv) != 2:
         print(__doc__, file=sys.stderr)
         return 2
-    executable = os.path.abspath(argv[1])
-    if missing(SKIP_WITHOUT):
-        print("skipped: missing " + ", ".join(missing(SKIP_WITHOUT)))
-        return SKIPPED
-    if missing(REQUIRED_TOOLS):
-        print("FAIL program-folder: missing " + ", ".join(missing(REQUIRED_TOOLS)))
-        return 1
-    try:
-        with XSession() as session:
-            run(session, executable)
-    except TestFailure as failure:
-        print(f"FAIL program-folder: {failure}")
-        return 1
-    print("PASS program-folder")
-    return 0
+    return run_in_session("program-folder", run, os.path.abspath(argv[1]))
 
 
 if __name__ == "__main__":

@@ -26,7 +26,7 @@ from tst_wholeprogram import (QUANTITY_BOXES, RELEASE_SPOT, SETTINGS_SPOT, apply
                               choose_members, close_message_box, draw, enter_card, expect_screen, open_panel,
                               panel_is_open, replace_text, save_screen, start_and_wait_drawn, start_button_is_coloured,
                               start_button_is_grey)
-from xsession import REQUIRED_TOOLS, SKIP_WITHOUT, SKIPPED, TestFailure, XSession, missing
+from xsession import SKIPPED, TestFailure, XSession, run_reported
 
 # The legend's name labels, slot 1 .. 4 (left, top, right, bottom), and the panel's quantity boxes.
 LEGEND_NAMES = [(652, 95, 787, 119), (652, 164, 787, 188), (865, 95, 1000, 119), (864, 164, 999, 188)]
@@ -129,19 +129,8 @@ def main(argv):
     if not connection:
         print("skipped: no PostgreSQL server for this run (RAFFLE_TEST_PG is not set)")
         return SKIPPED
-    if missing(SKIP_WITHOUT):
-        print("skipped: missing " + ", ".join(missing(SKIP_WITHOUT)))
-        return SKIPPED
-    if missing(REQUIRED_TOOLS + ("psql",)):
-        print("FAIL two-kiosks: missing " + ", ".join(missing(REQUIRED_TOOLS + ("psql",))))
-        return 1
-    try:
-        run(os.path.abspath(argv[1]), connection)
-    except TestFailure as failure:
-        print(f"FAIL two-kiosks: {failure}")
-        return 1
-    print("PASS two-kiosks")
-    return 0
+    executable = os.path.abspath(argv[1])
+    return run_reported("two-kiosks", lambda: run(executable, connection), required=("psql",))
 
 
 if __name__ == "__main__":

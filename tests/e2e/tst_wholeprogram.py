@@ -48,7 +48,7 @@ import subprocess
 import sys
 import time
 
-from xsession import REQUIRED_TOOLS, SKIP_WITHOUT, SKIPPED, TestFailure, XSession, missing, near, poll
+from xsession import TestFailure, near, poll, run_in_session
 
 MAPPED_TIMEOUT_S = 15
 DRAWN_TIMEOUT_S = 10
@@ -688,20 +688,7 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     executable, case = os.path.abspath(argv[1]), argv[2]
-    if missing(SKIP_WITHOUT):
-        print("skipped: missing " + ", ".join(missing(SKIP_WITHOUT)))
-        return SKIPPED
-    if missing(REQUIRED_TOOLS):
-        print(f"FAIL {case}: missing " + ", ".join(missing(REQUIRED_TOOLS)))
-        return 1
-    try:
-        with XSession() as session:
-            CASES[case](session, executable)
-    except TestFailure as failure:
-        print(f"FAIL {case}: {failure}")
-        return 1
-    print(f"PASS {case}")
-    return 0
+    return run_in_session(case, CASES[case], executable)
 
 
 if __name__ == "__main__":

@@ -260,3 +260,39 @@ def poll(condition, timeout, interval=0.1):
         if value or time.monotonic() >= deadline:
             return value
         time.sleep(interval)
+
+
+class SkipTest(Exception):
+    """Raised by a case that cannot run on this machine; its text says why."""
+
+
+def run_reported(name, body, required=()):
+    """Runs body() once the tools are there and returns the exit status: 0 passed (PASS name),
+    1 failed or a required tool missing (FAIL name: why), 77 skipped (no X server or input
+    tool, or a SkipTest)."""
+    if missing(SKIP_WITHOUT):
+        print("skipped: missing " + ", ".join(missing(SKIP_WITHOUT)))
+        return SKIPPED
+    if missing(REQUIRED_TOOLS + tuple(required)):
+        print(f"FAIL {name}: missing " + ", ".join(missing(REQUIRED_TOOLS + tuple(required))))
+        return 1
+    try:
+        body()
+    except TestFailure as failure:
+        print(f"FAIL {name}: {failure}")
+        return 1
+    except SkipTest as reason:
+        print(f"skipped: {reason}")
+        return SKIPPED
+    print(f"PASS {name}")
+    return 0
+
+
+def run_in_session(name, case, *args):
+    """run_reported for a case that runs on one fresh X session: case(session, *args)."""
+
+    def body():
+        with XSession() as session:
+            case(session, *args)
+
+    return run_reported(name, body)
