@@ -1,6 +1,6 @@
 #include "ledger/pgdb.h"
 
-#include <libpq-fe.h>
+#include "ledger/libpq.h"
 
 #include <poll.h>
 
@@ -10,6 +10,12 @@
 namespace raffle::pg {
 
 namespace {
+
+// libpq, once a connection has been opened (Connection::open loads it).
+const LibPq &pq()
+{
+    return *libPq();
+}
 
 // The first line of libpq's message, without "connection to server ... failed: ", which
 // names the server in its own way (the caller says where).
@@ -85,39 +91,40 @@ std::vector<int> Params::formats() const
 
 Result::~Result()
 {
-    PQclear(m_result);
+    pq().PQclear(m_result);
 }
 
 int Result::rows() const
 {
-    return PQntuples(m_result);
+    return pq().PQntuples(m_result);
 }
 
 bool Result::isNull(int row, int column) const
 {
-    return PQgetisnull(m_result, row, column) != 0;
+    return pq().PQgetisnull(m_result, row, column) != 0;
 }
 
 std::string Result::text(int row, int column) const
 {
-    return std::string(PQgetvalue(m_result, row, column), static_cast<std::size_t>(PQgetlength(m_result, row, column)));
+    return std::string(pq().PQgetvalue(m_result, row, column),
+                       static_cast<std::size_t>(pq().PQgetlength(m_result, row, column)));
 }
 
 std::int64_t Result::integer(int row, int column) const
 {
-    return std::strtoll(PQgetvalue(m_result, row, column), nullptr, 10);
+    return std::strtoll(pq().PQgetvalue(m_result, row, column), nullptr, 10);
 }
 
 bool Result::boolean(int row, int column) const
 {
-    return PQgetvalue(m_result, row, column)[0] == 't';
+    return pq().PQgetvalue(m_result, row, column)[0] == 't';
 }
 
 QByteArray Result::bytes(int row, int column) const
 {
     // bytea in the text format is "\x" and two hex digits per byte.
-    const char *value = PQgetvalue(m_result, row, column);
-    const int length = PQgetlength(m_result, row, column);
+    const char *value = pq().PQgetvalue(m_result, row, column);
+    const int length = pq().PQgetlength(m_result, row, column);
     if (length < 2 || value[0] != '\\' || value[1] != 'x')
         return {};
     return QByteArray::fromHex(QByteArray::fromRawData(value + 2, length - 2));
@@ -135,22 +142,27 @@ std::unique_ptr<Connection> Connection::open(const std::vector<std::pair<std::st
     }
     names.push_back(nullptr);
     values.push_back(nullptr);
-    PGconn *conn = PQconnectdbParams(names.data(), values.data(), 1);
+    // A kiosk without the client library cannot reach the server; it says so, and keeps
+    // trying like it does for a server that is away.
+    if (!libPq())
+        throw Failure({}, libPqProblem(), true);
+    PGconn *conn = pq().PQconnectdbParams(names.data(), values.data(), 1);
     if (!conn)
         throw Failure({}, "out of memory", true);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        Failure failure({}, whereOf(conn) + ": " + withoutPassword(reasonOf(PQerrorMessage(conn)), PQpass(conn)), true);
-        PQfinish(conn);
+    if (pq().PQstatus(conn) != CONNECTION_OK) {
+        Failure failure(
+            {}, whereOf(conn) + ": " + withoutPassword(reasonOf(pq().PQerrorMessage(conn)), pq().PQpass(conn)), true);
+        pq().PQfinish(conn);
         throw failure;
     }
     // Every wait is then the ledger's own, with its deadline (see exec).
-    PQsetnonblocking(conn, 1);
+    pq().PQsetnonblocking(conn, 1);
     return std::unique_ptr<Connection>(new Connection(conn));
 }
 
 Connection::~Connection()
 {
-    PQfinish(m_conn);
+    pq().PQfinish(m_conn);
 }
 
 void Connection::lose(const std::string &message)
@@ -158,7 +170,7 @@ void Connection::lose(const std::string &message)
     // Closing the socket is what tells the server to give up the session: a transaction
     // not yet committed is rolled back.
     const std::string text = withoutPassword(message, password());
-    PQfinish(m_conn);
+    pq().PQfinish(m_conn);
     m_conn = nullptr;
     throw Failure({}, text, true);
 }
@@ -170,7 +182,7 @@ void Connection::waitFor(short events, Deadline deadline)
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             lose("no answer in time");
-        pollfd socket{PQsocket(m_conn), events, 0};
+        pollfd socket{pq().PQsocket(m_conn), events, 0};
         const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
         if (ready > 0)
             return;
@@ -181,26 +193,26 @@ void Connection::waitFor(short events, Deadline deadline)
 
 Result Connection::exec(const std::string &sql, const Params &params, Deadline deadline)
 {
-    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK)
+    if (!m_conn || pq().PQstatus(m_conn) != CONNECTION_OK)
         throw Failure({}, "no connection", true);
     int sent = 0;
     if (params.count() == 0) {
-        sent = PQsendQuery(m_conn, sql.c_str());
+        sent = pq().PQsendQuery(m_conn, sql.c_str());
     } else {
         const std::vector<const char *> values = params.values();
         const std::vector<int> lengths = params.lengths();
         const std::vector<int> formats = params.formats();
-        sent = PQsendQueryParams(m_conn, sql.c_str(), params.count(), nullptr, values.data(), lengths.data(),
-                                 formats.data(), 0);
+        sent = pq().PQsendQueryParams(m_conn, sql.c_str(), params.count(), nullptr, values.data(), lengths.data(),
+                                      formats.data(), 0);
     }
     if (!sent)
-        lose(reasonOf(PQerrorMessage(m_conn)));
-    for (int flushed = PQflush(m_conn); flushed != 0; flushed = PQflush(m_conn)) {
+        lose(reasonOf(pq().PQerrorMessage(m_conn)));
+    for (int flushed = pq().PQflush(m_conn); flushed != 0; flushed = pq().PQflush(m_conn)) {
         if (flushed < 0)
-            lose(reasonOf(PQerrorMessage(m_conn)));
+            lose(reasonOf(pq().PQerrorMessage(m_conn)));
         waitFor(POLLIN | POLLOUT, deadline);
-        if (!PQconsumeInput(m_conn))
-            lose(reasonOf(PQerrorMessage(m_conn)));
+        if (!pq().PQconsumeInput(m_conn))
+            lose(reasonOf(pq().PQerrorMessage(m_conn)));
     }
 
     // Every result is read, so that the connection is ready for the next statement; the
@@ -208,37 +220,37 @@ Result Connection::exec(const std::string &sql, const Params &params, Deadline d
     PGresult *answer = nullptr;
     PGresult *error = nullptr;
     for (;;) {
-        while (PQisBusy(m_conn)) {
+        while (pq().PQisBusy(m_conn)) {
             waitFor(POLLIN, deadline);
-            if (!PQconsumeInput(m_conn)) {
-                PQclear(answer);
-                PQclear(error);
-                lose(reasonOf(PQerrorMessage(m_conn)));
+            if (!pq().PQconsumeInput(m_conn)) {
+                pq().PQclear(answer);
+                pq().PQclear(error);
+                lose(reasonOf(pq().PQerrorMessage(m_conn)));
             }
         }
-        PGresult *result = PQgetResult(m_conn);
+        PGresult *result = pq().PQgetResult(m_conn);
         if (!result)
             break;
-        const ExecStatusType status = PQresultStatus(result);
+        const ExecStatusType status = pq().PQresultStatus(result);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !error) {
             error = result;
         } else if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
-            PQclear(answer);
+            pq().PQclear(answer);
             answer = result;
         } else {
-            PQclear(result);
+            pq().PQclear(result);
         }
     }
     if (!error)
         return Result(answer);
-    PQclear(answer);
-    const char *state = PQresultErrorField(error, PG_DIAG_SQLSTATE);
+    pq().PQclear(answer);
+    const char *state = pq().PQresultErrorField(error, PG_DIAG_SQLSTATE);
     const std::string sqlState = state ? state : "";
-    const std::string message = withoutPassword(reasonOf(PQresultErrorMessage(error)), password());
-    PQclear(error);
-    const bool lost = PQstatus(m_conn) != CONNECTION_OK || endsSession(sqlState);
+    const std::string message = withoutPassword(reasonOf(pq().PQresultErrorMessage(error)), password());
+    pq().PQclear(error);
+    const bool lost = pq().PQstatus(m_conn) != CONNECTION_OK || endsSession(sqlState);
     if (lost) {
-        PQfinish(m_conn);
+        pq().PQfinish(m_conn);
         m_conn = nullptr;
     }
     throw Failure(sqlState, message, lost);
@@ -248,9 +260,9 @@ bool Connection::alive()
 {
     if (!m_conn)
         return false;
-    if (PQconsumeInput(m_conn) && PQstatus(m_conn) == CONNECTION_OK)
+    if (pq().PQconsumeInput(m_conn) && pq().PQstatus(m_conn) == CONNECTION_OK)
         return true;
-    PQfinish(m_conn);
+    pq().PQfinish(m_conn);
     m_conn = nullptr;
     return false;
 }
@@ -262,13 +274,13 @@ std::string Connection::where() const
 
 std::string Connection::password() const
 {
-    const char *password = m_conn ? PQpass(m_conn) : nullptr;
+    const char *password = m_conn ? pq().PQpass(m_conn) : nullptr;
     return password ? password : "";
 }
 
 int Connection::backendPid() const
 {
-    return m_conn ? PQbackendPID(m_conn) : 0;
+    return m_conn ? pq().PQbackendPID(m_conn) : 0;
 }
 
 std::string whereOf(PGconn *conn)
@@ -276,7 +288,7 @@ std::string whereOf(PGconn *conn)
     const auto value = [](const char *text) { return std::string(text ? text : ""); };
     if (!conn)
         return {};
-    return value(PQhost(conn)) + ":" + value(PQport(conn)) + "/" + value(PQdb(conn));
+    return value(pq().PQhost(conn)) + ":" + value(pq().PQport(conn)) + "/" + value(pq().PQdb(conn));
 }
 
 bool readable(const std::string &connection)
@@ -284,22 +296,27 @@ bool readable(const std::string &connection)
     const bool uri = connection.rfind("postgresql://", 0) == 0 || connection.rfind("postgres://", 0) == 0;
     if (!uri && connection.find('=') == std::string::npos)
         return true;
+    // Without libpq the string cannot be read; the connection attempt then says why.
+    if (!libPq())
+        return true;
     char *error = nullptr;
-    PQconninfoOption *options = PQconninfoParse(connection.c_str(), &error);
-    PQfreemem(error);
-    PQconninfoFree(options);
+    PQconninfoOption *options = pq().PQconninfoParse(connection.c_str(), &error);
+    pq().PQfreemem(error);
+    pq().PQconninfoFree(options);
     return options != nullptr;
 }
 
 std::string passwordIn(const std::string &connection)
 {
     std::string password;
-    PQconninfoOption *options = PQconninfoParse(connection.c_str(), nullptr);
+    if (!libPq())
+        return password;
+    PQconninfoOption *options = pq().PQconninfoParse(connection.c_str(), nullptr);
     for (PQconninfoOption *option = options; option && option->keyword; ++option) {
         if (std::string(option->keyword) == "password" && option->val)
             password = option->val;
     }
-    PQconninfoFree(options);
+    pq().PQconninfoFree(options);
     return password;
 }
 

@@ -6,6 +6,7 @@
 #include "core/virtualclock.h"
 #include "ledger/ledger.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -20,8 +21,11 @@ private slots:
     void init();
     void answers_data();
     void answers();
+    void tellsOfAMissingClientLibrary();
 
 private:
+    QProcessEnvironment windowless() const;
+
     QTemporaryDir m_folder;
 };
 
@@ -41,6 +45,16 @@ void TestExportCommand::init()
     ledger->startNewEvent(at(17, 0), sampleSettings());
     ledger->recordLanding(award(at(17, 1), 2, "保温杯"_gbk, 9, 1));
     QCOMPARE(ledger->pendingCount(), std::size_t(0));
+}
+
+QProcessEnvironment TestExportCommand::windowless() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("RAFFLE_LEDGER"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    return environment;
 }
 
 void TestExportCommand::answers_data()
@@ -74,11 +88,7 @@ void TestExportCommand::answers()
 
     QProcess raffle;
     raffle.setWorkingDirectory(m_folder.path());
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    raffle.setProcessEnvironment(environment);
+    raffle.setProcessEnvironment(windowless());
     raffle.start(m_folder.filePath(QStringLiteral("raffle")), arguments);
     QVERIFY(raffle.waitForFinished(30000));
     const QByteArray out = raffle.readAllStandardOutput();
@@ -96,6 +106,40 @@ void TestExportCommand::answers()
         else
             QVERIFY(bytes.startsWith("PK")); // a workbook is a zip archive
     }
+}
+
+// The PostgreSQL client library is loaded only for a shared ledger. A kiosk set up for a
+// server on a PC without it (here: a file of that name that is no library, found first)
+// says why it cannot reach the server, and the earlier export stays as it was.
+void TestExportCommand::tellsOfAMissingClientLibrary()
+{
+    const QString libraries = m_folder.filePath(QStringLiteral("lib"));
+    QVERIFY(QDir().mkpath(libraries));
+    QFile fake(libraries + QStringLiteral("/libpq.so.5"));
+    QVERIFY(fake.open(QIODevice::WriteOnly));
+    fake.write("no library");
+    fake.close();
+    QFile earlier(m_folder.filePath(QStringLiteral("winners.csv")));
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+
+    QProcessEnvironment environment = windowless();
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
+    environment.insert(QStringLiteral("RAFFLE_LEDGER"), QStringLiteral("host=/nowhere dbname=raffle"));
+    QProcess raffle;
+    raffle.setWorkingDirectory(m_folder.path());
+    raffle.setProcessEnvironment(environment);
+    raffle.start(m_folder.filePath(QStringLiteral("raffle")), {"--export-winners", "winners.csv"});
+    QVERIFY(raffle.waitForFinished(30000));
+    const QString err = QString::fromUtf8(raffle.readAllStandardError());
+    QCOMPARE(raffle.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(raffle.exitCode(), 1);
+    QVERIFY2(err.contains(u"无法连接中奖记录服务器") && err.contains(u"PostgreSQL client library not available") &&
+                 err.contains(u"libpq.so.5"),
+             qPrintable(err));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("earlier"));
 }
 
 QTEST_GUILESS_MAIN(TestExportCommand)

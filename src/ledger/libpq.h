@@ -1,0 +1,61 @@
+#pragma once
+
+// libpq, the PostgreSQL client library, loaded when a shared ledger first connects rather
+// than linked: it brings some twenty libraries of its own (TLS, Kerberos, LDAP) whose
+// loading and set-up cost every start, and a kiosk with its own ledger file never uses it.
+// The declarations are libpq's own header's, so each function is called with the types
+// that header gives it.
+
+#include <libpq-fe.h>
+
+#include <string>
+
+namespace raffle::pg {
+
+// The functions of libpq the shared ledger calls, named as libpq names them.
+#define RAFFLE_LIBPQ_FUNCTIONS(X)                                                                                      \
+    X(PQbackendPID)                                                                                                    \
+    X(PQclear)                                                                                                         \
+    X(PQconnectdbParams)                                                                                               \
+    X(PQconninfoFree)                                                                                                  \
+    X(PQconninfoParse)                                                                                                 \
+    X(PQconsumeInput)                                                                                                  \
+    X(PQdb)                                                                                                            \
+    X(PQerrorMessage)                                                                                                  \
+    X(PQfinish)                                                                                                        \
+    X(PQflush)                                                                                                         \
+    X(PQfreemem)                                                                                                       \
+    X(PQgetResult)                                                                                                     \
+    X(PQgetisnull)                                                                                                     \
+    X(PQgetlength)                                                                                                     \
+    X(PQgetvalue)                                                                                                      \
+    X(PQhost)                                                                                                          \
+    X(PQisBusy)                                                                                                        \
+    X(PQntuples)                                                                                                       \
+    X(PQpass)                                                                                                          \
+    X(PQport)                                                                                                          \
+    X(PQresultErrorField)                                                                                              \
+    X(PQresultErrorMessage)                                                                                            \
+    X(PQresultStatus)                                                                                                  \
+    X(PQsendQuery)                                                                                                     \
+    X(PQsendQueryParams)                                                                                               \
+    X(PQsetnonblocking)                                                                                                \
+    X(PQsocket)                                                                                                        \
+    X(PQstatus)
+
+struct LibPq {
+#define RAFFLE_LIBPQ_MEMBER(name) decltype(&::name) name = nullptr;
+    RAFFLE_LIBPQ_FUNCTIONS(RAFFLE_LIBPQ_MEMBER)
+#undef RAFFLE_LIBPQ_MEMBER
+};
+
+// The library's file name: the ABI has kept its major version 5 since PostgreSQL 8.2.
+inline constexpr const char *libPqFile = "libpq.so.5";
+
+// libpq, loaded at the first call from any thread and kept until the end; nullptr when it
+// cannot be loaded or lacks a function, and then libPqProblem() says why (English, for the
+// operator's red line after the server's address).
+const LibPq *libPq();
+std::string libPqProblem();
+
+} // namespace raffle::pg
