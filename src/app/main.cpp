@@ -169,11 +169,6 @@ int exportWithoutWindow(int argc, char *argv[], const Options &options)
 
 int run(int argc, char *argv[], const std::filesystem::path &requestedDataFolder)
 {
-    // The banner changes 800 x 33 pixels every 10 ms for the whole day. Through a shared
-    // memory segment each frame costs a round trip to the X server before the next one may
-    // be drawn; sent plainly it costs half the CPU, in the program and in the server.
-    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
     raffle::StartupPreloader preloader;
     QApplication application(argc, argv);
     raffle::applyAppearance(application);
