@@ -139,9 +139,14 @@ void MainWindow::buildScreen()
     bannerLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     bannerLabel->setCaption(gbk::encodeOrEmpty(ui("本次活动由岚溪传媒友情赞助.")));
     // On an X server the strip is a window of its own, which its scroller shifts on the
-    // server a pixel at a time (see StripScroller).
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    // server a pixel at a time (see StripScroller). Its siblings stay Qt's own widgets:
+    // by default Qt would give each of them an X window too, at a round trip or two each
+    // when the window is shown and a flush of its own at every paint. Nothing else on the
+    // screen overlaps the strip, which as a window lies over every widget of its parent.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
         bannerStrip->setAttribute(Qt::WA_NativeWindow);
+    }
     bannerScroller = std::make_unique<StripScroller>(*bannerStrip, *bannerLabel);
 
     aboutBadge = make<PictureBox>(this, "图片框1", 880, 0, 112, 32);
