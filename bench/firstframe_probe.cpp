@@ -1,19 +1,24 @@
 // Linked into a program whose start-up is measured: when the program's first top-level
-// window has painted, prints one line and ends the program with exit status 0:
+// window has painted and the frame has reached the X server, prints one line and ends the
+// program with exit status 0:
 //   first-frame rss-kb <resident kB> application-ns <t> paint-ns <t> frame-ns <t>
 // The times are CLOCK_MONOTONIC readings in nanoseconds: when the QApplication's
 // construction ran its start-up functions (the X connection is open by then), when the
-// window's first paint began and when the frame was out. The caller
-// reads the same clock at launch. The program itself is unchanged; the probe hooks in when
-// its QApplication is constructed.
+// window's first paint began and when the X server had the frame. The caller reads the same
+// clock at launch. The program itself is unchanged; the probe hooks in when its
+// QApplication is constructed.
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QTimer>
+#include <QGuiApplication>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -49,15 +54,36 @@ protected:
             m_painted = true;
             m_paintNs = monotonicNanoseconds();
             // The window's children paint in the same pass, and the pass ends by flushing the
-            // backing store to the screen: the frame is out by the event loop's next turn.
-            QTimer::singleShot(0, this, &FirstFrameProbe::report);
+            // backing store to the X server. Posted events wait until the pass is over; at
+            // the highest priority this one comes before whatever the program itself queued
+            // behind its first frame, which the frame does not wait for.
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::HighEventPriority);
         }
         return false;
     }
 
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        report();
+        return true;
+    }
+
 private:
+    // Waits until the X server has handled every request sent so far, the frame among them.
+    static void waitForServer()
+    {
+        auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+        xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return;
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+
     void report()
     {
+        waitForServer();
         const long long frameNs = monotonicNanoseconds();
         std::printf("first-frame rss-kb %ld application-ns %lld paint-ns %lld frame-ns %lld\n", residentKilobytes(),
                     m_applicationNs, m_paintNs, frameNs);
