@@ -43,6 +43,7 @@ MainWindow::MainWindow(Clock &clock, FileDialog &chooser, QWidget *parent)
     colours.setColor(QPalette::Button, colours::face);
     setPalette(colours);
     setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     m_background = art::pixmap(art::mainBackground);
 
@@ -218,12 +219,15 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void MainWindow::paintEvent(QPaintEvent *)
+void MainWindow::paintEvent(QPaintEvent *event)
 {
+    // The window paints every pixel itself (WA_OpaquePaintEvent): the face colour only
+    // where no opaque background picture covers it.
     QPainter painter(this);
-    painter.fillRect(rect(), colours::face);
+    if (m_background.isNull() || m_background.hasAlphaChannel())
+        painter.fillRect(event->rect(), colours::face);
     if (!m_background.isNull())
-        painter.drawTiledPixmap(rect(), m_background);
+        painter.drawTiledPixmap(event->rect(), m_background, event->rect().topLeft());
     if (!m_painted) {
         m_painted = true;
         // This paint ends by sending the frame: the hidden panels follow it, out of its way.
