@@ -3,12 +3,11 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "ledger/ledger.h"
+#include "ledger/libxlsxwriter.h"
 #include "ledger/reasons.h"
 
 #include <QRandomGenerator>
 #include <QString>
-
-#include <xlsxwriter.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +22,12 @@ namespace raffle {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The workbook library, once writeWorkbook has found it loaded.
+const LibXlsxWriter &xlsx()
+{
+    return *libXlsxWriter();
+}
 
 // The winners' columns, in this order; every event's export adds the event's number.
 const char *const winnerHeaders[] = {"时间", "机台", "奖项", "奖品", "卡号", "照片"};
@@ -139,7 +144,7 @@ std::string writeCsv(const fs::path &file, const Row &header, const std::vector<
 class Sheet {
 public:
     Sheet(lxw_workbook *workbook, const char *name, lxw_format *headerFormat)
-        : m_sheet(workbook_add_worksheet(workbook, name)), m_headerFormat(headerFormat)
+        : m_sheet(xlsx().workbook_add_worksheet(workbook, name)), m_headerFormat(headerFormat)
     {
         if (!m_sheet)
             m_error = LXW_ERROR_MEMORY_MALLOC_FAILED;
@@ -152,22 +157,22 @@ public:
             return;
         for (std::size_t column = 0; column < cells.size(); ++column) {
             const auto index = static_cast<lxw_col_t>(column);
-            check(worksheet_set_column(m_sheet, index, index, widths[column], nullptr));
-            check(worksheet_write_string(m_sheet, 0, index, cells[column].c_str(), m_headerFormat));
+            check(xlsx().worksheet_set_column(m_sheet, index, index, widths[column], nullptr));
+            check(xlsx().worksheet_write_string(m_sheet, 0, index, cells[column].c_str(), m_headerFormat));
         }
-        worksheet_freeze_panes(m_sheet, 1, 0);
+        xlsx().worksheet_freeze_panes(m_sheet, 1, 0);
     }
 
     void text(lxw_row_t row, lxw_col_t column, const std::string &cell)
     {
         if (m_sheet && !cell.empty())
-            check(worksheet_write_string(m_sheet, row, column, cell.c_str(), nullptr));
+            check(xlsx().worksheet_write_string(m_sheet, row, column, cell.c_str(), nullptr));
     }
 
     void number(lxw_row_t row, lxw_col_t column, double value)
     {
         if (m_sheet)
-            check(worksheet_write_number(m_sheet, row, column, value, nullptr));
+            check(xlsx().worksheet_write_number(m_sheet, row, column, value, nullptr));
     }
 
     lxw_error error() const { return m_error; }
@@ -191,7 +196,7 @@ std::string workbookReason(lxw_error error, int systemError)
     if (systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG || systemError == EACCES ||
         systemError == EPERM || systemError == EROFS)
         return systemReason(systemError);
-    return "写入出错"_gbk + " (" + lxw_strerror(error) + ")";
+    return "写入出错"_gbk + " (" + xlsx().lxw_strerror(error) + ")";
 }
 
 std::string writeWorkbook(const fs::path &file, const Row &header, const std::vector<Row> &rows,
@@ -199,13 +204,15 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
 {
     // Constant memory: each row goes to disk as it is written, so 100,000 winners take
     // little memory; the texts are then kept inline in the cells.
+    if (!libXlsxWriter())
+        return "写入出错"_gbk + " (" + libXlsxWriterProblem() + ")";
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook *workbook = workbook_new_opt(file.c_str(), &options);
+    lxw_workbook *workbook = xlsx().workbook_new_opt(file.c_str(), &options);
     if (!workbook)
         return systemReason(errno);
-    lxw_format *bold = workbook_add_format(workbook);
-    format_set_bold(bold);
+    lxw_format *bold = xlsx().workbook_add_format(workbook);
+    xlsx().format_set_bold(bold);
 
     Sheet winners(workbook, "中奖名单", bold);
     winners.header(header, columnWidths(header, rows));
@@ -239,7 +246,7 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
     }
 
     errno = 0;
-    const lxw_error closed = workbook_close(workbook);
+    const lxw_error closed = xlsx().workbook_close(workbook);
     const int systemError = errno;
     for (const lxw_error error : {winners.error(), prizes.error(), closed}) {
         if (error != LXW_NO_ERROR)

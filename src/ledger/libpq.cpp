@@ -1,59 +1,32 @@
 #include "ledger/libpq.h"
 
-#include <dlfcn.h>
-
 namespace raffle::pg {
 
 namespace {
 
-struct Loaded {
-    LibPq functions;
-    bool complete = false;
-    std::string problem;
-};
-
-Loaded load()
+void fill(LibPq &functions, const std::vector<void *> &addresses)
 {
-    Loaded loaded;
-    const char *file = libPqFile;
-    // Never closed: connections and results may live until the program ends.
-    void *library = ::dlopen(file, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        const char *error = ::dlerror();
-        loaded.problem = std::string("PostgreSQL client library not available (") + (error ? error : file) + ")";
-        return loaded;
-    }
-    std::string missing;
-#define RAFFLE_LIBPQ_RESOLVE(name)                                                                                     \
-    loaded.functions.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));                              \
-    if (!loaded.functions.name && missing.empty())                                                                     \
-        missing = #name;
-    RAFFLE_LIBPQ_FUNCTIONS(RAFFLE_LIBPQ_RESOLVE)
-#undef RAFFLE_LIBPQ_RESOLVE
-    if (!missing.empty()) {
-        loaded.problem = std::string("PostgreSQL client library ") + file + " lacks " + missing;
-        return loaded;
-    }
-    loaded.complete = true;
-    return loaded;
+    std::size_t index = 0;
+    RAFFLE_LIBPQ_FUNCTIONS(RAFFLE_LATE_ASSIGN)
 }
 
-const Loaded &loaded()
+const LateLibrary<LibPq> &library()
 {
-    static const Loaded library = load();
-    return library;
+    static const LateLibrary<LibPq> loaded(libPqFile, "PostgreSQL client library",
+                                           {RAFFLE_LIBPQ_FUNCTIONS(RAFFLE_LATE_NAME)}, fill);
+    return loaded;
 }
 
 } // namespace
 
 const LibPq *libPq()
 {
-    return loaded().complete ? &loaded().functions : nullptr;
+    return library().functions();
 }
 
 std::string libPqProblem()
 {
-    return loaded().problem;
+    return library().problem();
 }
 
 } // namespace raffle::pg

@@ -1,10 +1,11 @@
 #pragma once
 
-// libpq, the PostgreSQL client library, loaded when a shared ledger first connects rather
-// than linked: it brings some twenty libraries of its own (TLS, Kerberos, LDAP) whose
-// loading and set-up cost every start, and a kiosk with its own ledger file never uses it.
-// The declarations are libpq's own header's, so each function is called with the types
-// that header gives it.
+// libpq, the PostgreSQL client library, loaded when a shared ledger first connects
+// (latelibrary.h): it brings some twenty libraries of its own, and a kiosk with its own
+// ledger file never uses it. The declarations are libpq's own header's, so each function is
+// called with the types that header gives it.
+
+#include "ledger/latelibrary.h"
 
 #include <libpq-fe.h>
 
@@ -44,17 +45,14 @@ namespace raffle::pg {
     X(PQstatus)
 
 struct LibPq {
-#define RAFFLE_LIBPQ_MEMBER(name) decltype(&::name) name = nullptr;
-    RAFFLE_LIBPQ_FUNCTIONS(RAFFLE_LIBPQ_MEMBER)
-#undef RAFFLE_LIBPQ_MEMBER
+    RAFFLE_LIBPQ_FUNCTIONS(RAFFLE_LATE_MEMBER)
 };
 
 // The library's file name: the ABI has kept its major version 5 since PostgreSQL 8.2.
 inline constexpr const char *libPqFile = "libpq.so.5";
 
-// libpq, loaded at the first call from any thread and kept until the end; nullptr when it
-// cannot be loaded or lacks a function, and then libPqProblem() says why (English, for the
-// operator's red line after the server's address).
+// libpq, loaded at the first call from any thread; nullptr when it cannot be loaded or lacks
+// a function, and then libPqProblem() says why (English, for the operator's red line).
 const LibPq *libPq();
 std::string libPqProblem();
 

@@ -14,6 +14,7 @@
 
 using namespace raffle;
 using namespace raffle::testing;
+using namespace Qt::StringLiterals;
 
 class TestExportCommand : public QObject {
     Q_OBJECT
@@ -21,7 +22,8 @@ private slots:
     void init();
     void answers_data();
     void answers();
-    void tellsOfAMissingClientLibrary();
+    void tellsOfAMissingLibrary_data();
+    void tellsOfAMissingLibrary();
 
 private:
     QProcessEnvironment windowless() const;
@@ -108,36 +110,58 @@ void TestExportCommand::answers()
     }
 }
 
-// The PostgreSQL client library is loaded only for a shared ledger. A kiosk set up for a
-// server on a PC without it (here: a file of that name that is no library, found first)
-// says why it cannot reach the server, and the earlier export stays as it was.
-void TestExportCommand::tellsOfAMissingClientLibrary()
+// The PostgreSQL client library and the workbook library are loaded only when used. A PC
+// without one (here: a file of that name that is no library, found first) exports nothing,
+// says why, and leaves the earlier file as it was.
+void TestExportCommand::tellsOfAMissingLibrary_data()
 {
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("ledger"); // RAFFLE_LEDGER, or empty: the kiosk's own file
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("reasons");
+
+    QTest::newRow("the client library, for a shared ledger")
+        << "libpq.so.5"
+        << "host=/nowhere dbname=raffle"
+        << "winners.csv"
+        << QStringList{u"无法连接中奖记录服务器"_s, u"PostgreSQL client library not available"_s, u"libpq.so.5"_s};
+    QTest::newRow("the workbook library, for a workbook")
+        << "libxlsxwriter.so.4" << QString() << "winners.xlsx"
+        << QStringList{u"导出失败"_s, u"workbook library not available"_s, u"libxlsxwriter.so.4"_s};
+}
+
+void TestExportCommand::tellsOfAMissingLibrary()
+{
+    QFETCH(QString, library);
+    QFETCH(QString, ledger);
+    QFETCH(QString, file);
+    QFETCH(QStringList, reasons);
+
     const QString libraries = m_folder.filePath(QStringLiteral("lib"));
     QVERIFY(QDir().mkpath(libraries));
-    QFile fake(libraries + QStringLiteral("/libpq.so.5"));
+    QFile fake(libraries + u'/' + library);
     QVERIFY(fake.open(QIODevice::WriteOnly));
     fake.write("no library");
     fake.close();
-    QFile earlier(m_folder.filePath(QStringLiteral("winners.csv")));
+    QFile earlier(m_folder.filePath(file));
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier");
     earlier.close();
 
     QProcessEnvironment environment = windowless();
     environment.insert(QStringLiteral("LD_LIBRARY_PATH"), libraries);
-    environment.insert(QStringLiteral("RAFFLE_LEDGER"), QStringLiteral("host=/nowhere dbname=raffle"));
+    if (!ledger.isEmpty())
+        environment.insert(QStringLiteral("RAFFLE_LEDGER"), ledger);
     QProcess raffle;
     raffle.setWorkingDirectory(m_folder.path());
     raffle.setProcessEnvironment(environment);
-    raffle.start(m_folder.filePath(QStringLiteral("raffle")), {"--export-winners", "winners.csv"});
+    raffle.start(m_folder.filePath(QStringLiteral("raffle")), {QStringLiteral("--export-winners"), file});
     QVERIFY(raffle.waitForFinished(30000));
     const QString err = QString::fromUtf8(raffle.readAllStandardError());
     QCOMPARE(raffle.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(raffle.exitCode(), 1);
-    QVERIFY2(err.contains(u"无法连接中奖记录服务器") && err.contains(u"PostgreSQL client library not available") &&
-                 err.contains(u"libpq.so.5"),
-             qPrintable(err));
+    QVERIFY2(raffle.exitCode() == 1, qPrintable(err));
+    for (const QString &reason : reasons)
+        QVERIFY2(err.contains(reason), qPrintable(err));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("earlier"));
 }
