@@ -29,7 +29,8 @@ namespace raffle {
 
 namespace {
 
-// The routes of the keypad and the operator's panels, which are built after the first frame.
+// The routes of the card entry, the keypad and the operator's panels, which are built after the
+// first frame.
 void connectPanelRoutes(Program &program)
 {
     MainWindow &window = *program.mainWindow();
@@ -38,6 +39,21 @@ void connectPanelRoutes(Program &program)
     OpenFiles &files = program.openFiles();
     Ledger &ledger = program.ledger();
 
+    // 编辑框9 (card box) touched, or given the focus by the participant: the keypad. 按钮2 (confirm), or Enter in the
+    // card box as a card reader sends it: the card check. Keys typed while a spin is pending or running never reach the
+    // card box.
+    QObject::connect(window.cardBox, &EditBox::focusGained, &window, [&window](Qt::FocusReason reason) {
+        if (focusShowsKeypad(reason))
+            showKeypad(window);
+    });
+    QObject::connect(window.cardBox, &QLineEdit::returnPressed, &window, [&window, &state, &files, &services, &ledger] {
+        checkCard(window, state, files, services.messages, ledger, services.clock);
+    });
+    watchCardBox(window, state);
+    QObject::connect(window.cardConfirmButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &files, &services, &ledger] {
+                         checkCard(window, state, files, services.messages, ledger, services.clock);
+                     });
     // 按钮3 .. 按钮12 (digits) and 按钮13 (clear): the card number.
     for (int digit = 0; digit < 10; ++digit)
         QObject::connect(window.digitKeys[digit], &QAbstractButton::clicked, &window,
@@ -130,21 +146,6 @@ void connectRoutes(Program &program)
         },
         Qt::QueuedConnection);
 
-    // 编辑框9 (card box) touched, or given the focus by the participant: the keypad. 按钮2 (confirm), or Enter in the
-    // card box as a card reader sends it: the card check. Keys typed while a spin is pending or running never reach the
-    // card box.
-    QObject::connect(window.cardBox, &EditBox::focusGained, &window, [&window](Qt::FocusReason reason) {
-        if (focusShowsKeypad(reason))
-            showKeypad(window);
-    });
-    QObject::connect(window.cardBox, &QLineEdit::returnPressed, &window, [&window, &state, &files, &services, &ledger] {
-        checkCard(window, state, files, services.messages, ledger, services.clock);
-    });
-    watchCardBox(window, state);
-    QObject::connect(window.cardConfirmButton, &QAbstractButton::clicked, &window,
-                     [&window, &state, &files, &services, &ledger] {
-                         checkCard(window, state, files, services.messages, ledger, services.clock);
-                     });
     // 透明标签8 (release spot) double-click.
     QObject::connect(window.releaseSpot, &TransparentLabel::doubleClicked, &window,
                      [&window, &state] { releaseStartButton(window, state); });

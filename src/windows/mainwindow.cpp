@@ -58,7 +58,6 @@ MainWindow::MainWindow(Clock &clock, FileDialog &chooser, QWidget *parent)
     buildScreen();
     wheelBox->setClock(clock);
     buildLegend();
-    buildCardEntry();
     applyStackingOrder();
     // An animated prize picture keeps the program's time like every other animation.
     for (PictureBox *picture : findChildren<PictureBox *>())
@@ -75,6 +74,7 @@ void MainWindow::buildPanels()
     if (hasPanels())
         return;
     qApp->removeEventFilter(this);
+    buildCardEntry();
     buildKeypad();
     buildSettingsPanel();
     buildCameraPanel();

@@ -36,19 +36,20 @@ class VideoCaptureView;
 // whose objectName is its control name; the members below name them by role. The
 // window computes nothing: handlers of the subsystems act on these controls.
 //
-// The public screen is built with the window. The keypad, the settings panel and the
-// camera panel, hidden at start, are built once the first frame is out (buildPanels(),
-// called by the window itself), or earlier when input arrives before; until then their
-// members are null and the settings panel's values live in `form`.
+// The public screen is built with the window. The card entry, the keypad, the settings
+// panel and the camera panel, hidden at start, are built once the first frame is out
+// (buildPanels(), called by the window itself), or earlier when input arrives before; until
+// then their members are null and the settings panel's values live in `form`. The card
+// entry only shows once the operator applies members mode, which takes the panel.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
     MainWindow(Clock &clock, FileDialog &pictureChooser, QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Builds the keypad, the settings panel and the camera panel, each hidden, the settings
-    // panel holding the values in `form`; then raises panelsBuilt(). Does nothing the
-    // second time.
+    // Builds the card entry, the keypad, the settings panel and the camera panel, each
+    // hidden, the settings panel holding the values in `form`; then raises panelsBuilt().
+    // Does nothing the second time.
     void buildPanels();
     bool hasPanels() const { return settingsPanel != nullptr; }
 
