@@ -10,6 +10,8 @@ is the banner (the wheel is idle, the power bar is stopped). RUNS runs (default 
 on an X server of its own, give the medians the goal is held to. With --against, the
 other program's runs are interleaved with these (this one, the other, this one, ...), so
 that both meet the same moments of a shared machine, and its medians are shown beside.
+scripts/bench.sh sets bench/banner_floor beside the raffle: a program that only scrolls a
+strip on the X server every 10 ms, the floor under any banner at that rate on this machine.
 """
 
 import os

@@ -27,8 +27,9 @@ echo
 echo "== Many starts, a few at once (Xvfb) =="
 "$python" bench/start_stress.py build-bench/src/app/raffle "${STARTS:-100}" 4
 echo
-echo "== CPU while only the banner scrolls (Xvfb) =="
-"$python" bench/idle_cpu.py build-bench/src/app/raffle "${IDLE_SECONDS:-20}" "${IDLE_RUNS:-5}"
+echo "== CPU while only the banner scrolls (Xvfb), beside the least a strip scrolled on the X server costs =="
+"$python" bench/idle_cpu.py build-bench/src/app/raffle "${IDLE_SECONDS:-20}" "${IDLE_RUNS:-5}" \
+    --against build-bench/bench/banner_floor
 echo
 echo "== CPU during real spins (Xvfb) =="
 "$python" bench/spin_cpu.py build-bench/bench/raffle_spinprobe "${SPINS:-3}"
