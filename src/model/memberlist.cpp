@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include <sys/mman.h>
 
@@ -180,44 +182,85 @@ void MemberList::buildIndex()
 {
     m_indexed = 0;
     m_slots.assign(std::max<std::size_t>(16, std::bit_ceil(m_starts.size() * 2)), 0);
+    const std::size_t count = m_starts.size();
     // A million cards make a table far larger than the processor's caches, and each card
-    // lands in a slot of its own: the slot of a card some places ahead is fetched while
-    // this one is inserted, so the waits for memory overlap.
+    // lands in a slot of its own: waits for memory dominate. Large lists are indexed by a
+    // few threads at once, each over its own run of elements into the one table, so that
+    // their waits overlap too.
+    const std::size_t threads =
+        count < parallelFrom ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, maxIndexThreads);
+    if (threads == 1) {
+        m_indexed = indexRun(0, count, false);
+        return;
+    }
+    std::vector<std::size_t> indexed(threads, 0);
+    std::vector<std::thread> workers;
+    const std::size_t share = (count + threads - 1) / threads;
+    for (std::size_t part = 1; part < threads; ++part) {
+        const std::size_t from = std::min(count, part * share);
+        const std::size_t to = std::min(count, from + share);
+        workers.emplace_back([this, from, to, &indexed, part] { indexed[part] = indexRun(from, to, true); });
+    }
+    indexed[0] = indexRun(0, std::min(count, share), true);
+    for (std::thread &worker : workers)
+        worker.join();
+    for (const std::size_t part : indexed)
+        m_indexed += part;
+}
+
+std::size_t MemberList::indexRun(std::size_t from, std::size_t to, bool shared)
+{
+    // The slot of a card some places ahead is fetched while this one is inserted, so the
+    // waits for memory overlap.
     constexpr std::size_t ahead = 16;
     std::array<std::uint64_t, ahead> hashes{};
-    const std::size_t count = m_starts.size();
     const std::size_t mask = m_slots.size() - 1;
     const auto fetch = [&](std::size_t number) {
         const std::uint64_t hash = hashBytes((*this)[number]);
         hashes[number % ahead] = hash;
         __builtin_prefetch(&m_slots[hash & mask], 1);
     };
-    for (std::size_t number = 0; number < std::min(ahead, count); ++number)
+    for (std::size_t number = from; number < std::min(from + ahead, to); ++number)
         fetch(number);
-    for (std::size_t number = 0; number < count; ++number) {
+    std::size_t indexed = 0;
+    for (std::size_t number = from; number < to; ++number) {
         const std::uint64_t hash = hashes[number % ahead];
-        if (number + ahead < count)
+        if (number + ahead < to)
             fetch(number + ahead);
         if (!(*this)[number].empty())
-            insert(static_cast<std::uint32_t>(number), hash);
+            indexed += insert(static_cast<std::uint32_t>(number), hash, shared) ? 1 : 0;
     }
+    return indexed;
 }
 
-void MemberList::insert(std::uint32_t element, std::uint64_t hash)
+bool MemberList::insert(std::uint32_t element, std::uint64_t hash, bool shared)
 {
     // A card listed again takes no slot of its own: a file of one card repeated a million
-    // times would otherwise be one run of slots that every lookup walks.
+    // times would otherwise be one run of slots that every lookup walks. With other threads
+    // filling the table (shared), a free slot is taken only if it is still free; otherwise
+    // the card that took it is compared like any other.
     const std::uint64_t tag = tagOf(hash);
     const std::string_view bytes = (*this)[element];
+    const std::uint64_t mine = tag | (std::uint64_t(element) + 1);
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t slot = hash & mask;
-    for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
-        const std::uint64_t entry = m_slots[slot];
+    for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        if (!shared) {
+            const std::uint64_t entry = m_slots[slot];
+            if (entry == 0) {
+                m_slots[slot] = mine;
+                return true;
+            }
+            if (tagOf(entry) == tag && (*this)[(entry & 0xFFFFFFFFull) - 1] == bytes)
+                return false;
+            continue;
+        }
+        std::atomic_ref<std::uint64_t> place(m_slots[slot]);
+        std::uint64_t entry = place.load(std::memory_order_relaxed);
+        if (entry == 0 && place.compare_exchange_strong(entry, mine, std::memory_order_relaxed))
+            return true;
         if (tagOf(entry) == tag && (*this)[(entry & 0xFFFFFFFFull) - 1] == bytes)
-            return;
+            return false;
     }
-    m_slots[slot] = tag | (std::uint64_t(element) + 1);
-    ++m_indexed;
 }
 
 bool MemberList::contains(std::string_view card) const
@@ -252,7 +295,7 @@ void MemberList::push_back(const std::string &element)
     if ((m_indexed + 1) * 2 > m_slots.size())
         buildIndex();
     else
-        insert(static_cast<std::uint32_t>(m_starts.size() - 1), hashBytes(element));
+        m_indexed += insert(static_cast<std::uint32_t>(m_starts.size() - 1), hashBytes(element), false) ? 1 : 0;
 }
 
 void *MemberList::allocateLarge(std::size_t bytes)

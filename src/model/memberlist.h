@@ -94,9 +94,17 @@ private:
     static void *allocateLarge(std::size_t bytes);
     static void freeLarge(void *pointer, std::size_t bytes);
 
+    // Lists of this many elements and more are indexed by up to maxIndexThreads threads.
+    static constexpr std::size_t parallelFrom = 200'000;
+    static constexpr std::size_t maxIndexThreads = 4;
+
     void cutText();
     void buildIndex();
-    void insert(std::uint32_t element, std::uint64_t hash);
+    // Indexes elements from..to-1; shared: other threads index other elements meanwhile.
+    // Returns how many took a slot.
+    std::size_t indexRun(std::size_t from, std::size_t to, bool shared);
+    // False when the element is already in the index.
+    bool insert(std::uint32_t element, std::uint64_t hash, bool shared);
 
     // The elements' bytes: the member text itself, or (isText false) the elements given one
     // by one, each but the last followed by CR LF. Element i runs from its start to two

@@ -42,6 +42,7 @@ private slots:
     void agreesWithTheScan();
     void agreesWithTheScanOnRandomTexts();
     void manyCardsAreEachFoundAndNothingElse();
+    void aLargeListRepeatedIsFoundWhole();
     void elementsGivenOneByOne();
 };
 
@@ -177,6 +178,29 @@ void TestMemberList::manyCardsAreEachFoundAndNothingElse()
             list.contains(std::to_string(number) + "\r"))
             QFAIL(qPrintable(QStringLiteral("card %1").arg(number)));
     }
+}
+
+// A large list is indexed by several threads at once, each over its own part of the
+// elements: the same cards in every part race for the same slots.
+void TestMemberList::aLargeListRepeatedIsFoundWhole()
+{
+    constexpr int cards = 60000;
+    std::string text;
+    for (int round = 0; round < 5; ++round) {
+        for (int card = 0; card < cards; ++card)
+            text += std::to_string(500000000 + 3 * card) + crlf;
+    }
+    MemberList list = MemberList::fromText(text);
+    QCOMPARE(list.size(), std::size_t(5 * cards));
+    for (int card = 0; card < cards; ++card) {
+        const int number = 500000000 + 3 * card;
+        if (!list.contains(std::to_string(number)) || list.contains(std::to_string(number + 1)))
+            QFAIL(qPrintable(QStringLiteral("card %1").arg(number)));
+    }
+    // Cards added one by one after the threads are found too.
+    list.push_back("4242");
+    QVERIFY(list.contains("4242"));
+    QVERIFY(list.contains("500000000"));
 }
 
 // The elements as given, and one more at a time, as the tests of other parts fill the list.
