@@ -156,10 +156,7 @@ int exportWithoutWindow(int argc, char *argv[], const Options &options)
 {
     QCoreApplication application(argc, argv);
     raffle::SystemClock clock;
-    raffle::ProgramState state;
-    state.programDirectory = programDirectory();
-    state.dataDirectory = dataDirectory(options);
-    const auto ledger = raffle::openProgramLedger(state, clock);
+    const auto ledger = raffle::openProgramLedger(dataDirectory(options), clock);
     const raffle::ExportResult result = raffle::exportWinners(
         *ledger, raffle::pathFromQt(QFileInfo(*options.exportFile).absoluteFilePath()), options.allEvents);
     const QByteArray message = raffle::gbk::decode(result.message).toLocal8Bit() + '\n';

@@ -27,6 +27,7 @@
 #include <QSysInfo>
 
 #include <chrono>
+#include <future>
 
 namespace raffle {
 
@@ -63,7 +64,13 @@ bool Program::start(const QString &programPath, const std::filesystem::path &req
         qWarning("raffle: cannot make the data folder %s: %s", qPrintable(qtPath(m_state.dataDirectory)),
                  error.message().c_str());
     QDir::setCurrent(qtPath(m_state.dataDirectory));
-    // 2. The main window; its creation runs initialiseMainWindow before any input.
+    // 2. The event ledger opens on a thread of its own while the main window is built: its
+    //    file's check, or the shared server's first connection, needs no window.
+    std::future<std::unique_ptr<Ledger>> ledger =
+        std::async(std::launch::async, [folder = m_state.dataDirectory, &clock = m_services.clock] {
+            return openProgramLedger(folder, clock);
+        });
+    // 3. The main window; its creation runs initialiseMainWindow before any input.
     try {
         m_window = m_factory(m_services);
     } catch (const std::exception &) {
@@ -74,10 +81,10 @@ bool Program::start(const QString &programPath, const std::filesystem::path &req
         return false;
     }
     initialiseMainWindow(*m_window, m_state, m_services);
-    // 3. The event ledger, and the event it holds as it stood after the last apply or
-    //    award. Whatever is wrong with it, the draw goes on: the red line says what.
-    //    A shared ledger whose server is away keeps the start button grey until it is back.
-    m_ledger = openProgramLedger(m_state, m_services.clock);
+    // 4. The event it holds as it stood after the last apply or award. Whatever is wrong
+    //    with the ledger, the draw goes on: the red line says what. A shared ledger whose
+    //    server is away keeps the start button grey until it is back.
+    m_ledger = ledger.get();
     if (const std::optional<LedgerEvent> event = m_ledger->currentEvent())
         showResumedEvent(*m_window, m_state, *event);
     m_state.ledgerNotice = m_ledger->redLine();
@@ -104,23 +111,23 @@ void Program::retryLedger()
     showFileNotice(*m_window, m_state);
 }
 
-std::filesystem::path ledgerPath(const ProgramState &state)
+std::filesystem::path ledgerPath(const std::filesystem::path &dataDirectory)
 {
-    return state.dataDirectory / "raffle.db";
+    return dataDirectory / "raffle.db";
 }
 
-std::string kioskName(const ProgramState &state)
+std::string kioskName(const std::filesystem::path &dataDirectory)
 {
-    const QSettings settings(qtPath(state.dataDirectory / "raffle.ini"), QSettings::IniFormat);
+    const QSettings settings(qtPath(dataDirectory / "raffle.ini"), QSettings::IniFormat);
     const QString name = settings.value(QStringLiteral("kiosk")).toString().trimmed();
     return gbk::encodeEncodable(name.isEmpty() ? QSysInfo::machineHostName() : name);
 }
 
-std::string ledgerSetting(const ProgramState &state)
+std::string ledgerSetting(const std::filesystem::path &dataDirectory)
 {
     if (const QByteArray fromEnvironment = qgetenv("RAFFLE_LEDGER"); !fromEnvironment.trimmed().isEmpty())
         return fromEnvironment.trimmed().toStdString();
-    const QSettings settings(qtPath(state.dataDirectory / "raffle.ini"), QSettings::IniFormat);
+    const QSettings settings(qtPath(dataDirectory / "raffle.ini"), QSettings::IniFormat);
     // An unquoted value with commas reads as a list: a connection string may hold commas.
     const QVariant value = settings.value(QStringLiteral("ledger"));
     const QString fromFile =
@@ -128,9 +135,9 @@ std::string ledgerSetting(const ProgramState &state)
     return fromFile.trimmed().toUtf8().toStdString();
 }
 
-std::unique_ptr<Ledger> openProgramLedger(const ProgramState &state, const Clock &clock)
+std::unique_ptr<Ledger> openProgramLedger(const std::filesystem::path &dataDirectory, const Clock &clock)
 {
-    return openLedger(ledgerSetting(state), ledgerPath(state), kioskName(state), clock);
+    return openLedger(ledgerSetting(dataDirectory), ledgerPath(dataDirectory), kioskName(dataDirectory), clock);
 }
 
 void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services)
@@ -148,7 +155,7 @@ int runProgram(QApplication &application, Program &program, const std::filesyste
 {
     if (!program.start(QCoreApplication::applicationFilePath(), requestedDataFolder))
         return -1;
-    // 4. Dispatch until no window of the program is left open.
+    // 5. Dispatch until no window of the program is left open.
     application.setQuitOnLastWindowClosed(true);
     application.exec();
     return 0;

@@ -77,19 +77,20 @@ private:
 };
 
 // The ledger's file in the data folder.
-std::filesystem::path ledgerPath(const ProgramState &state);
+std::filesystem::path ledgerPath(const std::filesystem::path &dataDirectory);
 
 // The kiosk's name in the ledger: "kiosk=" in raffle.ini in the data folder, else the
 // host name.
-std::string kioskName(const ProgramState &state);
+std::string kioskName(const std::filesystem::path &dataDirectory);
 
 // Which ledger keeps the event: RAFFLE_LEDGER in the environment, else "ledger=" in
 // raffle.ini in the data folder. Empty: the kiosk's own file (ledgerPath); otherwise a
 // libpq connection string naming the server that several kiosks share.
-std::string ledgerSetting(const ProgramState &state);
+std::string ledgerSetting(const std::filesystem::path &dataDirectory);
 
-// The ledger that ledgerSetting names, under the kiosk's name.
-std::unique_ptr<Ledger> openProgramLedger(const ProgramState &state, const Clock &clock);
+// The ledger that ledgerSetting names for the data folder, under the kiosk's name. Reads
+// nothing but the data folder and the environment, so it may run on any thread.
+std::unique_ptr<Ledger> openProgramLedger(const std::filesystem::path &dataDirectory, const Clock &clock);
 
 // The main window's creation sequence, in its fixed order: the hidden browser's start
 // page, the skin, the random seed, the wheel, the banner.
