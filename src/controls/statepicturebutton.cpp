@@ -6,21 +6,27 @@
 namespace raffle {
 namespace {
 
-// The picture with every pixel of its top-left pixel's colour made transparent.
+// The picture with every pixel of its top-left pixel's colour made transparent. An opaque
+// picture (the start button's) is keyed in one pass into its transparent copy.
 QPixmap keyedByTopLeft(const QPixmap &picture)
 {
     if (picture.isNull())
         return picture;
-    QImage image = picture.toImage().convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = image.pixel(0, 0) & RGB_MASK;
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if ((line[x] & RGB_MASK) == key)
-                line[x] = 0;
-        }
+    const QImage source = picture.toImage();
+    const bool opaque = source.format() == QImage::Format_RGB32;
+    const QImage pixels = opaque ? source : source.convertToFormat(QImage::Format_ARGB32);
+    QImage keyed(pixels.size(), QImage::Format_ARGB32);
+    const int width = pixels.width();
+    const int height = pixels.height();
+    const QRgb key = pixels.pixel(0, 0) & RGB_MASK;
+    const QRgb opaqueAlpha = opaque ? 0xFF000000u : 0u;
+    for (int y = 0; y < height; ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(pixels.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(keyed.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = (in[x] & RGB_MASK) == key ? 0 : in[x] | opaqueAlpha;
     }
-    return QPixmap::fromImage(image);
+    return QPixmap::fromImage(std::move(keyed));
 }
 
 } // namespace
