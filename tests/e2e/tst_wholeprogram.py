@@ -3,7 +3,8 @@
 
 usage: tst_wholeprogram.py RAFFLE_EXECUTABLE CASE
   screen       the start screen: the window's place and size, the legend's colours, the
-               start button's disabled picture, the black banner strip
+               start button's disabled picture, the black banner strip, which is the main
+               window's only X child window
   escape       Escape ends the program with exit status 0
   exit-button  a click on the exit button ends the program with exit status 0
   everyone     the operator opens the settings panel, sets the prizes and applies them;
@@ -301,9 +302,22 @@ def window_at(session, program, geometry):
     return next((wid for wid, place in session.window_ids(program.window_class).items() if place == geometry), None)
 
 
+def child_windows(session, window_id):
+    """The geometries (x, y, width, height, relative to the window) of its X child windows."""
+    tree = session.run("xwininfo", "-children", "-id", window_id)
+    return [tuple(map(int, found)) for found in re.findall(r"^\s+0x[0-9a-f]+ .*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)",
+                                                              tree, re.M)]
+
+
 def case_screen(session, executable):
     program = start_and_wait_drawn(session, executable)
-    expect_untitled_with_icon(session, window_at(session, program, (0, 0, 1024, 768)), "main window")
+    main_window = window_at(session, program, (0, 0, 1024, 768))
+    expect_untitled_with_icon(session, main_window, "main window")
+    # The banner strip is the main window's one X window: every other control is drawn into
+    # the main window itself (an X window for each would cost the start round trips each).
+    children = child_windows(session, main_window)
+    if children != [(1024, 40, 0, 728)]:
+        raise TestFailure(f"the main window's X child windows are {children}, not the banner strip alone")
     if program.process.poll() is not None:
         raise TestFailure("the program ended on its own")
 
