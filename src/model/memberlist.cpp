@@ -244,20 +244,17 @@ bool MemberList::insert(std::uint32_t element, std::uint64_t hash, bool shared)
     const std::uint64_t mine = tag | (std::uint64_t(element) + 1);
     const std::size_t mask = m_slots.size() - 1;
     for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        if (!shared) {
-            const std::uint64_t entry = m_slots[slot];
-            if (entry == 0) {
-                m_slots[slot] = mine;
-                return true;
-            }
-            if (tagOf(entry) == tag && (*this)[(entry & 0xFFFFFFFFull) - 1] == bytes)
-                return false;
-            continue;
-        }
+        // Relaxed loads and stores are plain moves; only the shared take needs the swap.
         std::atomic_ref<std::uint64_t> place(m_slots[slot]);
         std::uint64_t entry = place.load(std::memory_order_relaxed);
-        if (entry == 0 && place.compare_exchange_strong(entry, mine, std::memory_order_relaxed))
-            return true;
+        if (entry == 0) {
+            if (!shared) {
+                place.store(mine, std::memory_order_relaxed);
+                return true;
+            }
+            if (place.compare_exchange_strong(entry, mine, std::memory_order_relaxed))
+                return true;
+        }
         if (tagOf(entry) == tag && (*this)[(entry & 0xFFFFFFFFull) - 1] == bytes)
             return false;
     }
