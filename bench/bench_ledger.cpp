@@ -35,7 +35,7 @@ LedgerSettings settings(int pictureBytes)
     LedgerSettings settings;
     const char *names[] = {"电饭煲", "保温杯", "雨伞", "钥匙扣"};
     for (std::size_t i = 0; i < 4; ++i) {
-        LedgerPrize &prize = settings.prizes[i];
+        Prize &prize = settings.prizes[i];
         prize.name = gbk::encodeOrEmpty(QString::fromUtf8(names[i]));
         prize.stock = 1'000'000;
         prize.quantity = std::to_string(prize.stock);
@@ -45,16 +45,12 @@ LedgerSettings settings(int pictureBytes)
     return settings;
 }
 
-LandingRecord award(qint64 second, int slot, const LedgerSettings &applied, std::int32_t winners)
+LandingRequest award(qint64 second, int slot)
 {
-    LandingRecord landing;
+    LandingRequest landing;
     landing.time = at(second);
-    landing.slot = slot;
-    landing.prizeName = applied.prizes[static_cast<std::size_t>(slot - 1)].name;
+    landing.touchedSlots = {slot};
     landing.card = "88001234";
-    landing.stockLeft = 1'000'000 - winners;
-    landing.quantity = std::to_string(landing.stockLeft);
-    landing.winnerCount = winners;
     return landing;
 }
 
@@ -105,13 +101,11 @@ void BM_AwardTransaction(benchmark::State &bench)
 {
     Fixture fixture(0, 100'000);
     std::unique_ptr<Ledger> ledger = openSqliteLedger(fixture.file, "机台一"_gbk, fixture.clock);
-    const LedgerSettings applied = settings(100'000);
     std::vector<double> milliseconds;
-    std::int32_t winners = 0;
     for (auto _ : bench) {
         milliseconds.clear();
         for (int i = 0; i < awardsMeasured; ++i) {
-            const LandingRecord landing = award(i, i % 4 + 1, applied, ++winners);
+            const LandingRequest landing = award(i, i % 4 + 1);
             const auto start = std::chrono::steady_clock::now();
             ledger->recordLanding(landing);
             const auto end = std::chrono::steady_clock::now();

@@ -36,7 +36,7 @@ LedgerSettings settings()
     LedgerSettings settings;
     const char *names[] = {"电饭煲", "保温杯", "雨伞", "钥匙扣"};
     for (std::size_t i = 0; i < 4; ++i) {
-        LedgerPrize &prize = settings.prizes[i];
+        Prize &prize = settings.prizes[i];
         prize.name = gbk::encodeOrEmpty(QString::fromUtf8(names[i]));
         prize.stock = 100'000'000;
         prize.quantity = std::to_string(prize.stock);
@@ -45,11 +45,11 @@ LedgerSettings settings()
     return settings;
 }
 
-LandingRecord landing(int i)
+LandingRequest landing(int i)
 {
-    LandingRecord record;
+    LandingRequest record;
     record.time = QDateTime::currentDateTime();
-    record.slot = i % 4 + 1;
+    record.touchedSlots = {i % 4 + 1};
     record.card = "88001234";
     return record;
 }

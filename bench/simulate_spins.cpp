@@ -12,6 +12,7 @@
 #include "core/randomgenerator.h"
 #include "core/virtualclock.h"
 #include "model/animationscene.h"
+#include "model/award.h"
 #include "model/scenedriver.h"
 #include "model/spin.h"
 #include "model/wheel.h"
@@ -79,7 +80,7 @@ int main(int argc, char *argv[])
     wheel.setRotationStoppedHandler([&](int) {
         stopped = true;
         stopTime = clock.now();
-        ++slotLandings[static_cast<std::size_t>(landedSlot(wheel, pointerId, unlimited))];
+        ++slotLandings[static_cast<std::size_t>(awardedSlot(touchedSlots(wheel, pointerId), unlimited))];
         int met = 0;
         for (const QRect &area : landingAreas)
             met += wheel.objectHitsRect(pointerId, area) ? 1 : 0;

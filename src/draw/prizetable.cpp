@@ -14,9 +14,12 @@ namespace raffle {
 
 void loadPrizeTable(MainWindow &window, ProgramState &state)
 {
-    std::array<PrizeSlot, 4> table;
-    for (std::size_t slot = 0; slot < 4; ++slot)
-        table[slot] = {window.prizeNameBoxes[slot]->gbkText(), window.prizeQuantityBoxes[slot]->gbkText()};
+    PrizeTable table;
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        table[slot].name = window.prizeNameBoxes[slot]->gbkText();
+        table[slot].quantity = window.prizeQuantityBoxes[slot]->gbkText();
+        table[slot].picture = window.settingsPictures[slot]->picture();
+    }
     loadPrizeTable(state, table);
     for (std::size_t slot = 0; slot < 4; ++slot)
         window.legendNames[slot]->setCaption(state.prizes[slot].name);
@@ -52,18 +55,15 @@ void showEventPrizes(MainWindow &window, ProgramState &state, const LedgerEvent 
     const bool formOpen = window.hasPanels() && window.settingsPanel->isVisible();
     MainWindow::FormValues &form = window.form;
     for (std::size_t slot = 0; slot < 4; ++slot) {
-        const LedgerPrize &prize = event.settings.prizes[slot];
-        state.prizes[slot] = {prize.name, prize.quantity};
-        state.prizeStock[slot] = prize.stock;
+        const Prize &prize = event.settings.prizes[slot];
+        state.prizes[slot] = prize;
         window.legendNames[slot]->setCaption(prize.name);
         if (window.legendPictures[slot]->picture() != prize.picture)
             window.legendPictures[slot]->setPicture(prize.picture);
         if (formOpen)
             continue;
         if (!window.hasPanels()) {
-            form.prizeNames[slot] = prize.name;
-            form.prizeQuantities[slot] = prize.quantity;
-            form.prizePictures[slot] = prize.picture;
+            form.prizes[slot] = prize;
             continue;
         }
         window.prizeNameBoxes[slot]->setGbkText(prize.name);

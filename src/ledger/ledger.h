@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/award.h"
+#include "model/prizetable.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -25,18 +28,9 @@ class Clock;
 // order, written as soon as the ledger works again, and listed by winners() meanwhile;
 // problem() says what is wrong.
 
-// One prize slot as the kiosk shows it: its name (the no-prize text once exhausted), its
-// quantity text, the count the awards take from, and the picture file's bytes.
-struct LedgerPrize {
-    std::string name;
-    std::string quantity;
-    std::int32_t stock = 0;
-    QByteArray picture; // empty: no picture
-};
-
 // What an apply of the settings panel sets.
 struct LedgerSettings {
-    std::array<LedgerPrize, 4> prizes; // slot i at index i - 1
+    PrizeTable prizes; // slot i at index i - 1
     std::string slogan;
     bool membersMode = false;
     bool music = false;
@@ -49,35 +43,6 @@ struct LedgerEvent {
     std::int64_t id = 0;
     LedgerSettings settings;
     std::int32_t winnerCount = 0;
-};
-
-// One landing of the needle. The award and its stock decrement are written together, in
-// one transaction with the landing's row.
-struct LandingRecord {
-    QDateTime time;        // local time; stored with its UTC offset
-    int slot = 0;          // 1..4; 0: nothing awarded (the no-prize text)
-    std::string prizeName; // the prize won, or the no-prize text
-    std::string card;      // members mode: the card that released the turn; else empty
-    // After the landing, for an award: the slot's count and quantity text, and the
-    // event's winner count.
-    std::int32_t stockLeft = 0;
-    std::string quantity;
-    std::int32_t winnerCount = 0;
-};
-
-// What became of a landing at the ledger.
-struct LandingOutcome {
-    // False only at a shared ledger whose server did not commit the landing: nothing was
-    // awarded nor recorded, and the participant gets the turn back. A kiosk's own ledger
-    // always says true: a record it cannot write waits in memory.
-    bool committed = true;
-    // The slot awarded (0: nothing). At a shared ledger the server takes the stock, so a
-    // prize another kiosk has just taken is not awarded here.
-    int slot = 0;
-    std::string prizeName;        // the prize won, or the no-prize text
-    std::int32_t stockLeft = 0;   // an award: the slot's count after it
-    std::string quantity;         // an award: the slot's quantity text after it
-    std::int32_t winnerCount = 0; // the event's winners after this landing
 };
 
 // The answer of a shared ledger's daily record to a member card.
@@ -117,12 +82,12 @@ public:
 
     // An apply of the settings panel; the first one opens the first event.
     virtual void recordApply(const QDateTime &time, const LedgerSettings &settings) = 0;
-    // A landing; for an award also the slot's stock and the event's winner count. A
-    // kiosk's own ledger records the landing as the kiosk decided it and says so; a shared
-    // ledger takes the landed slot's stock on its server only while any is left, in the
-    // transaction that records the landing, and says what it awarded (stockLeft, quantity
-    // and winnerCount of `landing` are then the server's, not the kiosk's).
-    virtual LandingOutcome recordLanding(const LandingRecord &landing) = 0;
+    // A landing: the ledger decides the award from the stock it holds (awardedSlot), takes
+    // the unit and counts the winner in the transaction that records the landing, and says
+    // what it awarded. A kiosk's own ledger decides from its file's event; a shared ledger
+    // from the server's rows, so that a kiosk's view of a stock another kiosk changed never
+    // decides.
+    virtual LandingOutcome recordLanding(const LandingRequest &landing) = 0;
     // A saved photo, linked to the event's latest award when that came at most 10
     // minutes before it.
     virtual void recordPhoto(const QDateTime &time, const std::string &fileName) = 0;

@@ -8,15 +8,9 @@
 
 namespace raffle::ledgertext {
 
-const std::string &noPrizeText()
-{
-    static const std::string text = "谢谢参与"_gbk;
-    return text;
-}
-
 LedgerEvent asShown(LedgerEvent event)
 {
-    for (LedgerPrize &prize : event.settings.prizes) {
+    for (Prize &prize : event.settings.prizes) {
         if (prize.quantity == "0")
             prize.name = noPrizeText();
     }

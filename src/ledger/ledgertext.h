@@ -18,11 +18,8 @@ constexpr qint64 photoWindowMilliseconds = 10 * 60 * 1000;
 
 // The kiosk names a slot whose count an award took to exactly "0" with its no-prize text
 // (markExhaustedPrizes in the model). A ledger keeps the prize's own name, for the stock
-// list, and shows the slot as the kiosk does.
-const std::string &noPrizeText();
-
-// The event as the kiosk shows it: every slot whose quantity text is "0" under the no-prize
-// text.
+// list, and shows the slot as the kiosk does: the event as the kiosk shows it: every slot whose quantity text is "0"
+// under the no-prize text.
 LedgerEvent asShown(LedgerEvent event);
 
 std::string toUtf8(const std::string &gbkText);

@@ -202,7 +202,7 @@ public:
     {
         writeSettings(time, settings, false);
     }
-    LandingOutcome recordLanding(const LandingRecord &landing) override;
+    LandingOutcome recordLanding(const LandingRequest &landing) override;
     void recordPhoto(const QDateTime &time, const std::string &fileName) override;
     void startNewEvent(const QDateTime &time, const LedgerSettings &settings) override
     {
@@ -224,7 +224,7 @@ private:
     bool reconnectForDoubt(pg::Deadline deadline);
 
     std::int64_t eventFor(const std::string &time, pg::Deadline deadline);
-    LandingOutcome writeLanding(const LandingRecord &landing, const std::string &key, pg::Deadline deadline,
+    LandingOutcome writeLanding(const LandingRequest &landing, const std::string &key, pg::Deadline deadline,
                                 bool &committing);
     std::optional<LandingOutcome> lookUpLanding(const std::string &key, pg::Deadline deadline);
     void writeSettings(const QDateTime &time, const LedgerSettings &settings, bool newEvent);
@@ -334,50 +334,71 @@ std::int64_t PostgresLedger::eventFor(const std::string &time, pg::Deadline dead
         .integer(0, 0);
 }
 
-LandingOutcome PostgresLedger::writeLanding(const LandingRecord &landing, const std::string &key, pg::Deadline deadline,
-                                            bool &committing)
+LandingOutcome PostgresLedger::writeLanding(const LandingRequest &landing, const std::string &key,
+                                            pg::Deadline deadline, bool &committing)
 {
     const std::string time = timeText(landing.time);
     pg::Transaction transaction(*m_db, deadline);
-    const std::int64_t eventId = eventFor(time, deadline);
 
-    LandingOutcome outcome;
-    outcome.prizeName = noPrizeText();
-    if (isAward(landing.slot)) {
-        // The row lock of the slot makes every other kiosk's award of it wait here until this
-        // transaction ends, and then see the stock it left.
-        pg::Result taken = m_db->exec("UPDATE event_prizes SET stock = stock - 1, quantity = (stock - 1)::text "
-                                      "WHERE event_id = $1 AND slot = $2 AND stock > 0 "
-                                      "RETURNING stock, name, quantity",
-                                      pg::Params().integer(eventId).integer(landing.slot), deadline);
-        if (taken.rows() == 1) {
-            outcome.slot = landing.slot;
-            outcome.stockLeft = static_cast<std::int32_t>(taken.integer(0, 0));
-            outcome.prizeName = toGbk(taken.text(0, 1));
-            outcome.quantity = toGbk(taken.text(0, 2));
+    // The touched slots' rows of the current event, locked: every other kiosk's landing on
+    // them waits here until this transaction ends, and then reads the stock it left.
+    std::string slotList = "{";
+    for (const int slot : landing.touchedSlots) {
+        if (!isAward(slot))
+            continue;
+        slotList += (slotList.size() > 1 ? "," : "") + std::to_string(slot);
+    }
+    slotList += "}";
+    std::int64_t eventId = 0;
+    PrizeTable prizes;
+    if (slotList != "{}") {
+        pg::Result rows = m_db->exec("SELECT prize.event_id, prize.slot, prize.stock, prize.name "
+                                     "FROM event_prizes AS prize WHERE prize.event_id = "
+                                     "(SELECT id FROM events WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1) "
+                                     "AND prize.slot = ANY ($1::integer[]) FOR UPDATE",
+                                     pg::Params().text(slotList), deadline);
+        for (int row = 0; row < rows.rows(); ++row) {
+            eventId = rows.integer(row, 0);
+            const int slot = static_cast<int>(rows.integer(row, 1));
+            if (!isAward(slot))
+                continue;
+            Prize &prize = prizes[static_cast<std::size_t>(slot - 1)];
+            prize.stock = static_cast<std::int32_t>(rows.integer(row, 2));
+            prize.name = toGbk(rows.text(row, 3));
         }
     }
-    pg::Result winners =
-        outcome.slot != 0
-            ? m_db->exec("UPDATE events SET winner_count = winner_count + 1 WHERE id = $1 RETURNING winner_count",
-                         pg::Params().integer(eventId), deadline)
-            : m_db->exec("SELECT winner_count FROM events WHERE id = $1", pg::Params().integer(eventId), deadline);
-    outcome.winnerCount = static_cast<std::int32_t>(winners.integer(0, 0));
+    if (eventId == 0)
+        eventId = eventFor(time, deadline);
 
+    LandingOutcome outcome;
+    outcome.slot = awardedSlot(landing.touchedSlots, stockOf(prizes));
+    outcome.prizeName = noPrizeText();
+    if (isAward(outcome.slot)) {
+        Prize &prize = prizes[static_cast<std::size_t>(outcome.slot - 1)];
+        takeOne(prize);
+        outcome.prizeName = prize.name;
+        outcome.stockLeft = prize.stock;
+        outcome.quantity = prize.quantity;
+    }
+
+    // The slot's count, the winner count and the landing's row in one statement: one round
+    // trip while the slot's row is locked.
     pg::Params row;
     row.text(key).integer(eventId).text(time).integer(utcMilliseconds(landing.time)).text(m_kioskUtf8);
-    if (outcome.slot != 0)
-        row.integer(outcome.slot).text(toUtf8(outcome.prizeName));
+    if (isAward(outcome.slot))
+        row.integer(outcome.slot).text(toUtf8(outcome.prizeName)).integer(outcome.stockLeft).text(outcome.quantity);
     else
-        row.null().text(toUtf8(noPrizeText()));
+        row.null().text(toUtf8(noPrizeText())).null().null();
     row.text(toUtf8(landing.card));
-    if (outcome.slot != 0)
-        row.integer(outcome.stockLeft);
-    else
-        row.null();
-    m_db->exec("INSERT INTO landings (landing_key, event_id, time, utc_ms, kiosk, slot, prize, card, stock_left) "
-               "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)",
-               row, deadline);
+    pg::Result written = m_db->exec(
+        "WITH taken AS (UPDATE event_prizes SET stock = $8, quantity = $9 WHERE event_id = $2 AND slot = $6), "
+        "counted AS (UPDATE events SET winner_count = winner_count + 1 WHERE id = $2 AND $6::integer IS NOT NULL "
+        "RETURNING winner_count), "
+        "landed AS (INSERT INTO landings (landing_key, event_id, time, utc_ms, kiosk, slot, prize, card, stock_left) "
+        "VALUES ($1, $2, $3, $4, $5, $6, $7, $10, $8)) "
+        "SELECT coalesce((SELECT winner_count FROM counted), (SELECT winner_count FROM events WHERE id = $2))",
+        row, deadline);
+    outcome.winnerCount = static_cast<std::int32_t>(written.integer(0, 0));
     committing = true;
     transaction.commit();
     outcome.committed = true;
@@ -433,7 +454,7 @@ std::optional<LandingOutcome> PostgresLedger::lookUpLanding(const std::string &k
     }
 }
 
-LandingOutcome PostgresLedger::recordLanding(const LandingRecord &landing)
+LandingOutcome PostgresLedger::recordLanding(const LandingRequest &landing)
 {
     const pg::Deadline deadline = pg::in(landingWait);
     const std::string key = newKey();
@@ -451,7 +472,7 @@ LandingOutcome PostgresLedger::recordLanding(const LandingRecord &landing)
             if (m_event) {
                 m_event->winnerCount = outcome.winnerCount;
                 if (outcome.slot != 0) {
-                    LedgerPrize &prize = m_event->settings.prizes[static_cast<std::size_t>(outcome.slot - 1)];
+                    Prize &prize = m_event->settings.prizes[static_cast<std::size_t>(outcome.slot - 1)];
                     prize.stock = outcome.stockLeft;
                     prize.quantity = outcome.quantity;
                 }
@@ -581,7 +602,7 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
         // event, and an apply takes them in the same order, so that neither waits for the
         // other in a circle.
         for (std::size_t i = 0; i < 4; ++i) {
-            const LedgerPrize &prize = settings.prizes[i];
+            const Prize &prize = settings.prizes[i];
             const auto params = [&](std::int64_t id) {
                 pg::Params params;
                 params.integer(id)
@@ -714,7 +735,7 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
                     if (rows.isNull(row, 5) || !isAward(static_cast<int>(rows.integer(row, 5))))
                         continue;
                     const auto slot = static_cast<std::size_t>(rows.integer(row, 5) - 1);
-                    LedgerPrize &prize = event.settings.prizes[slot];
+                    Prize &prize = event.settings.prizes[slot];
                     prize.name = toGbk(rows.text(row, 6));
                     prize.quantity = toGbk(rows.text(row, 7));
                     prize.stock = static_cast<std::int32_t>(rows.integer(row, 8));

@@ -123,6 +123,12 @@ struct ApplyEntry {
     std::optional<std::int32_t> winnerCount;
 };
 
+// A landing as decided: what the kiosk saw and what the ledger awarded.
+struct LandingEntry {
+    LandingRequest request;
+    LandingOutcome outcome;
+};
+
 struct PhotoEntry {
     QDateTime time;
     std::string fileName;
@@ -132,7 +138,7 @@ struct PhotoEntry {
 // A record on its way to the file. The writer adds it to the file's current event, in
 // order; the event id is the one the kiosk knew it by, for the lists read meanwhile.
 struct Pending {
-    std::variant<ApplyEntry, LandingRecord, PhotoEntry> record;
+    std::variant<ApplyEntry, LandingEntry, PhotoEntry> record;
     std::int64_t eventId = 0;
     bool opensEvent = false;
 };
@@ -199,7 +205,7 @@ std::int64_t writeApply(sqlite::Connection &db, const std::string &kiosk, const 
                                   "name = excluded.name, quantity = excluded.quantity, stock = excluded.stock, "
                                   "picture = excluded.picture");
     for (std::size_t i = 0; i < 4; ++i) {
-        const LedgerPrize &prize = settings.prizes[i];
+        const Prize &prize = settings.prizes[i];
         for (sqlite::Statement *statement : {&applied, &current}) {
             statement->reset();
             statement->bind(1, statement == &applied ? applyId : eventId)
@@ -224,22 +230,24 @@ std::int64_t writeApply(sqlite::Connection &db, const std::string &kiosk, const 
     return eventId;
 }
 
-std::int64_t writeLanding(sqlite::Connection &db, const std::string &kiosk, const LandingRecord &landing)
+std::int64_t writeLanding(sqlite::Connection &db, const std::string &kiosk, const LandingEntry &landing)
 {
-    const std::string time = timeText(landing.time);
+    const LandingRequest &request = landing.request;
+    const LandingOutcome &outcome = landing.outcome;
+    const std::string time = timeText(request.time);
     const std::int64_t eventId = eventFor(db, time);
-    const bool award = isAward(landing.slot);
+    const bool award = isAward(outcome.slot);
 
     sqlite::Statement row(db, "INSERT INTO landings (event_id, time, utc_ms, kiosk, slot, prize, card, stock_left) "
                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     row.bind(1, eventId)
         .bind(2, time)
-        .bind(3, utcMilliseconds(landing.time))
+        .bind(3, utcMilliseconds(request.time))
         .bind(4, kiosk)
-        .bind(6, toUtf8(landing.prizeName))
-        .bind(7, toUtf8(landing.card));
+        .bind(6, toUtf8(outcome.prizeName))
+        .bind(7, toUtf8(request.card));
     if (award)
-        row.bind(5, std::int64_t{landing.slot}).bind(8, std::int64_t{landing.stockLeft});
+        row.bind(5, std::int64_t{outcome.slot}).bind(8, std::int64_t{outcome.stockLeft});
     else
         row.bindNull(5).bindNull(8);
     row.run();
@@ -251,13 +259,13 @@ std::int64_t writeLanding(sqlite::Connection &db, const std::string &kiosk, cons
                               "ON CONFLICT (event_id, slot) DO UPDATE SET "
                               "name = excluded.name, quantity = excluded.quantity, stock = excluded.stock")
             .bind(1, eventId)
-            .bind(2, std::int64_t{landing.slot})
-            .bind(3, toUtf8(landing.prizeName))
-            .bind(4, toUtf8(landing.quantity))
-            .bind(5, std::int64_t{landing.stockLeft})
+            .bind(2, std::int64_t{outcome.slot})
+            .bind(3, toUtf8(outcome.prizeName))
+            .bind(4, toUtf8(outcome.quantity))
+            .bind(5, std::int64_t{outcome.stockLeft})
             .run();
         sqlite::Statement(db, "UPDATE events SET winner_count = ? WHERE id = ?")
-            .bind(1, std::int64_t{landing.winnerCount})
+            .bind(1, std::int64_t{outcome.winnerCount})
             .bind(2, eventId)
             .run();
     }
@@ -320,7 +328,7 @@ public:
 
     std::optional<LedgerEvent> currentEvent() override;
     void recordApply(const QDateTime &time, const LedgerSettings &settings) override;
-    LandingOutcome recordLanding(const LandingRecord &landing) override;
+    LandingOutcome recordLanding(const LandingRequest &landing) override;
     void recordPhoto(const QDateTime &time, const std::string &fileName) override;
     void startNewEvent(const QDateTime &time, const LedgerSettings &settings) override;
     void retry() override { flush(); }
@@ -478,7 +486,7 @@ void SqliteLedger::loadState(sqlite::Connection &db)
         const std::int64_t slot = prizes.integer(0);
         if (!isAward(static_cast<int>(slot)))
             continue;
-        LedgerPrize &prize = loaded.settings.prizes[static_cast<std::size_t>(slot - 1)];
+        Prize &prize = loaded.settings.prizes[static_cast<std::size_t>(slot - 1)];
         prize.name = toGbk(prizes.text(1));
         prize.quantity = toGbk(prizes.text(2));
         prize.stock = static_cast<std::int32_t>(prizes.integer(3));
@@ -640,25 +648,28 @@ void SqliteLedger::startNewEvent(const QDateTime &time, const LedgerSettings &se
     enqueue({std::move(apply), m_event->id, true});
 }
 
-LandingOutcome SqliteLedger::recordLanding(const LandingRecord &landing)
+LandingOutcome SqliteLedger::recordLanding(const LandingRequest &landing)
 {
     bool opens = false;
     LedgerEvent &event = eventForRecord(opens);
-    if (isAward(landing.slot)) {
-        LedgerPrize &prize = event.settings.prizes[static_cast<std::size_t>(landing.slot - 1)];
-        prize.name = landing.prizeName;
-        prize.quantity = landing.quantity;
-        prize.stock = landing.stockLeft;
-        event.winnerCount = landing.winnerCount;
-        m_lastAwardUtc = utcMilliseconds(landing.time);
-    }
-    enqueue({landing, event.id, opens});
+    // The kiosk's own file has one writer, this ledger, and its view is the file's event
+    // with every record since applied: the stock it decides from is the file's, as the
+    // transaction below writes it.
     LandingOutcome outcome;
-    outcome.slot = isAward(landing.slot) ? landing.slot : 0;
-    outcome.prizeName = landing.prizeName;
-    outcome.stockLeft = landing.stockLeft;
-    outcome.quantity = landing.quantity;
-    outcome.winnerCount = landing.winnerCount;
+    outcome.slot = awardedSlot(landing.touchedSlots, stockOf(event.settings.prizes));
+    outcome.prizeName = noPrizeText();
+    outcome.winnerCount = event.winnerCount;
+    if (isAward(outcome.slot)) {
+        Prize &prize = event.settings.prizes[static_cast<std::size_t>(outcome.slot - 1)];
+        takeOne(prize);
+        event.winnerCount = oneMoreWinner(event.winnerCount);
+        m_lastAwardUtc = utcMilliseconds(landing.time);
+        outcome.prizeName = prize.name;
+        outcome.stockLeft = prize.stock;
+        outcome.quantity = prize.quantity;
+        outcome.winnerCount = event.winnerCount;
+    }
+    enqueue({LandingEntry{landing, outcome}, event.id, opens});
     return outcome;
 }
 
@@ -687,7 +698,7 @@ std::int64_t SqliteLedger::write(const Pending &pending)
             using Record = std::decay_t<decltype(record)>;
             if constexpr (std::is_same_v<Record, ApplyEntry>)
                 return writeApply(*m_db, m_kioskUtf8, record);
-            else if constexpr (std::is_same_v<Record, LandingRecord>)
+            else if constexpr (std::is_same_v<Record, LandingEntry>)
                 return writeLanding(*m_db, m_kioskUtf8, record);
             else
                 return writePhoto(*m_db, record);
@@ -812,13 +823,14 @@ std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
     for (const Pending &pending : m_queue) {
         if (!allEvents && pending.eventId != m_event->id)
             continue;
-        if (const auto *landing = std::get_if<LandingRecord>(&pending.record); landing && isAward(landing->slot)) {
+        if (const auto *landing = std::get_if<LandingEntry>(&pending.record);
+            landing && isAward(landing->outcome.slot)) {
             rows.push_back({pending.eventId,
-                            timeText(landing->time),
+                            timeText(landing->request.time),
                             m_kiosk,
-                            landing->slot,
-                            landing->prizeName,
-                            landing->card,
+                            landing->outcome.slot,
+                            landing->outcome.prizeName,
+                            landing->request.card,
                             {}});
         } else if (const auto *photo = std::get_if<PhotoEntry>(&pending.record); photo && photo->linked) {
             for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
@@ -839,7 +851,7 @@ std::vector<StockRow> SqliteLedger::stock()
         return rows;
     const std::vector<WinnerRow> awards = winners(false);
     for (int slot = 1; slot <= 4; ++slot) {
-        const LedgerPrize &prize = m_event->settings.prizes[static_cast<std::size_t>(slot - 1)];
+        const Prize &prize = m_event->settings.prizes[static_cast<std::size_t>(slot - 1)];
         StockRow row;
         row.slot = slot;
         row.prizeName = prize.name;

@@ -6,14 +6,13 @@
 
 namespace raffle {
 
-namespace {
-
-std::int32_t wrappingAdd(std::int32_t value, std::int32_t delta)
+std::array<std::int32_t, 4> stockOf(const PrizeTable &table)
 {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(delta));
+    std::array<std::int32_t, 4> stock{};
+    for (std::size_t slot = 0; slot < 4; ++slot)
+        stock[slot] = table[slot].stock;
+    return stock;
 }
-
-} // namespace
 
 const std::string &noPrizeText()
 {
@@ -21,11 +20,11 @@ const std::string &noPrizeText()
     return text;
 }
 
-void loadPrizeTable(ProgramState &state, const std::array<PrizeSlot, 4> &table)
+void loadPrizeTable(ProgramState &state, const PrizeTable &table)
 {
     state.prizes = table;
-    for (std::size_t slot = 0; slot < 4; ++slot)
-        state.prizeStock[slot] = readNumber(table[slot].quantity);
+    for (Prize &prize : state.prizes)
+        prize.stock = readNumber(prize.quantity);
 }
 
 std::array<bool, 4> markExhaustedPrizes(ProgramState &state)
@@ -40,21 +39,9 @@ std::array<bool, 4> markExhaustedPrizes(ProgramState &state)
     return named;
 }
 
-void awardSlot(ProgramState &state, int slot)
-{
-    const std::size_t index = static_cast<std::size_t>(slot - 1);
-    state.wonPrizeName = state.prizes[index].name;
-    std::int32_t &count = state.prizeStock[index];
-    if (count == 0)
-        return;
-    count = wrappingAdd(count, -1);
-    state.winnerCount = wrappingAdd(state.winnerCount, 1);
-    state.prizes[index].quantity = std::to_string(count);
-}
-
 bool raffleIsOver(const ProgramState &state)
 {
-    for (const PrizeSlot &slot : state.prizes) {
+    for (const Prize &slot : state.prizes) {
         if (slot.name != noPrizeText())
             return false;
     }

@@ -21,10 +21,9 @@ namespace raffle {
 // here; the windows show them and the settings panel's boxes are the operator's form for
 // the prize table, taken over when the settings are applied.
 struct ProgramState {
-    // The prize table: slot 1..4 at index 0..3. The stock is read from the quantity texts
-    // when the settings are applied and counted down by the awards.
-    std::array<PrizeSlot, 4> prizes;
-    std::array<std::int32_t, 4> prizeStock{0, 0, 0, 0};
+    // The prize table as applied: slot 1..4 at index 0..3. The stock is read from the
+    // quantity texts when the settings are applied, and follows the ledger's awards.
+    PrizeTable prizes;
     MemberList memberList;
     // The member list of the text the settings panel's opening read, indexed while the panel
     // opens: a click on 会员 or an apply that finds the same text takes it over instead of

@@ -11,15 +11,14 @@ int addPointer(AnimationScene &wheel, const QImage &picture)
     return wheel.addObject(pointer, pointerPlace.x(), pointerPlace.y());
 }
 
-int landedSlot(const AnimationScene &wheel, int pointerId, const std::array<std::int32_t, 4> &prizeStock)
+std::vector<int> touchedSlots(const AnimationScene &wheel, int pointerId)
 {
-    int slot = 0;
+    std::vector<int> touched;
     for (std::size_t area = 0; area < landingAreas.size(); ++area) {
-        const int candidate = landingAreaSlots[area];
-        if (prizeStock[candidate - 1] != 0 && wheel.objectHitsRect(pointerId, landingAreas[area]))
-            slot = candidate;
+        if (wheel.objectHitsRect(pointerId, landingAreas[area]))
+            touched.push_back(landingAreaSlots[area]);
     }
-    return slot;
+    return touched;
 }
 
 } // namespace raffle

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace raffle {
 
@@ -32,11 +33,9 @@ inline constexpr QPoint pointerPlace{236, 91};
 // identifier.
 int addPointer(AnimationScene &wheel, const QImage &picture);
 
-// The slot a pointer at rest awards, 1..4, or 0 when it awards nothing. A needle on a
-// border meets two neighbouring areas; of the areas met, in area order, the last one
-// whose slot still has a count other than 0 wins. A landing awards at most one slot, so
-// that a needle on a border never takes stock for two prizes, and an area whose slot has
-// nothing left yields to the other area it shares the border with.
-int landedSlot(const AnimationScene &wheel, int pointerId, const std::array<std::int32_t, 4> &prizeStock);
+// The slots of the landing areas a pointer at rest touches, in area order: one, or two for
+// a needle on the border of two neighbouring areas. Which of them awards is the ledger's to
+// decide, from the stock it holds (awardedSlot in award.h).
+std::vector<int> touchedSlots(const AnimationScene &wheel, int pointerId);
 
 } // namespace raffle

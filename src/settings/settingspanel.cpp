@@ -45,12 +45,7 @@ constexpr qint64 pictureFileLimit = 32 * 1024 * 1024;
 LedgerSettings currentSettings(const MainWindow &window, const ProgramState &state)
 {
     LedgerSettings settings;
-    for (std::size_t slot = 0; slot < 4; ++slot) {
-        settings.prizes[slot].name = state.prizes[slot].name;
-        settings.prizes[slot].quantity = state.prizes[slot].quantity;
-        settings.prizes[slot].stock = state.prizeStock[slot];
-        settings.prizes[slot].picture = window.settingsPictures[slot]->picture();
-    }
+    settings.prizes = state.prizes;
     settings.slogan = window.sloganBox->gbkText();
     settings.membersMode = window.membersRadio->isChecked();
     settings.music = window.musicCheckBox->isChecked();

@@ -50,9 +50,11 @@ MainWindow::MainWindow(Clock &clock, FileDialog &chooser, QWidget *parent)
     bannerTimer = clock.createTimer([this] { emit bannerTick(); });
     powerTimer = clock.createTimer([this] { emit powerTick(); });
 
-    form.prizeNames = {gbk::encodeOrEmpty(ui("钻石会员")), gbk::encodeOrEmpty(ui("上网费30元")),
-                       gbk::encodeOrEmpty(ui("上网费5元")), gbk::encodeOrEmpty(ui("香浓咖啡"))};
-    form.prizeQuantities = {"1", "1", "1", "1"};
+    const std::array<const char *, 4> designNames{"钻石会员", "上网费30元", "上网费5元", "香浓咖啡"};
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        form.prizes[slot].name = gbk::encodeOrEmpty(ui(designNames[slot]));
+        form.prizes[slot].quantity = "1";
+    }
     form.slogan = gbk::encodeOrEmpty(ui("本次活动由岚溪传媒友情赞助."));
 
     buildScreen();

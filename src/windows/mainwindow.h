@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/prizetable.h"
+
 #include <QWidget>
 
 #include <QByteArray>
@@ -55,9 +57,7 @@ public:
 
     // The settings panel's values while it is not built yet, GBK: what its boxes start with.
     struct FormValues {
-        std::array<std::string, 4> prizeNames;
-        std::array<std::string, 4> prizeQuantities;
-        std::array<QByteArray, 4> prizePictures;
+        PrizeTable prizes; // names, quantity texts and pictures; the stock is the table's
         std::string slogan;
         bool membersMode = false;
         bool music = false;

@@ -150,8 +150,8 @@ void MainWindow::buildSettingsPanel()
     for (int slot = 0; slot < 4; ++slot) {
         auto *picture = make<PictureBox>(panel, pictureNames[slot], 72, pictureTops[slot], 25, 25);
         picture->setBorder(PictureBox::Border::Single);
-        if (!form.prizePictures[slot].isEmpty())
-            picture->setPicture(form.prizePictures[slot]);
+        if (!form.prizes[slot].picture.isEmpty())
+            picture->setPicture(form.prizes[slot].picture);
         settingsPictures[slot] = picture;
     }
 
@@ -212,11 +212,11 @@ void MainWindow::buildSettingsPanel()
     const int rowTops[4] = {62, 90, 118, 146};
     for (int slot = 0; slot < 4; ++slot) {
         const QRect namePlace = slot == 0 ? QRect(119, 62, 89, 24) : QRect(120, rowTops[slot], 88, 24);
-        EditBox *name = editBox(panel, nameBoxes[slot], namePlace, form.prizeNames[slot]);
+        EditBox *name = editBox(panel, nameBoxes[slot], namePlace, form.prizes[slot].name);
         name->setMaxBytes(12);
         prizeNameBoxes[slot] = name;
         EditBox *quantity =
-            editBox(panel, quantityBoxes[slot], {228, rowTops[slot], 48, 24}, form.prizeQuantities[slot]);
+            editBox(panel, quantityBoxes[slot], {228, rowTops[slot], 48, 24}, form.prizes[slot].quantity);
         quantity->setIntegerMode(true);
         prizeQuantityBoxes[slot] = quantity;
     }

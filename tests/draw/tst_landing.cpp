@@ -119,11 +119,11 @@ void TestLanding::cleanup()
 void TestLanding::setSlots(const Counts &counts)
 {
     for (std::size_t slot = 0; slot < 4; ++slot) {
-        state().prizeStock[slot] = counts[static_cast<qsizetype>(slot)];
-        window().prizeQuantityBoxes[slot]->setGbkText(std::to_string(state().prizeStock[slot]));
+        state().prizes[slot].stock = counts[static_cast<qsizetype>(slot)];
+        window().prizeQuantityBoxes[slot]->setGbkText(std::to_string(state().prizes[slot].stock));
     }
     // As the operator's apply makes them the prize table.
-    loadPrizeTable(window(), state());
+    m_test->applyPrizeTable();
 }
 
 void TestLanding::landAt(int angle)
@@ -192,7 +192,7 @@ void TestLanding::oneAwardPerLanding()
     QCOMPARE(state().winnerCount, awardedSlot ? 1 : 0);
     for (std::size_t slot = 0; slot < 4; ++slot) {
         const int after = countsAfter[static_cast<qsizetype>(slot)];
-        QCOMPARE(state().prizeStock[slot], after);
+        QCOMPARE(state().prizes[slot].stock, after);
         QCOMPARE(bytes(window().prizeQuantityBoxes[slot]->gbkText()), QByteArray::number(after));
     }
 }
@@ -280,7 +280,7 @@ void TestLanding::endBoxWhenEveryNameIsTheNoPrizeText()
     setSlots({0, 0, 0, 0});
     for (std::size_t slot = 0; slot < 4; ++slot)
         window().prizeNameBoxes[slot]->setGbkText(gbk::encodeOrEmpty(names[static_cast<qsizetype>(slot)]));
-    loadPrizeTable(window(), state());
+    m_test->applyPrizeTable();
     // Released in the everyone mode: the spot is up.
     window().releaseSpot->show();
     std::vector<bool> spotVisibleWhileShown;

@@ -48,7 +48,7 @@ void TestPrizeTable::loadCopiesEachSlotToItsOwnPlace()
 
     for (int slot = 0; slot < 4; ++slot)
         QCOMPARE(bytes(window().legendNames[slot]->caption()), bytes(names[slot]));
-    QCOMPARE(m_test->state().prizeStock, (std::array<std::int32_t, 4>{7, -3, 0, 2147483647}));
+    QCOMPARE(stockOf(m_test->state().prizes), (std::array<std::int32_t, 4>{7, -3, 0, 2147483647}));
     // The legend labels by their control names, slot 1 to 4.
     QCOMPARE(window().findChild<TransparentLabel *>(QStringLiteral("透明标签4"))->caption(), ""_gbk);
     QCOMPARE(bytes(window().findChild<TransparentLabel *>(QStringLiteral("透明标签6"))->caption()),
@@ -81,7 +81,7 @@ void TestPrizeTable::loadReadsQuantityTexts()
 
     loadPrizeTable(window(), m_test->state());
 
-    QCOMPARE(m_test->state().prizeStock, (std::array<std::int32_t, 4>{1, 2, stock, 4}));
+    QCOMPARE(stockOf(m_test->state().prizes), (std::array<std::int32_t, 4>{1, 2, stock, 4}));
 }
 
 void TestPrizeTable::markTurnsOnlyTheExactZero_data()
@@ -135,7 +135,8 @@ void TestPrizeTable::markWorksOnTextsNotOnStock()
         window().prizeQuantityBoxes[slot]->setGbkText(quantities[slot]);
     }
     loadPrizeTable(window(), m_test->state());
-    m_test->state().prizeStock = {3, 0, 9, 0};
+    for (const auto &[slot, stock] : {std::pair{0, 3}, {1, 0}, {2, 9}, {3, 0}})
+        m_test->state().prizes[static_cast<std::size_t>(slot)].stock = stock;
     // Only the marked slots' legend labels change.
     for (TransparentLabel *legend : window().legendNames)
         legend->setCaption({});
@@ -148,7 +149,7 @@ void TestPrizeTable::markWorksOnTextsNotOnStock()
         QCOMPARE(bytes(window().prizeNameBoxes[slot]->gbkText()), expected);
         QCOMPARE(bytes(window().legendNames[slot]->caption()), exhausted[slot] ? expected : QByteArray());
     }
-    QCOMPARE(m_test->state().prizeStock, (std::array<std::int32_t, 4>{3, 0, 9, 0}));
+    QCOMPARE(stockOf(m_test->state().prizes), (std::array<std::int32_t, 4>{3, 0, 9, 0}));
 }
 
 void TestPrizeTable::legendPicturesFollowSettingsPictures_data()

@@ -138,7 +138,7 @@ int main(int argc, char **argv)
         LedgerSettings settings;
         const char *names[] = {"电饭煲", "保温杯", "雨伞", "钥匙扣"};
         for (std::size_t i = 0; i < 4; ++i) {
-            LedgerPrize &prize = settings.prizes[i];
+            Prize &prize = settings.prizes[i];
             prize.name = gbk::encodeOrEmpty(QString::fromUtf8(names[i]));
             prize.stock = options.apply[static_cast<int>(i)].toInt();
             prize.quantity = std::to_string(prize.stock);
@@ -170,12 +170,13 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "kioskdriver: %s\n", gbk::decode(ledger->problem()).toLocal8Bit().constData());
             return 1;
         }
-        LandingRecord landing;
+        const int slot = static_cast<int>(random.bounded(1, 5));
+        LandingRequest landing;
         landing.time = QDateTime::currentDateTime();
-        landing.slot = static_cast<int>(random.bounded(1, 5));
+        landing.touchedSlots = {slot};
         landing.card = gbk::encodeOrEmpty(QString::fromStdString(kioskLabel + "-" + std::to_string(seq)));
         const LandingOutcome outcome = ledger->recordLanding(landing);
-        const std::string head = "landing " + std::to_string(seq) + " " + std::to_string(landing.slot);
+        const std::string head = "landing " + std::to_string(seq) + " " + std::to_string(slot);
         if (!outcome.committed) {
             log.line(head + " not-committed");
             continue;

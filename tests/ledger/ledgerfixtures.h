@@ -16,6 +16,7 @@
 #include <QTimeZone>
 
 #include <string>
+#include <vector>
 
 namespace raffle::testing {
 
@@ -34,9 +35,9 @@ inline QByteArray pictureBytes(char seed, int size = 3000)
     return bytes;
 }
 
-inline LedgerPrize prize(const char *utf8Name, std::int32_t stock, QByteArray picture = {})
+inline Prize prize(const char *utf8Name, std::int32_t stock, QByteArray picture = {})
 {
-    LedgerPrize prize;
+    Prize prize;
     prize.name = gbk::encodeOrEmpty(QString::fromUtf8(utf8Name));
     prize.quantity = std::to_string(stock);
     prize.stock = stock;
@@ -56,26 +57,21 @@ inline LedgerSettings sampleSettings()
     return settings;
 }
 
-inline LandingRecord award(const QDateTime &time, int slot, const std::string &prizeName, std::int32_t stockLeft,
-                           std::int32_t winnerCount, std::string card = {})
+// A landing whose needle touched the slots of `touched`, in area order; what it wins is
+// the ledger's to say.
+inline LandingRequest landing(const QDateTime &time, std::vector<int> touched, std::string card = {})
 {
-    LandingRecord landing;
-    landing.time = time;
-    landing.slot = slot;
-    landing.prizeName = prizeName;
-    landing.card = std::move(card);
-    landing.stockLeft = stockLeft;
-    landing.quantity = std::to_string(stockLeft);
-    landing.winnerCount = winnerCount;
-    return landing;
+    LandingRequest request;
+    request.time = time;
+    request.touchedSlots = std::move(touched);
+    request.card = std::move(card);
+    return request;
 }
 
-inline LandingRecord noPrize(const QDateTime &time)
+// A landing on one slot's area; slot 0 touches none.
+inline LandingRequest landing(const QDateTime &time, int slot, std::string card = {})
 {
-    LandingRecord landing;
-    landing.time = time;
-    landing.prizeName = "谢谢参与"_gbk;
-    return landing;
+    return landing(time, slot == 0 ? std::vector<int>{} : std::vector<int>{slot}, std::move(card));
 }
 
 inline QString text(const std::string &gbkText)
@@ -93,7 +89,7 @@ inline QStringList describe(const std::optional<LedgerEvent> &event)
         QStringLiteral("slogan ") + text(event->settings.slogan),
         QStringLiteral("members mode %1, music %2").arg(event->settings.membersMode).arg(event->settings.music)};
     for (std::size_t i = 0; i < 4; ++i) {
-        const LedgerPrize &prize = event->settings.prizes[i];
+        const Prize &prize = event->settings.prizes[i];
         const QByteArray digest = QCryptographicHash::hash(prize.picture, QCryptographicHash::Md5).toHex().left(8);
         lines << QStringLiteral("slot %1: %2 | %3 | %4 | picture %5 %6")
                      .arg(i + 1)

@@ -29,11 +29,11 @@ namespace {
 void recordEvent(Ledger &ledger)
 {
     ledger.recordApply(at(16, 0), sampleSettings());
-    ledger.recordLanding(award(at(16, 1), 1, "电饭煲"_gbk, 2, 1, "0012345"));
-    ledger.recordLanding(award(at(16, 2), 3, sampleSettings().prizes[2].name, 99, 2));
+    ledger.recordLanding(landing(at(16, 1), 1, "0012345"));
+    ledger.recordLanding(landing(at(16, 2), 3));
     ledger.recordPhoto(at(16, 3), "照片 1.jpg"_gbk);
-    ledger.recordLanding(noPrize(at(16, 4)));
-    ledger.recordLanding(award(at(16, 5), 2, "保温杯"_gbk, 9, 3, "8801"));
+    ledger.recordLanding(landing(at(16, 4), 0));
+    ledger.recordLanding(landing(at(16, 5), 2, "8801"));
 }
 
 const QByteArray eventCsv = "\xEF\xBB\xBF"
@@ -154,7 +154,7 @@ void TestExport::everyEventAddsTheEventColumn()
     std::unique_ptr<Ledger> ledger = open();
     recordEvent(*ledger);
     ledger->startNewEvent(at(18, 0), sampleSettings());
-    ledger->recordLanding(award(at(18, 1), 4, "钥匙扣"_gbk, 49, 1));
+    ledger->recordLanding(landing(at(18, 1), 4));
     const QString file = m_dir->filePath(QStringLiteral("all.csv"));
 
     QVERIFY(exportWinners(*ledger, pathFromQt(file), false).ok);
@@ -197,7 +197,7 @@ void TestExport::failedExportLeavesTheEarlierFile()
     recordEvent(*ledger);
     // Enough winners that neither file fits in what the full disk has left.
     for (int i = 0; i < 200; ++i)
-        ledger->recordLanding(award(at(17, i / 60, i % 60), 3, sampleSettings().prizes[2].name, 98 - i, 4 + i));
+        ledger->recordLanding(landing(at(17, i / 60, i % 60), 3));
 
     if (const QString reason = enterOwnMountNamespace(); !reason.isEmpty())
         QSKIP(qPrintable(reason));

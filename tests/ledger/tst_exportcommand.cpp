@@ -42,10 +42,10 @@ void TestExportCommand::init()
     const auto ledger =
         openSqliteLedger(pathFromQt(m_folder.filePath(QStringLiteral("raffle.db"))), "机台一"_gbk, clock);
     ledger->recordApply(at(16, 0), sampleSettings());
-    ledger->recordLanding(award(at(16, 1), 1, "电饭煲"_gbk, 2, 1, "0012345"));
-    ledger->recordLanding(noPrize(at(16, 2)));
+    ledger->recordLanding(landing(at(16, 1), 1, "0012345"));
+    ledger->recordLanding(landing(at(16, 2), 0));
     ledger->startNewEvent(at(17, 0), sampleSettings());
-    ledger->recordLanding(award(at(17, 1), 2, "保温杯"_gbk, 9, 1));
+    ledger->recordLanding(landing(at(17, 1), 2));
     QCOMPARE(ledger->pendingCount(), std::size_t(0));
 }
 

@@ -91,8 +91,8 @@ void TestLedger::resumesTheEventAfterARestart_data()
     awarded.winnerCount = 2;
     QTest::newRow("awards in two slots") << Script([](Ledger &ledger) {
         ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(award(at(16, 1), 2, "保温杯"_gbk, 9, 1, "88001"));
-        ledger.recordLanding(award(at(16, 2), 3, sampleSettings().prizes[2].name, 99, 2));
+        ledger.recordLanding(landing(at(16, 1), 2, "88001"));
+        ledger.recordLanding(landing(at(16, 2), 3));
     }) << describe(awarded);
 
     LedgerEvent reapplied;
@@ -101,7 +101,7 @@ void TestLedger::resumesTheEventAfterARestart_data()
     reapplied.winnerCount = 1;
     QTest::newRow("the last apply's settings, the event's winners") << Script([](Ledger &ledger) {
         ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(award(at(16, 1), 2, "保温杯"_gbk, 9, 1));
+        ledger.recordLanding(landing(at(16, 1), 2));
         ledger.recordApply(at(16, 5), otherSettings());
     }) << describe(reapplied);
 
@@ -110,13 +110,13 @@ void TestLedger::resumesTheEventAfterARestart_data()
     renewed.settings = otherSettings();
     QTest::newRow("a new event") << Script([](Ledger &ledger) {
         ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(award(at(16, 1), 2, "保温杯"_gbk, 9, 1));
+        ledger.recordLanding(landing(at(16, 1), 2));
         ledger.startNewEvent(at(17, 0), otherSettings());
     }) << describe(renewed);
 
     QTest::newRow("a no-prize landing and a photo change nothing") << Script([](Ledger &ledger) {
         ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(noPrize(at(16, 1)));
+        ledger.recordLanding(landing(at(16, 1), 0));
         ledger.recordPhoto(at(16, 2), "photo.jpg");
     }) << describe(applied);
 
@@ -146,8 +146,8 @@ void TestLedger::storesUtf8TextsAndTimesForOtherPrograms()
     {
         std::unique_ptr<Ledger> ledger = open();
         ledger->recordApply(at(16, 0), sampleSettings());
-        ledger->recordLanding(award(at(16, 34, 28), 1, "电饭煲"_gbk, 2, 1, "88001234"));
-        ledger->recordLanding(award(west, 2, "保温杯"_gbk, 9, 2));
+        ledger->recordLanding(landing(at(16, 34, 28), 1, "88001234"));
+        ledger->recordLanding(landing(west, 2));
         ledger->recordPhoto(west.addSecs(60), "照片 001.jpg"_gbk);
     }
     QCOMPARE(shell(QStringLiteral("PRAGMA journal_mode; PRAGMA user_version;")), QStringLiteral("wal\n2"));
@@ -209,9 +209,9 @@ void TestLedger::awardsDownToAnEmptySlotThenNothing()
 
     std::unique_ptr<Ledger> ledger = open();
     ledger->recordApply(at(16, 0), settings);
-    ledger->recordLanding(award(at(16, 1), 1, "电饭煲"_gbk, 1, 1));
-    ledger->recordLanding(award(at(16, 2), 1, "电饭煲"_gbk, 0, 2, "8002"));
-    ledger->recordLanding(noPrize(at(16, 3)));
+    ledger->recordLanding(landing(at(16, 1), 1));
+    ledger->recordLanding(landing(at(16, 2), 1, "8002"));
+    ledger->recordLanding(landing(at(16, 3), 0));
     for (int restart = 0; restart < 2; ++restart) {
         QCOMPARE(describe(ledger->currentEvent()), describe(expected));
         QCOMPARE(describe(ledger->winners(false)), expectedWinners);
@@ -229,9 +229,9 @@ void TestLedger::newEventClosesTheCurrentOne()
 {
     std::unique_ptr<Ledger> ledger = open();
     ledger->recordApply(at(16, 0), sampleSettings());
-    ledger->recordLanding(award(at(16, 10), 2, "保温杯"_gbk, 9, 1));
+    ledger->recordLanding(landing(at(16, 10), 2));
     ledger->startNewEvent(at(18, 0), otherSettings());
-    ledger->recordLanding(award(at(18, 5), 2, "保温杯"_gbk, 4, 1));
+    ledger->recordLanding(landing(at(18, 5), 2));
     for (int restart = 0; restart < 2; ++restart) {
         QCOMPARE(ledger->currentEvent()->id, std::int64_t{2});
         QCOMPARE(ledger->currentEvent()->winnerCount, 1);
@@ -255,12 +255,12 @@ void TestLedger::stockCountsTheCurrentPrizeOnly()
     settings.prizes[0] = prize("电饭煲", 5);
     std::unique_ptr<Ledger> ledger = open();
     ledger->recordApply(at(16, 0), settings);
-    ledger->recordLanding(award(at(16, 1), 1, "电饭煲"_gbk, 4, 1));
-    ledger->recordLanding(award(at(16, 2), 1, "电饭煲"_gbk, 3, 2));
+    ledger->recordLanding(landing(at(16, 1), 1));
+    ledger->recordLanding(landing(at(16, 2), 1));
     // The operator puts another prize in the slot: the earlier awards are not its own.
     settings.prizes[0] = prize("电风扇", 3);
     ledger->recordApply(at(16, 3), settings);
-    ledger->recordLanding(award(at(16, 4), 1, "电风扇"_gbk, 2, 3));
+    ledger->recordLanding(landing(at(16, 4), 1));
     QCOMPARE(describe(ledger->stock()).at(0), QStringLiteral("slot 1 电风扇: start 3, awarded 1, left 2"));
     QCOMPARE(describe(open()->stock()).at(0), QStringLiteral("slot 1 电风扇: start 3, awarded 1, left 2"));
 }
@@ -273,7 +273,7 @@ void TestLedger::photoLinksToTheLatestAwardWithinTenMinutes_data()
 
     const Script oneAward = [](Ledger &ledger) {
         ledger.recordApply(at(15, 50), sampleSettings());
-        ledger.recordLanding(award(at(16, 0), 1, "电饭煲"_gbk, 2, 1));
+        ledger.recordLanding(landing(at(16, 0), 1));
     };
     const QStringList linked{QStringLiteral("photo.jpg")};
     const QStringList unlinked{QString()};
@@ -286,15 +286,15 @@ void TestLedger::photoLinksToTheLatestAwardWithinTenMinutes_data()
     QTest::newRow("an hour later in another offset") << oneAward << at(16, 5, 0, 0) << unlinked;
     QTest::newRow("a no-prize landing in between") << Script([oneAward](Ledger &ledger) {
         oneAward(ledger);
-        ledger.recordLanding(noPrize(at(16, 5)));
+        ledger.recordLanding(landing(at(16, 5), 0));
     }) << at(16, 8) << linked;
     QTest::newRow("the latest of two awards") << Script([oneAward](Ledger &ledger) {
         oneAward(ledger);
-        ledger.recordLanding(award(at(16, 3), 2, "保温杯"_gbk, 9, 2));
+        ledger.recordLanding(landing(at(16, 3), 2));
     }) << at(16, 4) << QStringList{QString(), QStringLiteral("photo.jpg")};
     QTest::newRow("no award in the event") << Script([](Ledger &ledger) {
         ledger.recordApply(at(15, 50), sampleSettings());
-        ledger.recordLanding(noPrize(at(16, 0)));
+        ledger.recordLanding(landing(at(16, 0), 0));
     }) << at(16, 1) << QStringList{};
     QTest::newRow("the award is in the previous event") << Script([oneAward](Ledger &ledger) {
         oneAward(ledger);
@@ -387,7 +387,7 @@ PRAGMA user_version = 1;
     QCOMPARE(shell(QStringLiteral("SELECT id, landing_id FROM photos")), QStringLiteral("1|1\n2|2\n3|\n4|4"));
 
     // The migrated file goes on as any other.
-    ledger->recordLanding(award(at(16, 45), 1, "电饭煲"_gbk, 1, 3, "8004"));
+    ledger->recordLanding(landing(at(16, 45), 1, "8004"));
     ledger->recordPhoto(at(16, 46), "e.jpg");
     ledger.reset();
     ledger = open();

@@ -25,15 +25,15 @@ namespace {
 void recordStart(Ledger &ledger)
 {
     ledger.recordApply(at(16, 0), sampleSettings());
-    ledger.recordLanding(award(at(16, 1), 1, "电饭煲"_gbk, 2, 1, "8001"));
+    ledger.recordLanding(landing(at(16, 1), 1, "8001"));
 }
 
 // What follows while the file fails: a no-prize landing, two awards and a photo of the last.
 void recordMore(Ledger &ledger)
 {
-    ledger.recordLanding(noPrize(at(16, 10)));
-    ledger.recordLanding(award(at(16, 11), 2, "保温杯"_gbk, 9, 2, "8002"));
-    ledger.recordLanding(award(at(16, 12), 1, "电饭煲"_gbk, 1, 3, "8003"));
+    ledger.recordLanding(landing(at(16, 10), 0));
+    ledger.recordLanding(landing(at(16, 11), 2, "8002"));
+    ledger.recordLanding(landing(at(16, 12), 1, "8003"));
     ledger.recordPhoto(at(16, 13), "p3.jpg");
 }
 
@@ -268,7 +268,7 @@ void TestLedgerFaults::fileHeldByAnotherProgram()
 
     lock.release();
     // The next record writes what waits first, then itself.
-    ledger->recordLanding(noPrize(at(16, 20)));
+    ledger->recordLanding(landing(at(16, 20), 0));
     QCOMPARE(ledger->pendingCount(), std::size_t{0});
     QCOMPARE(text(ledger->problem()), QString());
     QCOMPARE(sqliteShell(dbPath(), QStringLiteral("SELECT group_concat(substr(time, 12, 5), ' ') FROM "

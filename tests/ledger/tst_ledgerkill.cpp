@@ -35,30 +35,22 @@ int runAwardHelper(const char *folder)
     SystemClock clock;
     std::unique_ptr<Ledger> ledger =
         openSqliteLedger(pathFromQt(QString::fromLocal8Bit(folder)) / "raffle.db", "机台一"_gbk, clock);
-    std::optional<LedgerEvent> event = ledger->currentEvent();
-    if (!event) {
+    if (!ledger->currentEvent()) {
         LedgerSettings settings;
         settings.prizes = {prize("电饭煲", startStock), prize("保温杯", startStock), prize("雨伞", startStock),
                            prize("谢谢参与", 0)};
         settings.prizes[3].quantity.clear();
         ledger->recordApply(QDateTime::currentDateTime(), settings);
-        event = ledger->currentEvent();
     }
     std::puts("started");
     std::fflush(stdout);
-    for (unsigned landing = 0;; ++landing) {
+    for (unsigned turn = 0;; ++turn) {
         const QDateTime now = QDateTime::currentDateTime();
-        if (landing % 7 == 6) {
-            ledger->recordLanding(noPrize(now));
-        } else {
-            const std::size_t slot = landing % 3;
-            LedgerPrize &prize = event->settings.prizes[slot];
-            --prize.stock;
-            ++event->winnerCount;
-            ledger->recordLanding(
-                award(now, static_cast<int>(slot) + 1, prize.name, prize.stock, event->winnerCount, "8001"));
-        }
-        if (landing % 11 == 10)
+        if (turn % 7 == 6)
+            ledger->recordLanding(landing(now, 0));
+        else
+            ledger->recordLanding(landing(now, static_cast<int>(turn % 3) + 1, "8001"));
+        if (turn % 11 == 10)
             ledger->recordPhoto(now, "photo.jpg");
         if (!ledger->problem().empty()) {
             std::fprintf(stderr, "%s\n", gbk::decode(ledger->problem()).toUtf8().constData());

@@ -39,17 +39,6 @@ QString environment(const char *name)
     return qEnvironmentVariable(name);
 }
 
-// The landed slot as a kiosk reports it; what it wins is the server's to say.
-LandingRecord landing(const QDateTime &time, int slot, std::string card = {})
-{
-    LandingRecord record;
-    record.time = time;
-    record.slot = slot;
-    record.prizeName = slot == 0 ? "谢谢参与"_gbk : std::string();
-    record.card = std::move(card);
-    return record;
-}
-
 QString describe(const LandingOutcome &outcome)
 {
     return QStringLiteral("%1 slot %2 %3 left %4 quantity %5 winners %6")

@@ -1,6 +1,7 @@
 // The draw's pure rules without a window: the power bar's step, the launch and the
 // spin's orders, and the prize table's load, exhaustion, award and end.
 #include "model/animationscene.h"
+#include "model/award.h"
 #include "model/powerbar.h"
 #include "model/prizetable.h"
 #include "model/programstate.h"
@@ -33,8 +34,14 @@ struct Range {
     }
 };
 
-ProgramState stateWithPrizes(const std::array<PrizeSlot, 4> &table)
+// Four slots as the operator types them: a name and a quantity text each.
+ProgramState stateWithPrizes(const std::array<std::pair<const char *, std::string>, 4> &typed)
 {
+    PrizeTable table;
+    for (std::size_t slot = 0; slot < 4; ++slot) {
+        table[slot].name = typed[slot].first;
+        table[slot].quantity = typed[slot].second;
+    }
     ProgramState state;
     loadPrizeTable(state, table);
     return state;
@@ -59,8 +66,12 @@ private slots:
     void loadReadsQuantityTexts();
     void markNamesOnlyTheExactZeroText_data();
     void markNamesOnlyTheExactZeroText();
-    void awardCountsDownAndAddsAWinner_data();
-    void awardCountsDownAndAddsAWinner();
+    void awardGoesToTheLastTouchedSlotThatAwards_data();
+    void awardGoesToTheLastTouchedSlotThatAwards();
+    void takingOneCountsDownAndWritesTheText_data();
+    void takingOneCountsDownAndWritesTheText();
+    void outcomeIsWhatTheKioskShows_data();
+    void outcomeIsWhatTheKioskShows();
     void raffleIsOverOnceEverySlotIsNamedNoPrize();
 };
 
@@ -213,9 +224,8 @@ void TestDrawRules::loadReadsQuantityTexts()
 {
     QFETCH(QByteArray, quantity);
     QFETCH(int, stock);
-    const std::array<PrizeSlot, 4> table{{{"A", "1"}, {"B", "2"}, {"C", quantity.toStdString()}, {"D", "4"}}};
-    const ProgramState state = stateWithPrizes(table);
-    QCOMPARE(state.prizeStock, (std::array<std::int32_t, 4>{1, 2, stock, 4}));
+    const ProgramState state = stateWithPrizes({{{"A", "1"}, {"B", "2"}, {"C", quantity.toStdString()}, {"D", "4"}}});
+    QCOMPARE(stockOf(state.prizes), (std::array<std::int32_t, 4>{1, 2, stock, 4}));
     // Names and texts stay exactly as the operator typed them.
     QCOMPARE(QByteArray::fromStdString(state.prizes[2].quantity), quantity);
     QCOMPARE(QByteArray::fromStdString(state.prizes[2].name), QByteArray("C"));
@@ -242,45 +252,96 @@ void TestDrawRules::markNamesOnlyTheExactZeroText()
     QFETCH(int, stock);
     QFETCH(bool, named);
     ProgramState state = stateWithPrizes({{{"A", "1"}, {"B", quantity.toStdString()}, {"C", "3"}, {"D", "4"}}});
-    state.prizeStock[1] = stock;
+    state.prizes[1].stock = stock;
     QCOMPARE(markExhaustedPrizes(state), (std::array<bool, 4>{false, named, false, false}));
     QCOMPARE(QByteArray::fromStdString(state.prizes[1].name),
              QByteArray::fromStdString(named ? noPrizeText() : std::string("B")));
     QCOMPARE(QByteArray::fromStdString(state.prizes[0].name), QByteArray("A"));
-    QCOMPARE(state.prizeStock[1], stock);
+    QCOMPARE(state.prizes[1].stock, stock);
 }
 
-void TestDrawRules::awardCountsDownAndAddsAWinner_data()
+void TestDrawRules::awardGoesToTheLastTouchedSlotThatAwards_data()
+{
+    QTest::addColumn<QList<int>>("touched");
+    QTest::addColumn<QList<int>>("stock"); // per slot 1..4
+    QTest::addColumn<int>("awarded");
+    QTest::newRow("one area, stock left") << QList<int>{3} << QList<int>{1, 1, 1, 1} << 3;
+    QTest::newRow("one area, nothing left") << QList<int>{3} << QList<int>{1, 1, 0, 1} << 0;
+    QTest::newRow("a border: the later area wins") << QList<int>{4, 3} << QList<int>{1, 1, 1, 1} << 3;
+    QTest::newRow("a border: an empty slot yields") << QList<int>{4, 3} << QList<int>{1, 1, 0, 1} << 4;
+    QTest::newRow("a border, both empty") << QList<int>{2, 1} << QList<int>{0, 0, 5, 5} << 0;
+    QTest::newRow("a negative count awards") << QList<int>{2} << QList<int>{0, -3, 0, 0} << 2;
+    QTest::newRow("no area touched") << QList<int>{} << QList<int>{1, 1, 1, 1} << 0;
+    QTest::newRow("what is not a slot is ignored") << QList<int>{0, 5, -1} << QList<int>{1, 1, 1, 1} << 0;
+}
+
+void TestDrawRules::awardGoesToTheLastTouchedSlotThatAwards()
+{
+    QFETCH(QList<int>, touched);
+    QFETCH(QList<int>, stock);
+    QFETCH(int, awarded);
+    std::array<std::int32_t, 4> counts{};
+    std::copy(stock.begin(), stock.end(), counts.begin());
+    QCOMPARE(awardedSlot(std::vector<int>(touched.begin(), touched.end()), counts), awarded);
+}
+
+void TestDrawRules::takingOneCountsDownAndWritesTheText_data()
 {
     QTest::addColumn<int>("count");
-    QTest::addColumn<int>("winners");
     QTest::addColumn<int>("expectedCount");
     QTest::addColumn<QByteArray>("expectedText");
-    QTest::addColumn<int>("expectedWinners");
-    QTest::newRow("3 becomes 2") << 3 << 0 << 2 << QByteArray("2") << 1;
-    QTest::newRow("the last one writes the text 0") << 1 << 4 << 0 << QByteArray("0") << 5;
-    QTest::newRow("0 awards the name only") << 0 << 4 << 0 << QByteArray("seven") << 4;
-    QTest::newRow("negative counts go on down") << -1 << 0 << -2 << QByteArray("-2") << 1;
-    QTest::newRow("the lowest count wraps to the highest") << INT_MIN << 0 << INT_MAX << QByteArray("2147483647") << 1;
-    QTest::newRow("the winner count wraps too") << 2 << INT_MAX << 1 << QByteArray("1") << INT_MIN;
+    QTest::newRow("3 becomes 2") << 3 << 2 << QByteArray("2");
+    QTest::newRow("the last one writes the text 0") << 1 << 0 << QByteArray("0");
+    QTest::newRow("negative counts go on down") << -1 << -2 << QByteArray("-2");
+    QTest::newRow("the lowest count wraps to the highest") << INT_MIN << INT_MAX << QByteArray("2147483647");
 }
 
-void TestDrawRules::awardCountsDownAndAddsAWinner()
+void TestDrawRules::takingOneCountsDownAndWritesTheText()
 {
     QFETCH(int, count);
-    QFETCH(int, winners);
     QFETCH(int, expectedCount);
     QFETCH(QByteArray, expectedText);
-    QFETCH(int, expectedWinners);
-    ProgramState state = stateWithPrizes({{{"A", "1"}, {"B", "2"}, {"Car", "seven"}, {"D", "4"}}});
-    state.prizeStock[2] = count;
-    state.winnerCount = winners;
-    awardSlot(state, 3);
-    QCOMPARE(QByteArray::fromStdString(state.wonPrizeName), QByteArray("Car"));
-    QCOMPARE(state.prizeStock, (std::array<std::int32_t, 4>{1, 2, expectedCount, 4}));
-    QCOMPARE(QByteArray::fromStdString(state.prizes[2].quantity), expectedText);
-    QCOMPARE(state.winnerCount, expectedWinners);
-    QCOMPARE(QByteArray::fromStdString(state.prizes[1].quantity), QByteArray("2"));
+    Prize prize{"Car", "seven", count, QByteArray("picture")};
+    takeOne(prize);
+    QCOMPARE(prize.stock, expectedCount);
+    QCOMPARE(QByteArray::fromStdString(prize.quantity), expectedText);
+    QCOMPARE(QByteArray::fromStdString(prize.name), QByteArray("Car"));
+    QCOMPARE(prize.picture, QByteArray("picture"));
+    QCOMPARE(oneMoreWinner(INT_MAX), INT_MIN);
+}
+
+void TestDrawRules::outcomeIsWhatTheKioskShows_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QByteArray>("announced");
+    QTest::addColumn<QByteArray>("quantities");
+    QTest::newRow("an award") << 3 << QByteArray("Car") << QByteArray("1 2 4 4");
+    QTest::newRow("nothing awarded") << 0 << QByteArray::fromStdString(noPrizeText()) << QByteArray("1 2 seven 4");
+}
+
+void TestDrawRules::outcomeIsWhatTheKioskShows()
+{
+    QFETCH(int, slot);
+    QFETCH(QByteArray, announced);
+    QFETCH(QByteArray, quantities);
+    ProgramState state = stateWithPrizes({{{"A", "1"}, {"B", "2"}, {"Rocket", "seven"}, {"D", "4"}}});
+    state.wonPrizeName = "earlier";
+    LandingOutcome outcome;
+    outcome.slot = slot;
+    outcome.prizeName = slot != 0 ? "Car" : noPrizeText();
+    outcome.stockLeft = 4;
+    outcome.quantity = "4";
+    outcome.winnerCount = 17;
+    applyLandingOutcome(state, outcome);
+    QCOMPARE(QByteArray::fromStdString(state.wonPrizeName), announced);
+    QByteArray shown;
+    for (const Prize &prize : state.prizes)
+        shown += QByteArray::fromStdString(prize.quantity) + ' ';
+    QCOMPARE(shown.trimmed(), quantities);
+    QCOMPARE(state.prizes[2].stock, slot != 0 ? 4 : 0);
+    QCOMPARE(state.winnerCount, 17);
+    // The name in the table stays the operator's: the outcome names the prize won.
+    QCOMPARE(QByteArray::fromStdString(state.prizes[2].name), QByteArray("Rocket"));
 }
 
 void TestDrawRules::raffleIsOverOnceEverySlotIsNamedNoPrize()
@@ -290,7 +351,7 @@ void TestDrawRules::raffleIsOverOnceEverySlotIsNamedNoPrize()
     QVERIFY(!raffleIsOver(state));
     markExhaustedPrizes(state);
     QVERIFY(!raffleIsOver(state));
-    awardSlot(state, 3);
+    takeOne(state.prizes[2]);
     QVERIFY(!raffleIsOver(state)); // the award writes the text; the mark names the slot
     QCOMPARE(markExhaustedPrizes(state), (std::array<bool, 4>{true, true, true, true}));
     QVERIFY(raffleIsOver(state));

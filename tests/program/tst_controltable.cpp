@@ -393,15 +393,15 @@ void TestControlTable::panelsStartWithTheFormsValues()
     MainWindow window(*m_clock, *m_chooser);
     // The design's values until something is written.
     QCOMPARE(window.slogan(), "本次活动由岚溪传媒友情赞助."_gbk);
-    window.form.prizeNames[1] = "咖啡"_gbk;
-    window.form.prizeQuantities[3] = "7";
+    window.form.prizes[1].name = "咖啡"_gbk;
+    window.form.prizes[3].quantity = "7";
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(qRgb(200, 0, 0));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QVERIFY(image.save(&buffer, "PNG"));
-    window.form.prizePictures[2] = png;
+    window.form.prizes[2].picture = png;
     window.form.slogan = "欢迎光临!"_gbk;
     window.form.membersMode = true;
     window.form.music = true;

@@ -88,7 +88,7 @@ Shown shown(testing::TestProgram &test)
         seen.pictures[slot] = window.settingsPictures[slot]->picture();
         seen.legendPictures[slot] = window.legendPictures[slot]->picture();
         seen.legendPictureShown[slot] = !window.legendPictures[slot]->isHidden();
-        seen.stock[slot] = test.state().prizeStock[slot];
+        seen.stock[slot] = test.state().prizes[slot].stock;
     }
     seen.slogan = window.sloganBox->gbkText();
     seen.banner = window.bannerLabel->caption();
@@ -162,7 +162,7 @@ void TestEventLedger::theEventComesBackAfterARestart()
     // The count goes on from where it stood.
     doubleClickAt(test->window(), onSettingsSpot);
     QTest::mouseClick(test->window().applyButton, Qt::LeftButton);
-    QCOMPARE(test->state().prizeStock, before.stock);
+    QCOMPARE(stockOf(test->state().prizes), before.stock);
     drawUntilWinners(*test, 3);
     QCOMPARE(test->window().bannerLabel->caption(), "欢迎光临! 在您前面已经有3个人中奖"_gbk);
     QCOMPARE(test->program.ledger().winners(false).size(), std::size_t(3));
@@ -251,7 +251,7 @@ void TestEventLedger::aNewEventCountsFromZero()
     test->messages.answer = true;
     QTest::mouseClick(window.newEventButton, Qt::LeftButton);
     QCOMPARE(test->state().winnerCount, 0);
-    QCOMPARE(test->state().prizeStock[3], 10);
+    QCOMPARE(test->state().prizes[3].stock, 10);
     QCOMPARE(window.bannerLabel->caption(), "欢迎光临! 抽奖活动正在进行中,欢迎参与."_gbk);
     const std::optional<LedgerEvent> event = ledger.currentEvent();
     QVERIFY(event && event->id != firstEvent);

@@ -50,7 +50,7 @@ void TestProgram::startsInAnEmptyFolder()
     QVERIFY(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 
     const ProgramState &state = test.state();
-    QCOMPARE(state.prizeStock, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    QCOMPARE(stockOf(state.prizes), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
     QVERIFY(state.memberList.empty());
     QVERIFY(state.todayRecord.empty() && state.wonPrizeName.empty() && state.photoImage.isEmpty());
     QCOMPARE(state.winnerCount, 0);

@@ -151,19 +151,18 @@ void TestSharedKiosk::aPrizeWonAtOneKioskIsGoneAtTheOther()
     doubleClickAt(m_b->window(), onSettingsSpot);
     QCOMPARE(m_b->window().prizeQuantityBoxes[1]->gbkText(), std::string("1"));
     QTest::mouseClick(m_b->window().applyButton, Qt::LeftButton);
-    QCOMPARE(m_b->state().prizeStock[1], 1);
+    QCOMPARE(m_b->state().prizes[1].stock, 1);
 
-    for (int draw = 0; draw < 80 && m_a->state().prizeStock[1] != 0; ++draw) {
+    for (int draw = 0; draw < 80 && m_a->state().prizes[1].stock != 0; ++draw) {
         if (!m_a->window().startButton->isEnabled())
             doubleClickAt(m_a->window(), onReleaseSpot);
         QVERIFY(spinOnce(*m_a));
     }
-    QCOMPARE(m_a->state().prizeStock[1], 0);
+    QCOMPARE(m_a->state().prizes[1].stock, 0);
 
     // B still counts on the coffee until it lands. It lands until its needle stands on the
     // coffee: the server has none left to award, so B announces the no-prize text. From its
     // first landing on, B shows the coffee as gone and counts the event's winners.
-    const std::array<std::int32_t, 4> everySlot{1, 1, 1, 1};
     bool landedOnCoffee = false;
     for (int draw = 0; draw < 80 && !landedOnCoffee; ++draw) {
         if (!m_b->window().startButton->isEnabled())
@@ -174,7 +173,8 @@ void TestSharedKiosk::aPrizeWonAtOneKioskIsGoneAtTheOther()
         const std::vector<WinnerRow> winners = m_b->program.ledger().winners(false);
         QCOMPARE(m_b->state().winnerCount, static_cast<std::int32_t>(winners.size()));
         QVERIFY(m_b->window().bannerLabel->caption().find(std::to_string(winners.size())) != std::string::npos);
-        landedOnCoffee = landedSlot(m_b->window().wheelBox->scene(), m_b->state().pointerId, everySlot) == 2;
+        const std::vector<int> touched = touchedSlots(m_b->window().wheelBox->scene(), m_b->state().pointerId);
+        landedOnCoffee = !touched.empty() && touched.back() == 2;
     }
     QVERIFY(landedOnCoffee);
     QCOMPARE(m_b->state().wonPrizeName, noPrizeText());

@@ -122,7 +122,7 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
     ProgramState &state = test.state();
 
     // What applying the settings does: the design prizes, one of each, music on.
-    loadPrizeTable(window, state);
+    test.applyPrizeTable();
     window.musicCheckBox->setChecked(true);
     window.musicCheckBox->clicked(true);
     QTRY_VERIFY_WITH_TIMEOUT(!test.audioOutputs.playedFormats().empty(), 10000);
@@ -174,12 +174,12 @@ void TestWholeDraw::fromTheStartButtonToTheAnnouncement()
     QCOMPARE(state.winnerCount, 1);
     int awarded = -1;
     for (int slot = 0; slot < 4; ++slot) {
-        if (state.prizeStock[slot] == 0) {
+        if (state.prizes[slot].stock == 0) {
             QCOMPARE(awarded, -1);
             awarded = slot;
             QCOMPARE(window.prizeQuantityBoxes[slot]->gbkText(), std::string("0"));
         } else {
-            QCOMPARE(state.prizeStock[slot], 1);
+            QCOMPARE(state.prizes[slot].stock, 1);
         }
     }
     QVERIFY(awarded >= 0);
@@ -226,19 +226,19 @@ void TestWholeDraw::everyoneModeUntilThePrizesRunOut()
     QVERIFY(window.settingsPanel->isHidden());
     QVERIFY(window.startButton->isEnabled());
     QVERIFY(window.releaseSpot->isVisible());
-    QCOMPARE(state.prizeStock, (std::array<std::int32_t, 4>{1, 0, 1, 0}));
+    QCOMPARE(stockOf(state.prizes), (std::array<std::int32_t, 4>{1, 0, 1, 0}));
 
     // Draw after draw, each released by the operator, until the end box.
     int draws = 0;
     int winners = 0;
     while (test.messages.shown.empty() && draws < 200) {
-        const auto stockBefore = state.prizeStock;
+        const auto stockBefore = stockOf(state.prizes);
         QVERIFY(spinOnce(test, 20ms * (draws % 9)));
         ++draws;
         QVERIFY(!window.startButton->isEnabled());
         int awardedNow = 0;
         for (int slot = 0; slot < 4; ++slot)
-            awardedNow += stockBefore[slot] - state.prizeStock[slot];
+            awardedNow += stockBefore[slot] - state.prizes[slot].stock;
         QVERIFY(awardedNow == 0 || awardedNow == 1);
         winners += awardedNow;
         QCOMPARE(state.winnerCount, winners);
@@ -256,7 +256,7 @@ void TestWholeDraw::everyoneModeUntilThePrizesRunOut()
     }
     QVERIFY2(draws >= 2, "two prizes take at least two draws");
     QCOMPARE(winners, 2);
-    QCOMPARE(state.prizeStock, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    QCOMPARE(stockOf(state.prizes), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
     QCOMPARE(test.messages.shown.size(), std::size_t(1));
     QCOMPARE(test.messages.shown[0].text, "抽奖活动已结束.感谢使用!"_gbk);
     // The end hides the release spot for good.

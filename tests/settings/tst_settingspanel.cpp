@@ -434,7 +434,7 @@ void TestSettingsPanel::closingThePanelAppliesNothing()
     QCOMPARE(window().prizeNameBoxes[0]->gbkText(), std::string("new name"));
     QCOMPARE(window().prizeQuantityBoxes[0]->gbkText(), std::string("7"));
     QCOMPARE(window().legendNames[0]->caption(), legendBefore);
-    QCOMPARE(state().prizeStock, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    QCOMPARE(stockOf(state().prizes), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
     QCOMPARE(fileBytes(memberFile()), QByteArray(""));
     QVERIFY(!window().startButton->isEnabled());
     QVERIFY(window().bannerLabel->caption().find("slogan") == std::string::npos);
@@ -629,7 +629,7 @@ void TestSettingsPanel::applyCopiesTheSettingsIntoTheRaffle()
     QCOMPARE(banner.substr(8), state().bannerSuffix);
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(gbk::decode(window().legendNames[i]->caption()), names[i]);
-        QCOMPARE(state().prizeStock[i], stock[i]);
+        QCOMPARE(state().prizes[i].stock, stock[i]);
     }
     QCOMPARE(fileBytes(memberFile()), QByteArray("1001\r\n2002"));
     QCOMPARE(state().memberList, (std::vector<std::string>{"1001", "2002"}));
@@ -675,7 +675,7 @@ void TestSettingsPanel::applyLeavesQuantitiesMarksAndDailyFileAlone()
     QCOMPARE(window().prizeNameBoxes[2]->gbkText(), std::string("gone"));
     QCOMPARE(window().legendNames[2]->caption(), std::string("gone"));
     QCOMPARE(window().prizeQuantityBoxes[2]->gbkText(), std::string("0"));
-    QCOMPARE(state().prizeStock[2], 0);
+    QCOMPARE(state().prizes[2].stock, 0);
     QCOMPARE(fileBytes(dailyFile()), QByteArray("1001\r\n"));
 }
 
@@ -691,7 +691,7 @@ void TestSettingsPanel::aStrayKeyOnThePublicScreenAppliesNothing()
     QTest::keyClick(window().windowHandle(), Qt::Key_Return);
 
     QCOMPARE(fileBytes(memberFile()), QByteArray("1001\r\n"));
-    QCOMPARE(state().prizeStock, (std::array<std::int32_t, 4>{0, 0, 0, 0}));
+    QCOMPARE(stockOf(state().prizes), (std::array<std::int32_t, 4>{0, 0, 0, 0}));
     QVERIFY(!window().startButton->isEnabled());
 }
 

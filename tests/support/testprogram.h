@@ -7,6 +7,8 @@
 #include "controls/messageboxes.h"
 #include "core/randomgenerator.h"
 #include "core/virtualclock.h"
+#include "draw/prizetable.h"
+#include "ledger/ledger.h"
 #include "photos/fakecamerasource.h"
 #include "presentation/mp3player.h"
 #include "presentation/recordingaudiooutput.h"
@@ -100,6 +102,15 @@ struct TestProgram {
     }
     MainWindow &window() { return *program.mainWindow(); }
     ProgramState &state() { return program.state(); }
+    // What an apply does with the prize boxes: they become the prize table, and the ledger,
+    // which decides the awards, records it.
+    void applyPrizeTable()
+    {
+        loadPrizeTable(window(), state());
+        LedgerSettings settings;
+        settings.prizes = state().prizes;
+        program.ledger().recordApply(clock.localDateTime(), settings);
+    }
 };
 
 } // namespace raffle::testing
