@@ -141,4 +141,22 @@ inline QString sqliteShell(const QString &file, const QString &sql)
     return QString::fromUtf8(shell.readAll()).trimmed();
 }
 
+// psql as another program reading the server: one line per row, the columns separated by
+// '|'; a failure shows as its error text, so a comparison shows it.
+inline QString psqlShell(const QString &sql, const QString &connection)
+{
+    QProcess psql;
+    psql.setProcessChannelMode(QProcess::MergedChannels);
+    // The server's notices ("drop cascades to ...") are no answer.
+    QProcessEnvironment quiet = QProcessEnvironment::systemEnvironment();
+    quiet.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c client_min_messages=warning"));
+    psql.setProcessEnvironment(quiet);
+    psql.start(qEnvironmentVariable("RAFFLE_TEST_PSQL"),
+               {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("-A"),
+                QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), connection, QStringLiteral("-c"), sql});
+    if (!psql.waitForFinished(60000))
+        return QStringLiteral("<psql did not finish>");
+    return QString::fromUtf8(psql.readAll()).trimmed();
+}
+
 } // namespace raffle::testing

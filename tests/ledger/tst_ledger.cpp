@@ -46,8 +46,6 @@ class TestLedger : public QObject {
 private slots:
     void init();
 
-    void resumesTheEventAfterARestart_data();
-    void resumesTheEventAfterARestart();
     void storesUtf8TextsAndTimesForOtherPrograms();
     void keepsEachPictureOnce();
     void awardsDownToAnEmptySlotThenNothing();
@@ -70,74 +68,6 @@ void TestLedger::init()
 {
     m_dir.emplace();
     QVERIFY(m_dir->isValid());
-}
-
-void TestLedger::resumesTheEventAfterARestart_data()
-{
-    QTest::addColumn<Script>("script");
-    QTest::addColumn<QStringList>("expected");
-
-    LedgerEvent applied;
-    applied.id = 1;
-    applied.settings = sampleSettings();
-    QTest::newRow("the first apply") << Script([](Ledger &ledger) { ledger.recordApply(at(16, 0), sampleSettings()); })
-                                     << describe(applied);
-
-    LedgerEvent awarded = applied;
-    awarded.settings.prizes[1].stock = 9;
-    awarded.settings.prizes[1].quantity = "9";
-    awarded.settings.prizes[2].stock = 99;
-    awarded.settings.prizes[2].quantity = "99";
-    awarded.winnerCount = 2;
-    QTest::newRow("awards in two slots") << Script([](Ledger &ledger) {
-        ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(landing(at(16, 1), 2, "88001"));
-        ledger.recordLanding(landing(at(16, 2), 3));
-    }) << describe(awarded);
-
-    LedgerEvent reapplied;
-    reapplied.id = 1;
-    reapplied.settings = otherSettings();
-    reapplied.winnerCount = 1;
-    QTest::newRow("the last apply's settings, the event's winners") << Script([](Ledger &ledger) {
-        ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(landing(at(16, 1), 2));
-        ledger.recordApply(at(16, 5), otherSettings());
-    }) << describe(reapplied);
-
-    LedgerEvent renewed;
-    renewed.id = 2;
-    renewed.settings = otherSettings();
-    QTest::newRow("a new event") << Script([](Ledger &ledger) {
-        ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(landing(at(16, 1), 2));
-        ledger.startNewEvent(at(17, 0), otherSettings());
-    }) << describe(renewed);
-
-    QTest::newRow("a no-prize landing and a photo change nothing") << Script([](Ledger &ledger) {
-        ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(landing(at(16, 1), 0));
-        ledger.recordPhoto(at(16, 2), "photo.jpg");
-    }) << describe(applied);
-
-    QTest::newRow("nothing recorded yet") << Script([](Ledger &) {}) << QStringList{QStringLiteral("no event")};
-}
-
-void TestLedger::resumesTheEventAfterARestart()
-{
-    QFETCH(Script, script);
-    QFETCH(QStringList, expected);
-
-    std::unique_ptr<Ledger> ledger = open();
-    script(*ledger);
-    QCOMPARE(describe(ledger->currentEvent()), expected);
-    QCOMPARE(ledger->pendingCount(), std::size_t{0});
-    QCOMPARE(text(ledger->problem()), QString());
-
-    ledger.reset();
-    ledger = open();
-    QCOMPARE(describe(ledger->currentEvent()), expected);
-    QCOMPARE(text(ledger->problem()), QString());
 }
 
 void TestLedger::storesUtf8TextsAndTimesForOtherPrograms()

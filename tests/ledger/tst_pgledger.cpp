@@ -95,8 +95,6 @@ private slots:
     void initTestCase();
     void init();
 
-    void resumesTheRecordedValuesInASecondLedger_data();
-    void resumesTheRecordedValuesInASecondLedger();
     void awardsDownToAnEmptySlotThenNothing();
     void twoKiosksSeeEachOthersAppliesAndAwards();
     void claimsACardOncePerDayForEveryKiosk();
@@ -114,22 +112,9 @@ private:
         const QString connection = environment("RAFFLE_TEST_PG") + extra;
         return openPostgresLedger(connection.toStdString(), kiosk, m_clock);
     }
-    // psql as another program reading the server: one line per row, the columns separated
-    // by '|'; a failure shows as its error text, so a comparison shows it.
     static QString psql(const QString &sql, const QString &connection = environment("RAFFLE_TEST_PG"))
     {
-        QProcess psql;
-        psql.setProcessChannelMode(QProcess::MergedChannels);
-        // The server's notices ("drop cascades to ...") are no answer.
-        QProcessEnvironment quiet = QProcessEnvironment::systemEnvironment();
-        quiet.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c client_min_messages=warning"));
-        psql.setProcessEnvironment(quiet);
-        psql.start(environment("RAFFLE_TEST_PSQL"),
-                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("-A"),
-                    QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), connection, QStringLiteral("-c"), sql});
-        if (!psql.waitForFinished(60000))
-            return QStringLiteral("<psql did not finish>");
-        return QString::fromUtf8(psql.readAll()).trimmed();
+        return psqlShell(sql, connection);
     }
 
     VirtualClock m_clock;
@@ -147,76 +132,6 @@ void TestPgLedger::init()
     if (psql(QStringLiteral("SELECT 1")) != QLatin1String("1"))
         QCOMPARE(harness("RAFFLE_TEST_PG_START"), QString());
     QCOMPARE(psql(QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public;")), QString());
-}
-
-void TestPgLedger::resumesTheRecordedValuesInASecondLedger_data()
-{
-    QTest::addColumn<Script>("script");
-    QTest::addColumn<QStringList>("expected");
-
-    LedgerEvent applied;
-    applied.id = 1;
-    applied.settings = sampleSettings();
-    QTest::newRow("the first apply") << Script([](Ledger &ledger) { ledger.recordApply(at(16, 0), sampleSettings()); })
-                                     << describe(applied);
-
-    LedgerEvent awarded = applied;
-    awarded.settings.prizes[1].stock = 9;
-    awarded.settings.prizes[1].quantity = "9";
-    awarded.settings.prizes[2].stock = 99;
-    awarded.settings.prizes[2].quantity = "99";
-    awarded.winnerCount = 2;
-    QTest::newRow("awards in two slots") << Script([](Ledger &ledger) {
-        ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(landing(at(16, 1), 2, "88001"));
-        ledger.recordLanding(landing(at(16, 2), 3));
-    }) << describe(awarded);
-
-    LedgerEvent reapplied;
-    reapplied.id = 1;
-    reapplied.settings = otherSettings();
-    reapplied.winnerCount = 1;
-    QTest::newRow("the last apply's settings, the event's winners") << Script([](Ledger &ledger) {
-        ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(landing(at(16, 1), 2));
-        ledger.recordApply(at(16, 5), otherSettings());
-    }) << describe(reapplied);
-
-    LedgerEvent renewed;
-    renewed.id = 2;
-    renewed.settings = otherSettings();
-    QTest::newRow("a new event") << Script([](Ledger &ledger) {
-        ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(landing(at(16, 1), 2));
-        ledger.startNewEvent(at(17, 0), otherSettings());
-    }) << describe(renewed);
-
-    QTest::newRow("a no-prize landing and a photo change nothing") << Script([](Ledger &ledger) {
-        ledger.recordApply(at(16, 0), sampleSettings());
-        ledger.recordLanding(landing(at(16, 1), 0));
-        ledger.recordPhoto(at(16, 2), "photo.jpg");
-    }) << describe(applied);
-
-    QTest::newRow("nothing recorded yet") << Script([](Ledger &) {}) << QStringList{QStringLiteral("no event")};
-}
-
-void TestPgLedger::resumesTheRecordedValuesInASecondLedger()
-{
-    QFETCH(Script, script);
-    QFETCH(QStringList, expected);
-
-    std::unique_ptr<Ledger> ledger = open();
-    QVERIFY(ledger->shared());
-    QVERIFY(ledger->reachable());
-    script(*ledger);
-    QCOMPARE(describe(ledger->currentEvent()), expected);
-    QCOMPARE(ledger->pendingCount(), std::size_t{0});
-    QCOMPARE(text(ledger->problem()), QString());
-
-    ledger.reset();
-    ledger = open();
-    QCOMPARE(describe(ledger->currentEvent()), expected);
-    QCOMPARE(text(ledger->problem()), QString());
 }
 
 void TestPgLedger::awardsDownToAnEmptySlotThenNothing()

@@ -1,0 +1,327 @@
+// What every ledger promises, whether it is the kiosk's own SQLite file or the server that
+// several kiosks share: what a restart resumes, the award rule applied to the stock the
+// ledger holds (down to an empty slot, negative, empty and wrapping quantities, a needle on
+// a border), new events, a photo's link to its award and the exported rows. One source,
+// built once per back end: tst_ledgercontract_file and tst_ledgercontract_server.
+#include "ledger/ledger.h"
+
+#include "core/filepath.h"
+#include "core/gbk.h"
+#include "core/virtualclock.h"
+#include "ledger/export.h"
+#include "ledgerfixtures.h"
+#include "support/files.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+#include <functional>
+
+using namespace raffle;
+using namespace raffle::testing;
+
+using Script = std::function<void(Ledger &)>;
+Q_DECLARE_METATYPE(Script)
+
+namespace {
+
+const std::string kiosk = "机台一"_gbk;
+
+LedgerSettings otherSettings()
+{
+    LedgerSettings settings;
+    settings.prizes = {prize("自行车", 1, pictureBytes('x', 5000)), prize("保温杯", 5), prize("雨伞", 20),
+                       prize("钥匙扣", 50, pictureBytes('a'))};
+    settings.slogan = "周末特惠"_gbk;
+    settings.music = true;
+    return settings;
+}
+
+QString describe(const LandingOutcome &outcome)
+{
+    return QStringLiteral("%1 slot %2 %3 left %4 quantity %5 winners %6")
+        .arg(outcome.committed ? QStringLiteral("committed") : QStringLiteral("not committed"))
+        .arg(outcome.slot)
+        .arg(text(outcome.prizeName))
+        .arg(outcome.stockLeft)
+        .arg(text(outcome.quantity))
+        .arg(outcome.winnerCount);
+}
+
+// Four prizes with the given quantity texts and stocks.
+LedgerSettings withQuantities(const QList<QPair<QByteArray, int>> &quantities)
+{
+    LedgerSettings settings = sampleSettings();
+    for (std::size_t i = 0; i < 4; ++i) {
+        settings.prizes[i].quantity = quantities[static_cast<qsizetype>(i)].first.toStdString();
+        settings.prizes[i].stock = quantities[static_cast<qsizetype>(i)].second;
+    }
+    return settings;
+}
+
+QStringList photosOf(const std::vector<WinnerRow> &rows)
+{
+    QStringList photos;
+    for (const WinnerRow &row : rows)
+        photos << text(row.photo);
+    return photos;
+}
+
+} // namespace
+
+using Quantities = QList<QPair<QByteArray, int>>;
+using Landings = QList<QList<int>>;
+
+class TestLedgerContract : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    void resumesTheRecordedValues_data();
+    void resumesTheRecordedValues();
+    void decidesEachAwardFromItsStock_data();
+    void decidesEachAwardFromItsStock();
+    void newEventStartsItsOwnCount();
+    void photoLinksToTheLatestAwardWithinTenMinutes();
+    void exportsTheRowsItAwarded();
+
+private:
+    std::unique_ptr<Ledger> open()
+    {
+#ifdef RAFFLE_CONTRACT_ON_SERVER
+        return openPostgresLedger(qEnvironmentVariable("RAFFLE_TEST_PG").toStdString(), kiosk, m_clock);
+#else
+        return openSqliteLedger(pathFromQt(m_dir->filePath(QStringLiteral("raffle.db"))), kiosk, m_clock);
+#endif
+    }
+
+    std::optional<QTemporaryDir> m_dir;
+    VirtualClock m_clock;
+};
+
+void TestLedgerContract::initTestCase()
+{
+#ifdef RAFFLE_CONTRACT_ON_SERVER
+    if (qEnvironmentVariable("RAFFLE_TEST_PG").isEmpty())
+        QSKIP("needs the server of tests/support/pgserver.py (RAFFLE_TEST_PG)");
+#endif
+}
+
+void TestLedgerContract::init()
+{
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+#ifdef RAFFLE_CONTRACT_ON_SERVER
+    QCOMPARE(psqlShell(QStringLiteral("DROP SCHEMA public CASCADE; CREATE SCHEMA public;"),
+                       qEnvironmentVariable("RAFFLE_TEST_PG")),
+             QString());
+#endif
+}
+
+void TestLedgerContract::resumesTheRecordedValues_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QStringList>("expected");
+
+    LedgerEvent applied;
+    applied.id = 1;
+    applied.settings = sampleSettings();
+    QTest::newRow("the first apply") << Script([](Ledger &ledger) { ledger.recordApply(at(16, 0), sampleSettings()); })
+                                     << describe(applied);
+
+    LedgerEvent awarded = applied;
+    awarded.settings.prizes[1].stock = 9;
+    awarded.settings.prizes[1].quantity = "9";
+    awarded.settings.prizes[2].stock = 99;
+    awarded.settings.prizes[2].quantity = "99";
+    awarded.winnerCount = 2;
+    QTest::newRow("awards in two slots") << Script([](Ledger &ledger) {
+        ledger.recordApply(at(16, 0), sampleSettings());
+        ledger.recordLanding(landing(at(16, 1), 2, "88001"));
+        ledger.recordLanding(landing(at(16, 2), 3));
+    }) << describe(awarded);
+
+    LedgerEvent reapplied;
+    reapplied.id = 1;
+    reapplied.settings = otherSettings();
+    reapplied.winnerCount = 1;
+    QTest::newRow("the last apply's settings, the event's winners") << Script([](Ledger &ledger) {
+        ledger.recordApply(at(16, 0), sampleSettings());
+        ledger.recordLanding(landing(at(16, 1), 2));
+        ledger.recordApply(at(16, 5), otherSettings());
+    }) << describe(reapplied);
+
+    LedgerEvent renewed;
+    renewed.id = 2;
+    renewed.settings = otherSettings();
+    QTest::newRow("a new event") << Script([](Ledger &ledger) {
+        ledger.recordApply(at(16, 0), sampleSettings());
+        ledger.recordLanding(landing(at(16, 1), 2));
+        ledger.startNewEvent(at(17, 0), otherSettings());
+    }) << describe(renewed);
+
+    QTest::newRow("a no-prize landing and a photo change nothing") << Script([](Ledger &ledger) {
+        ledger.recordApply(at(16, 0), sampleSettings());
+        ledger.recordLanding(landing(at(16, 1), 0));
+        ledger.recordPhoto(at(16, 2), "photo.jpg");
+    }) << describe(applied);
+
+    QTest::newRow("nothing recorded yet") << Script([](Ledger &) {}) << QStringList{QStringLiteral("no event")};
+}
+
+void TestLedgerContract::resumesTheRecordedValues()
+{
+    QFETCH(Script, script);
+    QFETCH(QStringList, expected);
+
+    std::unique_ptr<Ledger> ledger = open();
+    script(*ledger);
+    QCOMPARE(describe(ledger->currentEvent()), expected);
+    QCOMPARE(ledger->pendingCount(), std::size_t{0});
+    QCOMPARE(text(ledger->problem()), QString());
+
+    ledger.reset();
+    ledger = open();
+    QCOMPARE(describe(ledger->currentEvent()), expected);
+    QCOMPARE(text(ledger->problem()), QString());
+}
+
+void TestLedgerContract::decidesEachAwardFromItsStock_data()
+{
+    QTest::addColumn<Quantities>("quantities"); // per slot: the text and the stock it reads as
+    QTest::addColumn<Landings>("landings");     // per landing: the slots its needle touched
+    QTest::addColumn<QStringList>("outcomes");
+    QTest::addColumn<QStringList>("shown"); // per slot after a restart: name | quantity | stock
+
+    const Quantities one{{"1", 1}, {"1", 1}, {"1", 1}, {"1", 1}};
+    const QString cooker = QStringLiteral("电饭煲 | %1 | %2");
+    const QStringList untouched{QStringLiteral("保温杯 | 1 | 1"), QStringLiteral("纪念品 \"大号\", 红色 | 1 | 1"),
+                                QStringLiteral("钥匙扣 | 1 | 1")};
+
+    QTest::newRow("down to an empty slot, then no prize")
+        << Quantities{{"2", 2}, {"1", 1}, {"1", 1}, {"1", 1}} << Landings{{1}, {1}, {1}}
+        << QStringList{QStringLiteral("committed slot 1 电饭煲 left 1 quantity 1 winners 1"),
+                       QStringLiteral("committed slot 1 电饭煲 left 0 quantity 0 winners 2"),
+                       QStringLiteral("committed slot 0 谢谢参与 left 0 quantity  winners 2")}
+        << (QStringList{QStringLiteral("谢谢参与 | 0 | 0")} + untouched);
+    QTest::newRow("a negative quantity awards at every landing")
+        << Quantities{{"-3", -3}, {"1", 1}, {"1", 1}, {"1", 1}} << Landings{{1}, {1}}
+        << QStringList{QStringLiteral("committed slot 1 电饭煲 left -4 quantity -4 winners 1"),
+                       QStringLiteral("committed slot 1 电饭煲 left -5 quantity -5 winners 2")}
+        << (QStringList{cooker.arg(-5).arg(-5)} + untouched);
+    QTest::newRow("the lowest count wraps to the highest")
+        << Quantities{{"-2147483648", INT_MIN}, {"1", 1}, {"1", 1}, {"1", 1}} << Landings{{1}}
+        << QStringList{QStringLiteral("committed slot 1 电饭煲 left 2147483647 quantity 2147483647 winners 1")}
+        << (QStringList{cooker.arg(INT_MAX).arg(INT_MAX)} + untouched);
+    QTest::newRow("an empty quantity awards nothing")
+        << Quantities{{"", 0}, {"1", 1}, {"1", 1}, {"1", 1}} << Landings{{1}}
+        << QStringList{QStringLiteral("committed slot 0 谢谢参与 left 0 quantity  winners 0")}
+        << (QStringList{cooker.arg(QString()).arg(0)} + untouched);
+    QTest::newRow("a border awards the later area's slot only")
+        << one << Landings{{2, 1}} << QStringList{QStringLiteral("committed slot 1 电饭煲 left 0 quantity 0 winners 1")}
+        << (QStringList{QStringLiteral("谢谢参与 | 0 | 0")} + untouched);
+    QTest::newRow("a border whose later slot is empty awards the other")
+        << Quantities{{"0", 0}, {"1", 1}, {"1", 1}, {"1", 1}} << Landings{{2, 1}}
+        << QStringList{QStringLiteral("committed slot 2 保温杯 left 0 quantity 0 winners 1")}
+        << QStringList{QStringLiteral("谢谢参与 | 0 | 0"), QStringLiteral("谢谢参与 | 0 | 0"), untouched[1],
+                       untouched[2]};
+    QTest::newRow("no area touched") << one << Landings{{}}
+                                     << QStringList{QStringLiteral(
+                                            "committed slot 0 谢谢参与 left 0 quantity  winners 0")}
+                                     << (QStringList{cooker.arg(1).arg(1)} + untouched);
+}
+
+void TestLedgerContract::decidesEachAwardFromItsStock()
+{
+    QFETCH(Quantities, quantities);
+    QFETCH(Landings, landings);
+    QFETCH(QStringList, outcomes);
+    QFETCH(QStringList, shown);
+
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(16, 0), withQuantities(quantities));
+    QStringList told;
+    int minute = 1;
+    for (const QList<int> &touched : landings)
+        told << describe(
+            ledger->recordLanding(landing(at(16, minute++), std::vector<int>(touched.begin(), touched.end()))));
+    QCOMPARE(told, outcomes);
+
+    const int awards = static_cast<int>(std::count_if(outcomes.begin(), outcomes.end(), [](const QString &outcome) {
+        return !outcome.contains(QStringLiteral("slot 0"));
+    }));
+    for (int restart = 0; restart < 2; ++restart) {
+        const std::optional<LedgerEvent> event = ledger->currentEvent();
+        QVERIFY(event);
+        QStringList table;
+        for (const Prize &prize : event->settings.prizes)
+            table << QStringLiteral("%1 | %2 | %3").arg(text(prize.name), text(prize.quantity)).arg(prize.stock);
+        QCOMPARE(table, shown);
+        QCOMPARE(event->winnerCount, awards);
+        QCOMPARE(static_cast<int>(ledger->winners(false).size()), awards);
+        ledger.reset();
+        ledger = open();
+    }
+}
+
+void TestLedgerContract::newEventStartsItsOwnCount()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(16, 0), sampleSettings());
+    ledger->recordLanding(landing(at(16, 10), 2));
+    ledger->startNewEvent(at(18, 0), otherSettings());
+    QCOMPARE(describe(ledger->recordLanding(landing(at(18, 5), 2))),
+             QStringLiteral("committed slot 2 保温杯 left 4 quantity 4 winners 1"));
+    for (int restart = 0; restart < 2; ++restart) {
+        QCOMPARE(ledger->currentEvent()->id, std::int64_t{2});
+        QCOMPARE(ledger->currentEvent()->winnerCount, 1);
+        QCOMPARE(describe(ledger->winners(false)),
+                 QStringList{QStringLiteral("2 2026-12-16T18:05:00+01:00 机台一 slot 2 保温杯 card  photo ")});
+        QCOMPARE(describe(ledger->winners(true)),
+                 (QStringList{QStringLiteral("1 2026-12-16T16:10:00+01:00 机台一 slot 2 保温杯 card  photo "),
+                              QStringLiteral("2 2026-12-16T18:05:00+01:00 机台一 slot 2 保温杯 card  photo ")}));
+        ledger.reset();
+        ledger = open();
+    }
+}
+
+void TestLedgerContract::photoLinksToTheLatestAwardWithinTenMinutes()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(15, 50), sampleSettings());
+    ledger->recordLanding(landing(at(16, 0), 1));
+    ledger->recordPhoto(at(16, 9, 59), "first.jpg");
+    ledger->recordLanding(landing(at(16, 20), 0));
+    ledger->recordLanding(landing(at(16, 21), 2));
+    ledger->recordPhoto(at(16, 31, 1), "late.jpg");
+    const QStringList photos{QStringLiteral("first.jpg"), QString()};
+    QCOMPARE(photosOf(ledger->winners(false)), photos);
+    ledger.reset();
+    QCOMPARE(photosOf(open()->winners(false)), photos);
+}
+
+void TestLedgerContract::exportsTheRowsItAwarded()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(16, 0), sampleSettings());
+    ledger->recordLanding(landing(at(16, 1), 1, "0012345"));
+    ledger->recordLanding(landing(at(16, 2), 3));
+    ledger->recordPhoto(at(16, 3), "照片 1.jpg"_gbk);
+    ledger->recordLanding(landing(at(16, 4), 0));
+    ledger->recordLanding(landing(at(16, 5), 2, "8801"));
+
+    const QString csv = m_dir->filePath(QStringLiteral("winners.csv"));
+    const ExportResult result = exportWinners(*ledger, pathFromQt(csv), false);
+    QCOMPARE(text(result.message), QStringLiteral("已导出 3 条中奖记录到 winners.csv"));
+    QCOMPARE(fileBytes(csv),
+             QByteArray("\xEF\xBB\xBF"
+                        "时间,机台,奖项,奖品,卡号,照片\r\n"
+                        "2026-12-16T16:01:00+01:00,机台一,1,电饭煲,0012345,\r\n"
+                        "2026-12-16T16:02:00+01:00,机台一,3,\"纪念品 \"\"大号\"\", 红色\",,照片 1.jpg\r\n"
+                        "2026-12-16T16:05:00+01:00,机台一,2,保温杯,8801,\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestLedgerContract)
+#include "tst_ledgercontract.moc"
