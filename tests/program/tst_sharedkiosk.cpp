@@ -6,6 +6,7 @@
 #include "support/kioskdriving.h"
 #include "support/testprogram.h"
 
+#include "controls/animationbox.h"
 #include "controls/editbox.h"
 #include "controls/memobox.h"
 #include "controls/opaquelabel.h"
@@ -44,6 +45,7 @@ private slots:
     void initTestCase();
     void init();
     void aPrizeWonAtOneKioskIsGoneAtTheOther();
+    void aPrizeTheServerHoldsIsWonWhereTheKioskSawNone();
     void aCardPlayedAtOneKioskIsRefusedAtTheOther();
     void noSpinStartsWhileTheServerIsAway();
     void aLandingTheServerMissedGivesTheTurnBack();
@@ -187,6 +189,36 @@ void TestSharedKiosk::aPrizeWonAtOneKioskIsGoneAtTheOther()
         }
     }
     QCOMPARE(coffees, 1);
+}
+
+void TestSharedKiosk::aPrizeTheServerHoldsIsWonWhereTheKioskSawNone()
+{
+    // B applies the event with no coffee (an empty quantity); A then puts three in. B's own table still says
+    // none when its needle stops on the coffee, and the server, which holds three, decides.
+    applyPrizes(*m_a, {"9", "", "9", "9"}, false);
+    doubleClickAt(m_b->window(), onSettingsSpot);
+    QTest::mouseClick(m_b->window().applyButton, Qt::LeftButton);
+    QCOMPARE(m_b->state().prizes[1].stock, 0);
+    applyPrizes(*m_a, {"9", "3", "9", "9"}, false);
+    QCOMPARE(m_b->state().prizes[1].stock, 0);
+
+    // The needle of B straight onto the coffee's area at 150 degrees, as one step.
+    MainWindow &window = m_b->window();
+    QObject::disconnect(window.wheelBox, &AnimationBox::objectMoved, nullptr, nullptr);
+    const int from = window.wheelBox->scene().object(m_b->state().pointerId)->angle;
+    const int step = (150 - from + 359) % 360 + 1;
+    QVERIFY(window.wheelBox->startAutoRotate(m_b->state().pointerId, step, 1ms, step));
+    m_b->clock.advance(AnimationBox::tickPeriod);
+    QCOMPARE(touchedSlots(window.wheelBox->scene(), m_b->state().pointerId), std::vector<int>{2});
+    m_b->clock.advance(3000ms);
+
+    QCOMPARE(m_b->state().wonPrizeName, "咖啡"_gbk);
+    QCOMPARE(m_b->state().prizes[1].stock, 2);
+    QCOMPARE(window.prizeQuantityBoxes[1]->gbkText(), std::string("2"));
+    const std::vector<WinnerRow> winners = m_b->program.ledger().winners(false);
+    QCOMPARE(winners.size(), std::size_t{1});
+    QCOMPARE(winners[0].slot, 2);
+    QCOMPARE(winners[0].kiosk, std::string("kiosk-B"));
 }
 
 void TestSharedKiosk::aCardPlayedAtOneKioskIsRefusedAtTheOther()
