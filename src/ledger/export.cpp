@@ -32,7 +32,7 @@ const LibXlsxWriter &xlsx()
 // The winners' columns, in this order; every event's export adds the event's number.
 const char *const winnerHeaders[] = {"时间", "机台", "奖项", "奖品", "卡号", "照片"};
 const char *const eventHeader = "活动";
-const char *const stockHeaders[] = {"奖项", "奖品", "开始", "已中奖", "剩余"};
+const char *const stockHeaders[] = {"奖项", "奖品", "投放", "已中奖", "剩余"};
 
 using Row = std::vector<std::string>; // UTF-8 cells
 
@@ -232,7 +232,7 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
     const Row stockHeader(std::begin(stockHeaders), std::end(stockHeaders));
     std::vector<Row> stockCells;
     for (const StockRow &prize : stock) {
-        stockCells.push_back({std::to_string(prize.slot), utf8(prize.prizeName), std::to_string(prize.start),
+        stockCells.push_back({std::to_string(prize.slot), utf8(prize.prizeName), std::to_string(prize.applied),
                               std::to_string(prize.awarded), std::to_string(prize.left)});
     }
     prizes.header(stockHeader, columnWidths(stockHeader, stockCells));
@@ -240,7 +240,7 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
         const auto line = static_cast<lxw_row_t>(i + 1);
         prizes.number(line, 0, stock[i].slot);
         prizes.text(line, 1, stockCells[i][1]);
-        prizes.number(line, 2, static_cast<double>(stock[i].start));
+        prizes.number(line, 2, static_cast<double>(stock[i].applied));
         prizes.number(line, 3, static_cast<double>(stock[i].awarded));
         prizes.number(line, 4, static_cast<double>(stock[i].left));
     }

@@ -63,12 +63,14 @@ struct WinnerRow {
     std::string photo; // the photo's file name, empty when none
 };
 
-// The stock of one prize of the current event: what was available over the event
-// (awarded + left), what was awarded and what is left.
+// The stock of one prize of the current event in one slot, a row per prize the slot has
+// held: what the applies put in (a top-up counts its difference; a re-apply of the count
+// left counts nothing), what was awarded of that prize, named as it was awarded, and what
+// is left (for a prize the operator has since replaced, what it had left then).
 struct StockRow {
     int slot = 0;
     std::string prizeName;
-    std::int64_t start = 0;
+    std::int64_t applied = 0;
     std::int64_t awarded = 0;
     std::int64_t left = 0;
 };

@@ -51,4 +51,54 @@ std::string pictureHash(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
 }
 
+std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, const std::vector<AwardedPrize> &awarded,
+                                  const PrizeTable &current)
+{
+    struct Entry {
+        StockRow row;
+        bool known = true; // every apply of it kept what it added
+    };
+    std::vector<Entry> entries;
+    // A prize no apply of the event named (a ledger restored after its file was lost) is
+    // still reported, from its awards and what is left.
+    const auto entryFor = [&entries](int slot, const std::string &name, bool applied) -> Entry & {
+        for (Entry &entry : entries) {
+            if (entry.row.slot == slot && entry.row.prizeName == name)
+                return entry;
+        }
+        entries.push_back({StockRow{slot, name, 0, 0, 0}, applied});
+        return entries.back();
+    };
+    for (const AppliedPrize &prize : applied) {
+        Entry &entry = entryFor(prize.slot, prize.name, true);
+        if (prize.added)
+            entry.row.applied += *prize.added;
+        else
+            entry.known = false;
+    }
+    for (const AwardedPrize &prize : awarded)
+        entryFor(prize.slot, prize.name, false).row.awarded += prize.count;
+    for (int slot = 1; slot <= 4; ++slot)
+        entryFor(slot, current[static_cast<std::size_t>(slot - 1)].name, false);
+
+    std::vector<StockRow> rows;
+    for (int slot = 1; slot <= 4; ++slot) {
+        const Prize &now = current[static_cast<std::size_t>(slot - 1)];
+        for (Entry &entry : entries) {
+            if (entry.row.slot != slot)
+                continue;
+            StockRow &row = entry.row;
+            const bool inTheSlot = row.prizeName == now.name;
+            row.left = inTheSlot ? now.stock : (entry.known ? row.applied - row.awarded : 0);
+            if (!entry.known)
+                row.applied = row.awarded + row.left;
+            // A slot renamed to the no-prize text with nothing in it held no prize.
+            if (row.prizeName == noPrizeText() && row.applied == 0 && row.awarded == 0 && row.left == 0)
+                continue;
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 } // namespace raffle::ledgertext

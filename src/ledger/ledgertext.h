@@ -9,7 +9,9 @@
 #include <QByteArray>
 #include <QDateTime>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace raffle::ledgertext {
 
@@ -36,5 +38,22 @@ inline bool isAward(int slot)
 
 // The SHA-256 of the picture's bytes in hex, empty for no picture.
 std::string pictureHash(const QByteArray &bytes);
+
+// What the stock report is made of, as both ledgers read it: per slot and prize (GBK), in
+// the order the applies first named them, what the applies added (nullopt where an apply of
+// an earlier version did not keep it); the awards per slot and prize as named when awarded;
+// and the event's prize table as it stands.
+struct AppliedPrize {
+    int slot = 0;
+    std::string name;
+    std::optional<std::int64_t> added;
+};
+struct AwardedPrize {
+    int slot = 0;
+    std::string name;
+    std::int64_t count = 0;
+};
+std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, const std::vector<AwardedPrize> &awarded,
+                                  const PrizeTable &current);
 
 } // namespace raffle::ledgertext

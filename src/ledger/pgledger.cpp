@@ -355,7 +355,7 @@ LandingOutcome PostgresLedger::writeLanding(const LandingRequest &landing, const
         pg::Result rows = m_db->exec("SELECT prize.event_id, prize.slot, prize.stock, prize.name "
                                      "FROM event_prizes AS prize WHERE prize.event_id = "
                                      "(SELECT id FROM events WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1) "
-                                     "AND prize.slot = ANY ($1::integer[]) FOR UPDATE",
+                                     "AND prize.slot = ANY ($1::integer[]) ORDER BY prize.slot FOR UPDATE",
                                      pg::Params().text(slotList), deadline);
         for (int row = 0; row < rows.rows(); ++row) {
             eventId = rows.integer(row, 0);
@@ -598,9 +598,12 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
                            .boolean(settings.music),
                        deadline)
                 .integer(0, 0);
-        // The prize table before the event's own row: an award locks its prize, then the
+        // The prize table before the event's own row: an award locks its prizes, then the
         // event, and an apply takes them in the same order, so that neither waits for the
-        // other in a circle.
+        // other in a circle. Locked first, so that what an apply adds to a slot is measured
+        // against a stock no award changes meanwhile.
+        m_db->exec("SELECT 1 FROM event_prizes WHERE event_id = $1 ORDER BY slot FOR UPDATE",
+                   pg::Params().integer(eventId), deadline);
         for (std::size_t i = 0; i < 4; ++i) {
             const Prize &prize = settings.prizes[i];
             const auto params = [&](std::int64_t id) {
@@ -616,9 +619,11 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
                     params.text(hashes[i]);
                 return params;
             };
-            m_db->exec("INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture) "
-                       "VALUES ($1, $2, $3, $4, $5, $6)",
-                       params(applyId), deadline);
+            m_db->exec(
+                "INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture, added) "
+                "VALUES ($1, $2, $3, $4, $5, $6, ($5::integer)::bigint - coalesce((SELECT stock FROM event_prizes "
+                "WHERE event_id = $7 AND slot = $2 AND name = $3), 0))",
+                params(applyId).integer(eventId), deadline);
             m_db->exec("INSERT INTO event_prizes (event_id, slot, name, quantity, stock, picture) "
                        "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (event_id, slot) DO UPDATE SET "
                        "name = excluded.name, quantity = excluded.quantity, stock = excluded.stock, "
@@ -793,34 +798,52 @@ std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
 
 std::vector<StockRow> PostgresLedger::stock()
 {
-    std::vector<StockRow> rows;
     pickUp(0ms, false);
     if (!m_db)
-        return rows;
+        return {};
     try {
-        // An award counts for the prize now in its slot only when it was of that prize:
-        // the operator may have put another prize in the slot since.
-        pg::Result found = m_db->exec(
-            std::string("SELECT prize.slot, prize.name, prize.stock, (SELECT count(*) FROM landings AS landing "
-                        "WHERE landing.event_id = prize.event_id AND landing.slot = prize.slot "
-                        "AND landing.prize = prize.name) FROM event_prizes AS prize WHERE prize.event_id = (") +
-                currentEventId + ") ORDER BY prize.slot",
-            pg::in(listWait));
-        for (int row = 0; row < found.rows(); ++row) {
-            StockRow stock;
-            stock.slot = static_cast<int>(found.integer(row, 0));
-            stock.prizeName = toGbk(found.text(row, 1));
-            stock.left = found.integer(row, 2);
-            stock.awarded = found.integer(row, 3);
-            stock.start = stock.awarded + stock.left;
-            rows.push_back(std::move(stock));
+        const pg::Deadline deadline = pg::in(listWait);
+        pg::Transaction transaction(*m_db, deadline);
+        // One snapshot for the three reads, so that the report adds up.
+        m_db->exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY", deadline);
+        pg::Result current = m_db->exec(currentEventId, deadline);
+        if (current.rows() != 1)
+            return {};
+        const std::int64_t eventId = current.integer(0, 0);
+        std::vector<AppliedPrize> applied;
+        pg::Result applies = m_db->exec("SELECT prize.slot, prize.name, prize.added FROM apply_prizes AS prize "
+                                        "JOIN applies AS apply ON apply.id = prize.apply_id "
+                                        "WHERE apply.event_id = $1 ORDER BY prize.apply_id, prize.slot",
+                                        pg::Params().integer(eventId), deadline);
+        for (int row = 0; row < applies.rows(); ++row) {
+            applied.push_back({static_cast<int>(applies.integer(row, 0)), toGbk(applies.text(row, 1)),
+                               applies.isNull(row, 2) ? std::nullopt : std::optional(applies.integer(row, 2))});
         }
+        std::vector<AwardedPrize> awarded;
+        pg::Result awards = m_db->exec("SELECT slot, prize, count(*) FROM landings WHERE event_id = $1 "
+                                       "AND slot IS NOT NULL GROUP BY slot, prize ORDER BY min(id)",
+                                       pg::Params().integer(eventId), deadline);
+        for (int row = 0; row < awards.rows(); ++row) {
+            awarded.push_back(
+                {static_cast<int>(awards.integer(row, 0)), toGbk(awards.text(row, 1)), awards.integer(row, 2)});
+        }
+        PrizeTable table;
+        pg::Result prizes = m_db->exec("SELECT slot, name, stock FROM event_prizes WHERE event_id = $1",
+                                       pg::Params().integer(eventId), deadline);
+        for (int row = 0; row < prizes.rows(); ++row) {
+            const int slot = static_cast<int>(prizes.integer(row, 0));
+            if (!isAward(slot))
+                continue;
+            table[static_cast<std::size_t>(slot - 1)].name = toGbk(prizes.text(row, 1));
+            table[static_cast<std::size_t>(slot - 1)].stock = static_cast<std::int32_t>(prizes.integer(row, 2));
+        }
+        transaction.commit();
+        return stockReport(applied, awarded, table);
     } catch (const pg::Failure &failure) {
         if (failure.connectionLost())
             lose(failure);
-        rows.clear();
+        return {};
     }
-    return rows;
 }
 
 } // namespace

@@ -98,6 +98,13 @@ CREATE TABLE daily_cards (
     PRIMARY KEY (day, card)
 );
 )sql",
+    // 2: what each apply put into its slot: the apply's stock less what the same prize still
+    // had in the slot just before it (all of it for a prize new to the slot), so that the
+    // stock report counts a top-up once and a re-apply of the count left as nothing. NULL
+    // for the applies of earlier versions, which did not keep it.
+    R"sql(
+ALTER TABLE apply_prizes ADD COLUMN added bigint;
+)sql",
 };
 
 constexpr int stepCount = static_cast<int>(std::size(steps));

@@ -87,6 +87,13 @@ UPDATE photos SET landing_id = NULL
     WHERE utc_ms - (SELECT award.utc_ms FROM landings AS award WHERE award.id = photos.landing_id) > 600000;
 CREATE INDEX photos_landing ON photos (landing_id) WHERE landing_id IS NOT NULL;
 )sql",
+    // 3: what each apply put into its slot: the apply's stock less what the same prize still
+    // had in the slot just before it (all of it for a prize new to the slot), so that the
+    // stock report counts a top-up once and a re-apply of the count left as nothing. NULL
+    // for the applies of earlier versions, which did not keep it.
+    R"sql(
+ALTER TABLE apply_prizes ADD COLUMN added INTEGER;
+)sql",
 };
 
 constexpr int stepCount = static_cast<int>(std::size(steps));

@@ -121,7 +121,23 @@ struct ApplyEntry {
     bool newEvent = false;
     // Set when the apply restores the kiosk's whole event in a new file.
     std::optional<std::int32_t> winnerCount;
+    // What the apply put into each slot (see the schema's step 3).
+    std::array<std::int64_t, 4> added{};
 };
+
+// What an apply puts into each slot of `before`, the event's table just before it (none:
+// the apply opens the event): its stock, less what the same prize still had there.
+std::array<std::int64_t, 4> addedBy(const LedgerSettings &settings, const std::optional<LedgerEvent> &before)
+{
+    std::array<std::int64_t, 4> added{};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const Prize &prize = settings.prizes[i];
+        added[i] = prize.stock;
+        if (before && before->settings.prizes[i].name == prize.name)
+            added[i] -= before->settings.prizes[i].stock;
+    }
+    return added;
+}
 
 // A landing as decided: what the kiosk saw and what the ledger awarded.
 struct LandingEntry {
@@ -198,8 +214,8 @@ std::int64_t writeApply(sqlite::Connection &db, const std::string &kiosk, const 
         .run();
     const std::int64_t applyId = db.lastInsertId();
 
-    sqlite::Statement applied(db, "INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture) "
-                                  "VALUES (?, ?, ?, ?, ?, ?)");
+    sqlite::Statement applied(db, "INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture, added) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)");
     sqlite::Statement current(db, "INSERT INTO event_prizes (event_id, slot, name, quantity, stock, picture) "
                                   "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (event_id, slot) DO UPDATE SET "
                                   "name = excluded.name, quantity = excluded.quantity, stock = excluded.stock, "
@@ -217,6 +233,8 @@ std::int64_t writeApply(sqlite::Connection &db, const std::string &kiosk, const 
                 statement->bindNull(6);
             else
                 statement->bind(6, apply.pictureHashes[i]);
+            if (statement == &applied)
+                statement->bind(7, apply.added[i]);
             statement->run();
         }
     }
@@ -580,7 +598,9 @@ void SqliteLedger::restoreEvent()
 {
     // The file that held the kiosk's event is gone (moved aside, deleted): the new one gets
     // what is queued and then the event as the kiosk shows it, so that a restart resumes it.
-    ApplyEntry restore{m_clock.localDateTime(), m_event->settings, m_pictureHashes, false, m_event->winnerCount};
+    ApplyEntry restore{m_clock.localDateTime(), m_event->settings,
+                       m_pictureHashes,         false,
+                       m_event->winnerCount,    addedBy(m_event->settings, std::nullopt)};
     m_queue.push_back({std::move(restore), m_event->id, false});
     m_eventWritten = false;
 }
@@ -626,7 +646,7 @@ LedgerEvent &SqliteLedger::eventForRecord(bool &opens)
 
 void SqliteLedger::recordApply(const QDateTime &time, const LedgerSettings &settings)
 {
-    ApplyEntry apply{time, settings, hashesOf(settings), false, std::nullopt};
+    ApplyEntry apply{time, settings, hashesOf(settings), false, std::nullopt, addedBy(settings, m_event)};
     bool opens = false;
     LedgerEvent &event = eventForRecord(opens);
     event.settings = settings;
@@ -636,7 +656,7 @@ void SqliteLedger::recordApply(const QDateTime &time, const LedgerSettings &sett
 
 void SqliteLedger::startNewEvent(const QDateTime &time, const LedgerSettings &settings)
 {
-    ApplyEntry apply{time, settings, hashesOf(settings), true, std::nullopt};
+    ApplyEntry apply{time, settings, hashesOf(settings), true, std::nullopt, addedBy(settings, std::nullopt)};
     m_recorded = true;
     LedgerEvent event;
     event.id = (m_event ? m_event->id : 0) + 1;
@@ -846,24 +866,60 @@ std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
 
 std::vector<StockRow> SqliteLedger::stock()
 {
-    std::vector<StockRow> rows;
     if (!m_event)
-        return rows;
-    const std::vector<WinnerRow> awards = winners(false);
-    for (int slot = 1; slot <= 4; ++slot) {
-        const Prize &prize = m_event->settings.prizes[static_cast<std::size_t>(slot - 1)];
-        StockRow row;
-        row.slot = slot;
-        row.prizeName = prize.name;
-        for (const WinnerRow &award : awards) {
-            if (award.slot == slot && award.prizeName == prize.name)
-                ++row.awarded;
+        return {};
+    std::vector<AppliedPrize> applied;
+    std::vector<AwardedPrize> awarded;
+    const auto award = [&awarded](int slot, const std::string &name, std::int64_t count) {
+        for (AwardedPrize &prize : awarded) {
+            if (prize.slot == slot && prize.name == name) {
+                prize.count += count;
+                return;
+            }
         }
-        row.left = prize.stock;
-        row.start = row.awarded + row.left;
-        rows.push_back(std::move(row));
+        awarded.push_back({slot, name, count});
+    };
+    if (m_eventWritten) {
+        try {
+            std::unique_ptr<sqlite::Connection> ownReader;
+            sqlite::Connection *db = m_db.get();
+            if (!db) {
+                ownReader = reader();
+                db = ownReader.get();
+            }
+            if (db) {
+                sqlite::Statement applies(*db, "SELECT prize.slot, prize.name, prize.added FROM apply_prizes AS prize "
+                                               "JOIN applies AS apply ON apply.id = prize.apply_id "
+                                               "WHERE apply.event_id = ? ORDER BY prize.apply_id, prize.slot");
+                applies.bind(1, m_event->id);
+                while (applies.step()) {
+                    applied.push_back({static_cast<int>(applies.integer(0)), toGbk(applies.text(1)),
+                                       applies.isNull(2) ? std::nullopt : std::optional(applies.integer(2))});
+                }
+                sqlite::Statement awards(*db, "SELECT slot, prize, count(*) FROM landings WHERE event_id = ? "
+                                              "AND slot IS NOT NULL GROUP BY slot, prize ORDER BY min(id)");
+                awards.bind(1, m_event->id);
+                while (awards.step())
+                    award(static_cast<int>(awards.integer(0)), toGbk(awards.text(1)), awards.integer(2));
+            }
+        } catch (const std::exception &) {
+            // The file cannot be read now: the report holds what is queued and the table.
+            applied.clear();
+            awarded.clear();
+        }
     }
-    return rows;
+    for (const Pending &pending : m_queue) {
+        if (pending.eventId != m_event->id)
+            continue;
+        if (const auto *apply = std::get_if<ApplyEntry>(&pending.record)) {
+            for (std::size_t i = 0; i < 4; ++i)
+                applied.push_back({static_cast<int>(i + 1), apply->settings.prizes[i].name, apply->added[i]});
+        } else if (const auto *landing = std::get_if<LandingEntry>(&pending.record);
+                   landing && isAward(landing->outcome.slot)) {
+            award(landing->outcome.slot, landing->outcome.prizeName, 1);
+        }
+    }
+    return stockReport(applied, awarded, m_event->settings.prizes);
 }
 
 std::string SqliteLedger::problem() const

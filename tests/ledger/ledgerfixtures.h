@@ -118,10 +118,10 @@ inline QStringList describe(const std::vector<StockRow> &rows)
 {
     QStringList lines;
     for (const StockRow &row : rows) {
-        lines << QStringLiteral("slot %1 %2: start %3, awarded %4, left %5")
+        lines << QStringLiteral("slot %1 %2: applied %3, awarded %4, left %5")
                      .arg(row.slot)
                      .arg(text(row.prizeName))
-                     .arg(row.start)
+                     .arg(row.applied)
                      .arg(row.awarded)
                      .arg(row.left);
     }

@@ -125,7 +125,7 @@ void TestExport::workbookHoldsTheWinnersAndTheStock()
 
     const QJsonObject stock = book.value(QStringLiteral("奖品库存")).toObject();
     QCOMPARE(stock.value(QStringLiteral("rows")).toArray(),
-             (QJsonArray{row({"奖项", "奖品", "开始", "已中奖", "剩余"}), row({1, "电饭煲", 3, 1, 2}),
+             (QJsonArray{row({"奖项", "奖品", "投放", "已中奖", "剩余"}), row({1, "电饭煲", 3, 1, 2}),
                          row({2, "保温杯", 10, 1, 9}), row({3, "纪念品 \"大号\", 红色", 100, 1, 99}),
                          row({4, "钥匙扣", 50, 0, 50})}));
 }

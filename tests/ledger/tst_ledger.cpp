@@ -50,7 +50,6 @@ private slots:
     void keepsEachPictureOnce();
     void awardsDownToAnEmptySlotThenNothing();
     void newEventClosesTheCurrentOne();
-    void stockCountsTheCurrentPrizeOnly();
     void photoLinksToTheLatestAwardWithinTenMinutes_data();
     void photoLinksToTheLatestAwardWithinTenMinutes();
     void migratesAFirstVersionFileWithItsData();
@@ -80,7 +79,7 @@ void TestLedger::storesUtf8TextsAndTimesForOtherPrograms()
         ledger->recordLanding(landing(west, 2));
         ledger->recordPhoto(west.addSecs(60), "照片 001.jpg"_gbk);
     }
-    QCOMPARE(shell(QStringLiteral("PRAGMA journal_mode; PRAGMA user_version;")), QStringLiteral("wal\n2"));
+    QCOMPARE(shell(QStringLiteral("PRAGMA journal_mode; PRAGMA user_version;")), QStringLiteral("wal\n3"));
     QCOMPARE(shell(QStringLiteral("SELECT time, kiosk, slogan, members_mode, music FROM applies")),
              QStringLiteral("2026-12-16T16:00:00+01:00|机台一|新年快乐 欢迎光临|1|0"));
     QCOMPARE(shell(QStringLiteral("SELECT slot, name, quantity, stock FROM event_prizes ORDER BY slot")),
@@ -132,10 +131,10 @@ void TestLedger::awardsDownToAnEmptySlotThenNothing()
     const QStringList expectedWinners{
         QStringLiteral("1 2026-12-16T16:01:00+01:00 机台一 slot 1 电饭煲 card  photo "),
         QStringLiteral("1 2026-12-16T16:02:00+01:00 机台一 slot 1 电饭煲 card 8002 photo ")};
-    const QStringList expectedStock{QStringLiteral("slot 1 电饭煲: start 2, awarded 2, left 0"),
-                                    QStringLiteral("slot 2 保温杯: start 10, awarded 0, left 10"),
-                                    QStringLiteral("slot 3 纪念品 \"大号\", 红色: start 100, awarded 0, left 100"),
-                                    QStringLiteral("slot 4 钥匙扣: start 50, awarded 0, left 50")};
+    const QStringList expectedStock{QStringLiteral("slot 1 电饭煲: applied 2, awarded 2, left 0"),
+                                    QStringLiteral("slot 2 保温杯: applied 10, awarded 0, left 10"),
+                                    QStringLiteral("slot 3 纪念品 \"大号\", 红色: applied 100, awarded 0, left 100"),
+                                    QStringLiteral("slot 4 钥匙扣: applied 50, awarded 0, left 50")};
 
     std::unique_ptr<Ledger> ledger = open();
     ledger->recordApply(at(16, 0), settings);
@@ -170,29 +169,13 @@ void TestLedger::newEventClosesTheCurrentOne()
         QCOMPARE(describe(ledger->winners(true)),
                  (QStringList{QStringLiteral("1 2026-12-16T16:10:00+01:00 机台一 slot 2 保温杯 card  photo "),
                               QStringLiteral("2 2026-12-16T18:05:00+01:00 机台一 slot 2 保温杯 card  photo ")}));
-        QCOMPARE(describe(ledger->stock()).at(1), QStringLiteral("slot 2 保温杯: start 5, awarded 1, left 4"));
+        QCOMPARE(describe(ledger->stock()).at(1), QStringLiteral("slot 2 保温杯: applied 5, awarded 1, left 4"));
         ledger.reset();
         ledger = open();
     }
     QCOMPARE(shell(QStringLiteral("SELECT id, opened_at, closed_at, winner_count FROM events")),
              QStringLiteral("1|2026-12-16T16:00:00+01:00|2026-12-16T18:00:00+01:00|1\n"
                             "2|2026-12-16T18:00:00+01:00||1"));
-}
-
-void TestLedger::stockCountsTheCurrentPrizeOnly()
-{
-    LedgerSettings settings = sampleSettings();
-    settings.prizes[0] = prize("电饭煲", 5);
-    std::unique_ptr<Ledger> ledger = open();
-    ledger->recordApply(at(16, 0), settings);
-    ledger->recordLanding(landing(at(16, 1), 1));
-    ledger->recordLanding(landing(at(16, 2), 1));
-    // The operator puts another prize in the slot: the earlier awards are not its own.
-    settings.prizes[0] = prize("电风扇", 3);
-    ledger->recordApply(at(16, 3), settings);
-    ledger->recordLanding(landing(at(16, 4), 1));
-    QCOMPARE(describe(ledger->stock()).at(0), QStringLiteral("slot 1 电风扇: start 3, awarded 1, left 2"));
-    QCOMPARE(describe(open()->stock()).at(0), QStringLiteral("slot 1 电风扇: start 3, awarded 1, left 2"));
 }
 
 void TestLedger::photoLinksToTheLatestAwardWithinTenMinutes_data()
@@ -311,10 +294,17 @@ PRAGMA user_version = 1;
              (QStringList{QStringLiteral("1 2026-12-15T11:00:00+01:00 机台一 slot 2 保温杯 card  photo a.jpg"),
                           QStringLiteral("2 2026-12-16T16:00:00+01:00 机台一 slot 1 电饭煲 card 8001 photo b.jpg"),
                           QStringLiteral("2 2026-12-16T16:30:00+05:00 机台二 slot 2 保温杯 card 8003 photo d.jpg")}));
-    QCOMPARE(shell(QStringLiteral("PRAGMA user_version; PRAGMA integrity_check;")), QStringLiteral("2\nok"));
+    QCOMPARE(shell(QStringLiteral("PRAGMA user_version; PRAGMA integrity_check;")), QStringLiteral("3\nok"));
     QCOMPARE(shell(QStringLiteral("SELECT utc_ms FROM landings WHERE id IN (2, 4) ORDER BY id")),
              QStringLiteral("%1\n%2").arg(at(16, 0).toMSecsSinceEpoch()).arg(at(16, 30, 0, 5).toMSecsSinceEpoch()));
     QCOMPARE(shell(QStringLiteral("SELECT id, landing_id FROM photos")), QStringLiteral("1|1\n2|2\n3|\n4|4"));
+    // Applies of earlier versions did not keep what they put in: their prizes are reported as
+    // what was awarded and what is left, as those versions did.
+    QCOMPARE(describe(ledger->stock()), (QStringList{QStringLiteral("slot 1 电饭煲: applied 3, awarded 1, left 2"),
+                                                     QStringLiteral("slot 2 保温杯: applied 10, awarded 1, left 9"),
+                                                     QStringLiteral("slot 3 钥匙扣: applied 5, awarded 0, left 5"),
+                                                     QStringLiteral("slot 4 雨伞: applied 0, awarded 0, left 0")}));
+    QCOMPARE(shell(QStringLiteral("SELECT count(*), count(added) FROM apply_prizes")), QStringLiteral("4|0"));
 
     // The migrated file goes on as any other.
     ledger->recordLanding(landing(at(16, 45), 1, "8004"));

@@ -12,6 +12,7 @@
 #include "ledgerfixtures.h"
 #include "support/files.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -83,6 +84,8 @@ private slots:
     void resumesTheRecordedValues();
     void decidesEachAwardFromItsStock_data();
     void decidesEachAwardFromItsStock();
+    void reportsWhatEachPrizeOfASlotWasGiven_data();
+    void reportsWhatEachPrizeOfASlotWasGiven();
     void newEventStartsItsOwnCount();
     void photoLinksToTheLatestAwardWithinTenMinutes();
     void exportsTheRowsItAwarded();
@@ -261,6 +264,71 @@ void TestLedgerContract::decidesEachAwardFromItsStock()
         QCOMPARE(table, shown);
         QCOMPARE(event->winnerCount, awards);
         QCOMPARE(static_cast<int>(ledger->winners(false).size()), awards);
+        ledger.reset();
+        ledger = open();
+    }
+}
+
+void TestLedgerContract::reportsWhatEachPrizeOfASlotWasGiven_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<QStringList>("slotOne"); // the stock report's rows of slot 1
+
+    // Slot 1 holds `name` with `stock`, the other slots as in the sample.
+    const auto apply = [](Ledger &ledger, const QDateTime &time, const char *name, std::int32_t stock) {
+        LedgerSettings settings = sampleSettings();
+        settings.prizes[0] = prize(name, stock);
+        ledger.recordApply(time, settings);
+    };
+    const auto awards = [](Ledger &ledger, int count) {
+        for (int i = 0; i < count; ++i)
+            ledger.recordLanding(landing(at(16, 10 + i), 1));
+    };
+    QTest::newRow("the applied count, its awards and what is left") << Script([=](Ledger &ledger) {
+        apply(ledger, at(16, 0), "电饭煲", 5);
+        awards(ledger, 2);
+    }) << QStringList{QStringLiteral("slot 1 电饭煲: applied 5, awarded 2, left 3")};
+    QTest::newRow("a re-apply of the count left adds nothing") << Script([=](Ledger &ledger) {
+        apply(ledger, at(16, 0), "电饭煲", 5);
+        awards(ledger, 2);
+        apply(ledger, at(16, 30), "电饭煲", 3);
+    }) << QStringList{QStringLiteral("slot 1 电饭煲: applied 5, awarded 2, left 3")};
+    QTest::newRow("a top-up counts what it added") << Script([=](Ledger &ledger) {
+        apply(ledger, at(16, 0), "电饭煲", 5);
+        awards(ledger, 2);
+        apply(ledger, at(16, 30), "电饭煲", 4);
+        awards(ledger, 1);
+    }) << QStringList{QStringLiteral("slot 1 电饭煲: applied 6, awarded 3, left 3")};
+    QTest::newRow("a replaced prize keeps its row and what it had left")
+        << Script([=](Ledger &ledger) {
+               apply(ledger, at(16, 0), "电饭煲", 5);
+               awards(ledger, 2);
+               apply(ledger, at(16, 30), "电风扇", 3);
+               ledger.recordLanding(landing(at(16, 40), 1));
+           })
+        << QStringList{QStringLiteral("slot 1 电饭煲: applied 5, awarded 2, left 3"),
+                       QStringLiteral("slot 1 电风扇: applied 3, awarded 1, left 2")};
+    QTest::newRow("a sold-out prize renamed to no prize and applied again") << Script([=](Ledger &ledger) {
+        apply(ledger, at(16, 0), "电饭煲", 2);
+        awards(ledger, 3);
+        apply(ledger, at(16, 30), "谢谢参与", 0);
+    }) << QStringList{QStringLiteral("slot 1 电饭煲: applied 2, awarded 2, left 0")};
+}
+
+void TestLedgerContract::reportsWhatEachPrizeOfASlotWasGiven()
+{
+    QFETCH(Script, script);
+    QFETCH(QStringList, slotOne);
+
+    std::unique_ptr<Ledger> ledger = open();
+    script(*ledger);
+    for (int restart = 0; restart < 2; ++restart) {
+        const QStringList report = describe(ledger->stock());
+        QCOMPARE(report.filter(QRegularExpression(QStringLiteral("^slot 1 "))), slotOne);
+        QCOMPARE(report.mid(slotOne.size()),
+                 (QStringList{QStringLiteral("slot 2 保温杯: applied 10, awarded 0, left 10"),
+                              QStringLiteral("slot 3 纪念品 \"大号\", 红色: applied 100, awarded 0, left 100"),
+                              QStringLiteral("slot 4 钥匙扣: applied 50, awarded 0, left 50")}));
         ledger.reset();
         ledger = open();
     }

@@ -210,7 +210,7 @@ void TestLedgerFaults::folderThatCannotBeWritten()
         QCOMPARE(ledger->pendingCount(), recordsInMore + (existing ? 0 : 2));
         QCOMPARE(describe(ledger->currentEvent()), eventAfterMore());
         QCOMPARE(describe(ledger->winners(false)), winnersAfterMore);
-        QCOMPARE(describe(ledger->stock()).at(0), QStringLiteral("slot 1 电饭煲: start 3, awarded 2, left 1"));
+        QCOMPARE(describe(ledger->stock()).at(0), QStringLiteral("slot 1 电饭煲: applied 3, awarded 2, left 1"));
     }
     ledger->retry();
     verifyWritten(ledger);
@@ -382,7 +382,7 @@ void TestLedgerFaults::fileDeletedWhileInUse()
 void TestLedgerFaults::ledgerOfANewerVersionIsLeftAlone()
 {
     QCOMPARE(sqliteShell(dbPath(), QStringLiteral("CREATE TABLE events (id INTEGER PRIMARY KEY); "
-                                                  "PRAGMA user_version = 3;")),
+                                                  "PRAGMA user_version = 99;")),
              QString());
     const QByteArray before = fileBytes(dbPath());
     {

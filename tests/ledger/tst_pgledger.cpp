@@ -161,10 +161,10 @@ void TestPgLedger::awardsDownToAnEmptySlotThenNothing()
     const QStringList expectedWinners{
         QStringLiteral("1 2026-12-16T16:01:00+01:00 机台一 slot 1 电饭煲 card  photo "),
         QStringLiteral("1 2026-12-16T16:02:00+01:00 机台一 slot 1 电饭煲 card 8002 photo ")};
-    const QStringList expectedStock{QStringLiteral("slot 1 电饭煲: start 2, awarded 2, left 0"),
-                                    QStringLiteral("slot 2 保温杯: start 10, awarded 0, left 10"),
-                                    QStringLiteral("slot 3 纪念品 \"大号\", 红色: start 100, awarded 0, left 100"),
-                                    QStringLiteral("slot 4 钥匙扣: start 50, awarded 0, left 50")};
+    const QStringList expectedStock{QStringLiteral("slot 1 电饭煲: applied 2, awarded 2, left 0"),
+                                    QStringLiteral("slot 2 保温杯: applied 10, awarded 0, left 10"),
+                                    QStringLiteral("slot 3 纪念品 \"大号\", 红色: applied 100, awarded 0, left 100"),
+                                    QStringLiteral("slot 4 钥匙扣: applied 50, awarded 0, left 50")};
     for (int restart = 0; restart < 2; ++restart) {
         QCOMPARE(describe(ledger->currentEvent()), describe(expected));
         QCOMPARE(describe(ledger->winners(false)), expectedWinners);
@@ -263,7 +263,7 @@ void TestPgLedger::kiosksOpeningAFreshDatabaseAtOnceMakeOneSchema()
         }
         const QString connection = environment("RAFFLE_TEST_PG") + extra;
         QCOMPARE(psql(QStringLiteral("SELECT count(*), max(version) FROM schema_version"), connection),
-                 QStringLiteral("1|1"));
+                 QStringLiteral("1|2"));
         QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), connection),
                  QStringLiteral("9"));
         ledgers[0]->recordApply(at(16, 0), sampleSettings());
@@ -435,7 +435,7 @@ void TestPgLedger::exportsTheServersWinners()
         book.value(QStringLiteral("中奖名单")).toObject().value(QStringLiteral("rows")).toArray().at(2).toArray(),
         (QJsonArray{"2026-12-16T16:02:00+01:00", "机台二", 3, "纪念品 \"大号\", 红色", QJsonValue(), "照片 1.jpg"}));
     QCOMPARE(book.value(QStringLiteral("奖品库存")).toObject().value(QStringLiteral("rows")).toArray(),
-             (QJsonArray{QJsonArray{"奖项", "奖品", "开始", "已中奖", "剩余"}, QJsonArray{1, "电饭煲", 3, 1, 2},
+             (QJsonArray{QJsonArray{"奖项", "奖品", "投放", "已中奖", "剩余"}, QJsonArray{1, "电饭煲", 3, 1, 2},
                          QJsonArray{2, "保温杯", 10, 1, 9}, QJsonArray{3, "纪念品 \"大号\", 红色", 100, 1, 99},
                          QJsonArray{4, "钥匙扣", 50, 0, 50}}));
 
