@@ -113,7 +113,7 @@ void Program::retryLedger()
 
 std::filesystem::path ledgerPath(const std::filesystem::path &dataDirectory)
 {
-    return dataDirectory / "raffle.db";
+    return dataDirectory / ledgerFileName;
 }
 
 std::string kioskName(const std::filesystem::path &dataDirectory)
