@@ -178,6 +178,14 @@ bool QtFileDialog::open(QWidget *parent)
     return true;
 }
 
+void keepDialogStateIn(const std::filesystem::path &folder)
+{
+    // The dialogs read and write QSettings(QSettings::UserScope, "QtProject") in the native
+    // format, a file in the ini format on Linux.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, qtPath(folder));
+}
+
 SaveDialog::~SaveDialog() = default;
 
 std::optional<std::filesystem::path> QtSaveDialog::ask(QWidget *parent, const std::filesystem::path &suggested)

@@ -72,4 +72,10 @@ public:
     std::optional<std::filesystem::path> ask(QWidget *parent, const std::filesystem::path &suggested) override;
 };
 
+// Qt's dialogs keep their state (the last folder, the history of folders, the column widths)
+// in the user's settings under "QtProject": ~/.config/QtProject.conf on Linux, shared by
+// every copy of the program and every other Qt program. Called once the data folder is
+// known, this keeps them in `folder`/QtProject.conf instead, like everything the kiosk keeps.
+void keepDialogStateIn(const std::filesystem::path &folder);
+
 } // namespace raffle

@@ -34,6 +34,10 @@
 
 namespace {
 
+// The folder that stands for the user's home and configuration folder in this run: the
+// program's environment points there before the application object reads it.
+QTemporaryDir *fakeHome = nullptr;
+
 enum class Kind { Chooser, SaveDialog };
 
 // Opens the real dialog of `kind` on `folder`, lets `whileShown` look at it once it is shown,
@@ -126,13 +130,25 @@ class TestDialogFiles : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void dialogsLeaveTheLedgersFilesAlone_data();
     void dialogsLeaveTheLedgersFilesAlone();
     void chooserTakesNoLedgerFileTypedIn_data();
     void chooserTakesNoLedgerFileTypedIn();
     void dialogsNameTypesAndDatesInChinese_data();
     void dialogsNameTypesAndDatesInChinese();
+    void dialogsKeepTheirStateInTheDataFolder();
+
+private:
+    // The data folder of the run, where every dialog of the run keeps its state.
+    QTemporaryDir m_data;
 };
+
+void TestDialogFiles::initTestCase()
+{
+    QVERIFY(m_data.isValid());
+    raffle::keepDialogStateIn(raffle::pathFromQt(m_data.path()));
+}
 
 void TestDialogFiles::dialogsLeaveTheLedgersFilesAlone_data()
 {
@@ -298,11 +314,26 @@ void TestDialogFiles::dialogsNameTypesAndDatesInChinese()
     QVERIFY2(seen.dateWidth > seen.dateNeeds, qPrintable(QStringLiteral("date column %1 px").arg(seen.dateWidth)));
 }
 
+void TestDialogFiles::dialogsKeepTheirStateInTheDataFolder()
+{
+    runDialog(Kind::Chooser, m_data.path(), [](QFileDialog *) {});
+    runDialog(Kind::SaveDialog, m_data.path(), [](QFileDialog *) {});
+
+    QStringList written;
+    QDirIterator all(fakeHome->path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                     QDirIterator::Subdirectories);
+    while (all.hasNext())
+        written << all.next();
+    QVERIFY2(written.isEmpty(), qPrintable(written.join(u',')));
+    QVERIFY(QFile::exists(m_data.filePath(QStringLiteral("QtProject.conf"))));
+}
+
 int main(int argc, char *argv[])
 {
     // Qt reads where the user's settings go once, at their first use: point it at a folder
     // of the test's own before anything does.
     QTemporaryDir home;
+    fakeHome = &home;
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + QStringLiteral("/.config")));
     QApplication application(argc, argv);
