@@ -15,7 +15,8 @@ class FileDialog {
 public:
     virtual ~FileDialog();
 
-    // Modal. True when a file was confirmed; fileName() then holds its full path.
+    // Modal. True when a file was confirmed; fileName() then holds its full path. One of the
+    // ledger's files, typed in by name, is no choice.
     virtual bool open(QWidget *parent) = 0;
 
     // Unchanged by a cancelled dialog.
@@ -26,7 +27,12 @@ protected:
     std::filesystem::path m_fileName;
 };
 
-// The real dialog: Qt's own (never the desktop's). It opens in the folder of the file last
+// The real dialogs below are Qt's own (never the desktop's) and list a folder from the
+// names of its entries alone: they open no file to type it, and never list the ledger's
+// files (core/datafolder.h), whose locks the process would lose with any other descriptor
+// of them. Types read 文件夹 and "JPG 文件", the modification time yyyy-MM-dd HH:mm.
+
+// The picture chooser. It opens in the folder of the file last
 // confirmed in it, at first in the working directory. The working directory itself stays
 // as it is, because the program's own files are found in the data folder whatever
 // folder the operator picks pictures from.
@@ -60,11 +66,16 @@ public:
     virtual std::optional<std::filesystem::path> ask(QWidget *parent, const std::filesystem::path &suggested) = 0;
 };
 
-// Qt's own dialog (never the desktop's), offering an Excel workbook and a CSV file, and
-// asking before it replaces an existing file.
+// Offers an Excel workbook and a CSV file, and asks before it replaces an existing file.
 class QtSaveDialog final : public SaveDialog {
 public:
     std::optional<std::filesystem::path> ask(QWidget *parent, const std::filesystem::path &suggested) override;
 };
+
+// Qt's dialogs keep their state (the last folder, the history of folders, the column widths)
+// in the user's settings under "QtProject": ~/.config/QtProject.conf on Linux, shared by
+// every copy of the program and every other Qt program. Called once the data folder is
+// known, this keeps them in `folder`/QtProject.conf instead, like everything the kiosk keeps.
+void keepDialogStateIn(const std::filesystem::path &folder);
 
 } // namespace raffle

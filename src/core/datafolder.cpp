@@ -87,4 +87,16 @@ std::error_code makeDataFolder(const std::filesystem::path &folder)
     return error;
 }
 
+bool isLedgerFile(const std::filesystem::path &name)
+{
+    const std::string file = name.filename().string();
+    const std::string ledger = ledgerFileName;
+    if (file == ledger)
+        return true;
+    for (const char *companion : {"-wal", "-shm", "-journal"})
+        if (file == ledger + companion)
+            return true;
+    return false;
+}
+
 } // namespace raffle

@@ -34,4 +34,13 @@ bool isSystemProgramFolder(const std::filesystem::path &folder);
 // file that is not a folder stands in its place.
 std::error_code makeDataFolder(const std::filesystem::path &folder);
 
+// The kiosk's own ledger in the data folder.
+inline constexpr const char *ledgerFileName = "raffle.db";
+
+// Whether a file of this name is the ledger or one that SQLite keeps beside it while the
+// ledger is open (its -wal, -shm or -journal). Only the ledger may open them: SQLite's
+// locks are POSIX record locks, which the process loses when any descriptor of the file it
+// holds closes, and an unlocked ledger lets the next outside reader delete its WAL.
+bool isLedgerFile(const std::filesystem::path &name);
+
 } // namespace raffle

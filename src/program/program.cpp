@@ -1,6 +1,7 @@
 #include "program/program.h"
 
 #include "controls/animationbox.h"
+#include "controls/filedialog.h"
 #include "controls/messageboxes.h"
 #include "controls/silverstyle.h"
 #include "core/clock.h"
@@ -64,6 +65,7 @@ bool Program::start(const QString &programPath, const std::filesystem::path &req
         qWarning("raffle: cannot make the data folder %s: %s", qPrintable(qtPath(m_state.dataDirectory)),
                  error.message().c_str());
     QDir::setCurrent(qtPath(m_state.dataDirectory));
+    keepDialogStateIn(m_state.dataDirectory);
     // 2. The event ledger opens on a thread of its own while the main window is built: its
     //    file's check, or the shared server's first connection, needs no window.
     std::future<std::unique_ptr<Ledger>> ledger =
@@ -113,7 +115,7 @@ void Program::retryLedger()
 
 std::filesystem::path ledgerPath(const std::filesystem::path &dataDirectory)
 {
-    return dataDirectory / "raffle.db";
+    return dataDirectory / ledgerFileName;
 }
 
 std::string kioskName(const std::filesystem::path &dataDirectory)
