@@ -86,7 +86,7 @@ bool Program::start(const QString &programPath, const std::filesystem::path &req
     //    server is away keeps the start button grey until it is back.
     m_ledger = ledger.get();
     if (const std::optional<LedgerEvent> event = m_ledger->currentEvent())
-        showResumedEvent(*m_window, m_state, *event);
+        showResumedEvent(*m_window, m_state, m_files, *event);
     m_state.ledgerNotice = m_ledger->redLine();
     showLedgerReachable(*m_window, m_state, m_ledger->reachable());
     showFileNotice(*m_window, m_state);

@@ -65,7 +65,7 @@ void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &fil
     // apply at another kiosk is the event's settings.
     if (window.settingsPanel->isHidden() && ledger.shared()) {
         if (const std::optional<LedgerEvent> event = ledger.currentEvent())
-            showResumedEvent(window, state, *event);
+            showResumedEvent(window, state, files, *event);
         state.ledgerNotice = ledger.redLine();
         showLedgerReachable(window, state, ledger.reachable());
     }
@@ -143,7 +143,7 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
         window.settingsPanel->show();
 }
 
-void showResumedEvent(MainWindow &window, ProgramState &state, const LedgerEvent &event)
+void showResumedEvent(MainWindow &window, ProgramState &state, OpenFiles &files, const LedgerEvent &event)
 {
     const LedgerSettings &settings = event.settings;
     if (window.hasPanels()) {
@@ -151,6 +151,7 @@ void showResumedEvent(MainWindow &window, ProgramState &state, const LedgerEvent
         window.membersRadio->setChecked(settings.membersMode);
         window.everyoneRadio->setChecked(!settings.membersMode);
         window.musicCheckBox->setChecked(settings.music);
+        followChosenMode(window, state, files);
     } else {
         window.form.slogan = settings.slogan;
         window.form.membersMode = settings.membersMode;

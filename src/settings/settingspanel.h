@@ -51,8 +51,10 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
 // slogan, mode and music switch of the panel, the legend's names and pictures, the prize
 // table with its stock and the banner's winner count, as the last apply or award left
 // them; a prize an award used up reads "谢谢参与" at once, as it would from the next release.
-// The start button stays as it is: grey until the operator applies.
-void showResumedEvent(MainWindow &window, ProgramState &state, const LedgerEvent &event);
+// The start button stays as it is: grey until the operator applies. Once the panels are
+// built, the mode takes effect as a click on its radio would (followChosenMode): a members
+// mode shows the card entry with the member file's list.
+void showResumedEvent(MainWindow &window, ProgramState &state, OpenFiles &files, const LedgerEvent &event);
 
 // "新活动" clicked: once the operator confirms, the ledger closes the current event (it is
 // kept) and opens a new one with the panel's boxes as they stand: the prize table is
