@@ -41,7 +41,8 @@ void clearWinningRecord(MainWindow &window, ProgramState &state, Clock &clock);
 // settings (pictures included) written to the ledger. A member file the
 // box did not show whole is first kept in a backup stamped with the clock's local time,
 // and the panel's red line names it. A member list that cannot be saved leaves the file as
-// it was and the panel open, its red line saying why; the rest is applied all the same. The button keeps
+// it was and the panel open, its red line saying why; the rest is applied all the same. So
+// do settings that a shared ledger refuses, its server away or failing. The button keeps
 // the focus while the panel is hidden (the power bar hands it over), so a key press on the
 // public screen would reach it: while the panel is hidden the click does nothing, and a
 // stray Space can never overwrite the member file with an unopened, empty member box.

@@ -1,8 +1,8 @@
 // Two kiosks in one process, sharing one event on a real PostgreSQL server that the test
 // run started (RAFFLE_TEST_PG names it; RAFFLE_TEST_PG_STOP and RAFFLE_TEST_PG_START stop
 // and start it): a prize won at one kiosk is gone at the other, a card played at one is
-// refused at the other, and while the server is away no spin starts and a landing it
-// missed gives the turn back.
+// refused at the other, and while the server is away no spin starts, a landing it missed gives the turn back and an
+// apply it refused keeps the panel open.
 #include "support/kioskdriving.h"
 #include "support/testprogram.h"
 
@@ -47,6 +47,7 @@ private slots:
     void aCardPlayedAtOneKioskIsRefusedAtTheOther();
     void noSpinStartsWhileTheServerIsAway();
     void aLandingTheServerMissedGivesTheTurnBack();
+    void anApplyTheServerRefusedKeepsThePanelOpen();
     void cleanup();
 
 private:
@@ -256,6 +257,32 @@ void TestSharedKiosk::aLandingTheServerMissedGivesTheTurnBack()
     const std::vector<WinnerRow> winners = m_a->program.ledger().winners(false);
     QCOMPARE(winners.size(), std::size_t(1));
     QCOMPARE(winners[0].card, std::string("7101"));
+}
+
+void TestSharedKiosk::anApplyTheServerRefusedKeepsThePanelOpen()
+{
+    applyPrizes(*m_a, {"5", "5", "5", "5"}, false);
+    QVERIFY(runServerCommand("RAFFLE_TEST_PG_STOP"));
+    QVERIFY(waitReachable(*m_a, false));
+
+    MainWindow &window = m_a->window();
+    doubleClickAt(window, onSettingsSpot);
+    window.prizeQuantityBoxes[0]->setGbkText("7");
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    QVERIFY(window.settingsPanel->isVisible());
+    QCOMPARE(window.prizeQuantityBoxes[0]->gbkText(), std::string("7"));
+    const std::string problem = m_a->program.ledger().problem();
+    QVERIFY2(problem.find("设置未能保存"_gbk) != std::string::npos, problem.c_str());
+    QVERIFY(window.fileNotice->isVisible());
+    QCOMPARE(window.fileNotice->caption(), problem);
+
+    // With the server back the same apply goes through and closes the panel.
+    QVERIFY(runServerCommand("RAFFLE_TEST_PG_START"));
+    QVERIFY(waitReachable(*m_a, true));
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    QVERIFY(window.settingsPanel->isHidden());
+    QVERIFY(m_a->program.ledger().problem().empty());
+    QCOMPARE(m_a->program.ledger().currentEvent()->settings.prizes[0].quantity, std::string("7"));
 }
 
 QTEST_MAIN(TestSharedKiosk)
