@@ -12,6 +12,7 @@
 #include "windows/stripscroller.h"
 
 #include <chrono>
+#include <utility>
 
 namespace raffle {
 
@@ -38,6 +39,16 @@ void updateBannerText(MainWindow &window, ProgramState &state, bool applyWidth)
         const auto bytes = static_cast<double>(window.bannerLabel->caption().size());
         setControlWidth(*window.bannerLabel, truncateToInt32(bytes * pixelsPerByte));
     }
+}
+
+void showWinnerCount(MainWindow &window, ProgramState &state, std::int32_t winnerCount)
+{
+    std::string suffix = winnerCount == 0 ? bannerStartText() : bannerWinnersText(winnerCount);
+    if (state.winnerCount == winnerCount && state.bannerSuffix == suffix)
+        return;
+    state.winnerCount = winnerCount;
+    state.bannerSuffix = std::move(suffix);
+    updateBannerText(window, state, true);
 }
 
 void startBanner(MainWindow &window, ProgramState &state)

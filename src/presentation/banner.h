@@ -19,6 +19,11 @@ std::string bannerWinnersText(std::int32_t winnerCount);
 // left position is never touched, so a running scroll goes on from where it is.
 void updateBannerText(MainWindow &window, ProgramState &state, bool applyWidth);
 
+// The event's winner count as the banner tells it: the start sentence before the first
+// winner, else the winners sentence, with the width applied. A count the banner already
+// tells changes nothing, so a caller may pass the count whenever it reads the event.
+void showWinnerCount(MainWindow &window, ProgramState &state, std::int32_t winnerCount);
+
 // The banner's creation step: the start sentence, the label just beyond the strip's
 // right edge, the banner timer at 10 ms. The design width of 800 stays until the first
 // update that applies the width.

@@ -1,8 +1,9 @@
 // Two kiosks in one process, sharing one event on a real PostgreSQL server that the test
 // run started (RAFFLE_TEST_PG names it; RAFFLE_TEST_PG_STOP and RAFFLE_TEST_PG_START stop
 // and start it): a prize won at one kiosk is gone at the other, a card played at one is
-// refused at the other, and while the server is away no spin starts, a landing it missed gives the turn back and an
-// apply it refused keeps the panel open.
+// refused at the other, a new event at one restarts the other's banner count, and while
+// the server is away no spin starts, a landing it missed gives the turn back and an apply
+// it refused keeps the panel open.
 #include "support/kioskdriving.h"
 #include "support/testprogram.h"
 
@@ -16,6 +17,7 @@
 #include "model/memberfiles.h"
 #include "model/prizetable.h"
 #include "model/wheel.h"
+#include "presentation/banner.h"
 #include "support/files.h"
 #include "windows/appearance.h"
 
@@ -48,6 +50,7 @@ private slots:
     void noSpinStartsWhileTheServerIsAway();
     void aLandingTheServerMissedGivesTheTurnBack();
     void anApplyTheServerRefusedKeepsThePanelOpen();
+    void aNewEventAtOneKioskRestartsTheOthersCount();
     void cleanup();
 
 private:
@@ -283,6 +286,29 @@ void TestSharedKiosk::anApplyTheServerRefusedKeepsThePanelOpen()
     QVERIFY(window.settingsPanel->isHidden());
     QVERIFY(m_a->program.ledger().problem().empty());
     QCOMPARE(m_a->program.ledger().currentEvent()->settings.prizes[0].quantity, std::string("7"));
+}
+
+void TestSharedKiosk::aNewEventAtOneKioskRestartsTheOthersCount()
+{
+    // Every slot has stock, so A's draw awards; B's panel opens on that event and its
+    // banner counts the winner.
+    applyPrizes(*m_a, {"5", "5", "5", "5"}, false);
+    QVERIFY(spinOnce(*m_a));
+    QCOMPARE(m_a->state().winnerCount, 1);
+    MainWindow &b = m_b->window();
+    doubleClickAt(b, onSettingsSpot);
+    doubleClickAt(b, onSettingsSpot);
+    QCOMPARE(m_b->state().winnerCount, 1);
+    QCOMPARE(b.bannerLabel->caption(), b.slogan() + bannerWinnersText(1));
+
+    // A new event at A: by B's next retry tick, with no landing at B, its banner starts over.
+    doubleClickAt(m_a->window(), onSettingsSpot);
+    m_a->messages.answer = true;
+    QTest::mouseClick(m_a->window().newEventButton, Qt::LeftButton);
+    QVERIFY(m_a->program.ledger().problem().empty());
+    m_b->clock.advance(5000ms);
+    QCOMPARE(m_b->state().winnerCount, 0);
+    QCOMPARE(b.bannerLabel->caption(), b.slogan() + bannerStartText());
 }
 
 QTEST_MAIN(TestSharedKiosk)
