@@ -223,10 +223,13 @@ void TestSharedKiosk::noSpinStartsWhileTheServerIsAway()
     QVERIFY(runServerCommand("RAFFLE_TEST_PG_STOP"));
     QVERIFY(waitReachable(*m_a, false));
     QVERIFY(!m_a->window().startButton->isEnabled());
-    // The panel's red line says why.
+    // The panel's red line says why, the reason first: the shutdown that ended the session,
+    // or, once the kiosk has tried again, the missing server.
     doubleClickAt(m_a->window(), onSettingsSpot);
-    const std::string redLine = m_a->window().fileNotice->caption();
-    QVERIFY2(redLine.rfind("无法连接中奖记录服务器: "_gbk, 0) == 0, redLine.c_str());
+    const QString redLine = gbk::decode(m_a->window().fileNotice->caption());
+    QVERIFY2(redLine.startsWith(QStringLiteral("服务器已关闭, 无法连接中奖记录服务器 ")) ||
+                 redLine.startsWith(QStringLiteral("服务器未运行, 无法连接中奖记录服务器 ")),
+             qPrintable(redLine));
     doubleClickAt(m_a->window(), onSettingsSpot);
     // The operator's release waits too.
     doubleClickAt(m_a->window(), onReleaseSpot);
