@@ -1,9 +1,9 @@
 // Two kiosks in one process, sharing one event on a real PostgreSQL server that the test
 // run started (RAFFLE_TEST_PG names it; RAFFLE_TEST_PG_STOP and RAFFLE_TEST_PG_START stop
 // and start it): a prize won at one kiosk is gone at the other, a card played at one is
-// refused at the other, a new event at one restarts the other's banner count, and while
-// the server is away no spin starts, a landing it missed gives the turn back and an apply
-// it refused keeps the panel open.
+// refused at the other, members mode applied at one takes cards at the other, a new event
+// at one restarts the other's banner count, and while the server is away no spin starts, a
+// landing it missed gives the turn back and an apply it refused keeps the panel open.
 #include "support/kioskdriving.h"
 #include "support/testprogram.h"
 
@@ -47,6 +47,7 @@ private slots:
     void init();
     void aPrizeWonAtOneKioskIsGoneAtTheOther();
     void aCardPlayedAtOneKioskIsRefusedAtTheOther();
+    void membersModeAppliedAtOneKioskTakesCardsAtTheOther();
     void noSpinStartsWhileTheServerIsAway();
     void aLandingTheServerMissedGivesTheTurnBack();
     void anApplyTheServerRefusedKeepsThePanelOpen();
@@ -213,6 +214,24 @@ void TestSharedKiosk::aCardPlayedAtOneKioskIsRefusedAtTheOther()
     // Another card still plays at B.
     testing::typeCard(m_b->window(), QStringLiteral("7002"));
     QVERIFY(m_b->window().startButton->isEnabled());
+}
+
+void TestSharedKiosk::membersModeAppliedAtOneKioskTakesCardsAtTheOther()
+{
+    // B runs in everyone mode, then A applies members mode.
+    applyPrizes(*m_b, {"5", "5", "5", "5"}, false);
+    MainWindow &b = m_b->window();
+    QVERIFY(b.cardBox->isHidden());
+    applyPrizes(*m_a, {"5", "5", "5", "5"}, true, QStringLiteral("7201"));
+    // B lists the card in its own member file; its panel opens on A's members mode, and
+    // B applies it as it stands, without a click on 会员.
+    QVERIFY(testing::writeFile(qtPath(memberFilePath(m_b->state())), "7201"));
+    doubleClickAt(b, onSettingsSpot);
+    QVERIFY(b.membersRadio->isChecked());
+    QTest::mouseClick(b.applyButton, Qt::LeftButton);
+    QVERIFY(b.cardBox->isVisible());
+    testing::typeCard(b, QStringLiteral("7201"));
+    QVERIFY(b.startButton->isEnabled());
 }
 
 void TestSharedKiosk::noSpinStartsWhileTheServerIsAway()
