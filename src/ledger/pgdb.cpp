@@ -150,8 +150,8 @@ std::unique_ptr<Connection> Connection::open(const std::vector<std::pair<std::st
     if (!conn)
         throw Failure({}, "out of memory", true);
     if (pq().PQstatus(conn) != CONNECTION_OK) {
-        Failure failure(
-            {}, whereOf(conn) + ": " + withoutPassword(reasonOf(pq().PQerrorMessage(conn)), pq().PQpass(conn)), true);
+        Failure failure({}, withoutPassword(reasonOf(pq().PQerrorMessage(conn)), pq().PQpass(conn)), true,
+                        whereOf(conn));
         pq().PQfinish(conn);
         throw failure;
     }

@@ -31,22 +31,26 @@ inline Deadline in(std::chrono::milliseconds wait)
 // What the server or libpq refused: the server's SQLSTATE (empty when the server said
 // nothing, as when the connection broke), its message (the server's or libpq's words),
 // and whether the connection is gone. A statement whose connection is gone may or may not
-// have taken effect; its caller decides how to find out.
+// have taken effect; its caller decides how to find out. A connection that could not be
+// made also names the server it was for (see Connection::where), apart from the reason.
 class Failure : public std::exception {
 public:
-    Failure(std::string sqlState, std::string message, bool connectionLost)
-        : m_sqlState(std::move(sqlState)), m_message(std::move(message)), m_connectionLost(connectionLost)
+    Failure(std::string sqlState, std::string message, bool connectionLost, std::string where = {})
+        : m_sqlState(std::move(sqlState)), m_message(std::move(message)), m_connectionLost(connectionLost),
+          m_where(std::move(where))
     {
     }
     const std::string &sqlState() const { return m_sqlState; }
     const std::string &message() const { return m_message; }
     bool connectionLost() const { return m_connectionLost; }
+    const std::string &where() const { return m_where; }
     const char *what() const noexcept override { return m_message.c_str(); }
 
 private:
     std::string m_sqlState;
     std::string m_message;
     bool m_connectionLost;
+    std::string m_where;
 };
 
 // The parameters of a statement, $1 first: texts and numbers in the text format, bytes
@@ -128,8 +132,8 @@ private:
     PGconn *m_conn;
 };
 
-// The server as "host:port/database" for a connection that could not be made, and libpq's
-// reason without its own preamble; both for the operator.
+// The server as "host:port/database" for a connection that could not be made, for the
+// operator.
 std::string whereOf(PGconn *conn);
 
 // False for a connection string (key words or a URI) that libpq cannot read. libpq's

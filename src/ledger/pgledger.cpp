@@ -5,6 +5,7 @@
 #include "ledger/ledgertext.h"
 #include "ledger/pgdb.h"
 #include "ledger/pgschema.h"
+#include "ledger/reasons.h"
 
 #include <QRandomGenerator>
 
@@ -62,6 +63,7 @@ struct Attempt {
     std::unique_ptr<pg::Connection> db;
     std::string backendStart; // with the backend's process id, names the server's session
     std::string reason;
+    std::string where;    // the server, when known
     int newerVersion = 0; // a database made by a newer program: left alone
 };
 
@@ -81,7 +83,7 @@ Attempt connect(const Keywords &keywords)
         if (version > pgschema::currentVersion()) {
             attempt.db.reset();
             attempt.newerVersion = version;
-            attempt.reason = where;
+            attempt.where = where;
             return attempt;
         }
         pg::Result session = attempt.db->exec(
@@ -90,7 +92,8 @@ Attempt connect(const Keywords &keywords)
         attempt.backendStart = session.rows() == 1 ? session.text(0, 0) : std::string();
     } catch (const pg::Failure &failure) {
         attempt.db.reset();
-        attempt.reason = where.empty() ? failure.message() : where + ": " + failure.message();
+        attempt.reason = failure.message();
+        attempt.where = where.empty() ? failure.where() : where;
     }
     return attempt;
 }
@@ -157,6 +160,13 @@ std::string newKey()
     return bits.toHex().toStdString();
 }
 
+// Why there is no connection before the first attempt has ended.
+const std::string &connectingText()
+{
+    static const std::string text = "正在连接"_gbk;
+    return text;
+}
+
 std::chrono::milliseconds left(pg::Deadline deadline)
 {
     const auto left =
@@ -188,7 +198,7 @@ public:
             m_unreachable = "连接设置无法识别"_gbk;
             return;
         }
-        m_unreachable = "正在连接"_gbk;
+        m_unreachable = connectingText();
         pickUp(startWait, true);
     }
     ~PostgresLedger() override
@@ -243,8 +253,9 @@ private:
     std::string m_backendStart;
     std::string m_where;
 
-    std::string m_unreachable;  // GBK: why there is no connection
-    std::string m_writeProblem; // GBK: why the server refused the last write
+    std::string m_unreachable;   // GBK: why there is no connection
+    std::string m_unreachableAt; // GBK: the server it is to, when known
+    std::string m_writeProblem;  // GBK: why the server refused the last write
     bool m_settingsRefused = false;
     bool m_unreadable = false; // a connection string libpq cannot read: never tried
 
@@ -264,10 +275,10 @@ bool PostgresLedger::pickUp(std::chrono::milliseconds wait, bool start)
     if (!attempt)
         return false;
     if (!attempt->db) {
-        m_unreachable = attempt->newerVersion != 0
-                            ? "服务器上的中奖记录属于较新的程序 (版本 "_gbk + std::to_string(attempt->newerVersion) +
-                                  "): "_gbk + toGbk(attempt->reason)
-                            : toGbk(attempt->reason);
+        m_unreachable = attempt->newerVersion != 0 ? "服务器上的中奖记录属于较新的程序 (版本 "_gbk +
+                                                         std::to_string(attempt->newerVersion) + ")"
+                                                   : connectionFailureReason(attempt->reason);
+        m_unreachableAt = toGbk(attempt->where);
         return false;
     }
     m_db = std::move(attempt->db);
@@ -275,13 +286,15 @@ bool PostgresLedger::pickUp(std::chrono::milliseconds wait, bool start)
     m_backendStart = attempt->backendStart;
     m_where = m_db->where();
     m_unreachable.clear();
+    m_unreachableAt.clear();
     return true;
 }
 
 void PostgresLedger::lose(const pg::Failure &failure)
 {
     m_db.reset();
-    m_unreachable = toGbk(m_where + ": " + failure.message());
+    m_unreachable = connectionFailureReason(failure.message());
+    m_unreachableAt = toGbk(m_where);
 }
 
 void PostgresLedger::refuse(const pg::Failure &failure)
@@ -303,10 +316,16 @@ void PostgresLedger::retry()
 std::string PostgresLedger::problem() const
 {
     std::string text;
-    if (!m_db) {
-        text = "无法连接中奖记录服务器: "_gbk + m_unreachable;
+    if (!m_db && m_unreachable == connectingText()) {
+        text = "正在连接中奖记录服务器"_gbk;
         if (m_settingsRefused)
-            text += "; 设置未能保存"_gbk;
+            text += ", 设置未能保存"_gbk;
+    } else if (!m_db) {
+        // The reason first, the server after it: the panel's red line shows what fits.
+        text =
+            m_unreachable + (m_settingsRefused ? ", 设置未能保存到中奖记录服务器"_gbk : ", 无法连接中奖记录服务器"_gbk);
+        if (!m_unreachableAt.empty())
+            text += " " + m_unreachableAt;
     } else if (!m_writeProblem.empty()) {
         text = m_writeProblem;
     } else if (m_settingsRefused) {

@@ -9,4 +9,10 @@ namespace raffle {
 // caller then says what it knows.
 std::string writeFailureReason(int error);
 
+// Why the shared server cannot be reached, for the operator (GBK): a few Chinese words for
+// the causes a kiosk meets (the server not running, refusing, not found, a wrong password,
+// no answer in time), found in libpq's or the ledger's own English message `message`
+// (UTF-8). Any other message is told as it is, in GBK.
+std::string connectionFailureReason(const std::string &message);
+
 } // namespace raffle

@@ -39,6 +39,17 @@ void chooseEveryoneMode(MainWindow &window, ProgramState &state)
     markExhaustedPrizes(window, state);
 }
 
+void followChosenMode(MainWindow &window, ProgramState &state, OpenFiles &files)
+{
+    const bool membersMode = window.membersRadio->isChecked();
+    if (window.cardBox->isHidden() != membersMode)
+        return;
+    if (membersMode)
+        chooseMembersMode(window, state, files);
+    else
+        chooseEveryoneMode(window, state);
+}
+
 void releaseStartButton(MainWindow &window, ProgramState &state)
 {
     // The operator releases a turn that belongs to no card.

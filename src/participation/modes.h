@@ -17,6 +17,13 @@ void chooseMembersMode(MainWindow &window, ProgramState &state, OpenFiles &files
 // 单选框1 clicked: the card entry disappears; memberList keeps its last content.
 void chooseEveryoneMode(MainWindow &window, ProgramState &state);
 
+// The radios were set by the program, not clicked: by the event the ledger resumes, or by
+// the form the panels are built with. Setting a radio runs none of its click's work, so
+// this runs it, when the card entry does not already follow the radios: a resumed members
+// mode shows the card entry and loads memberList, and an apply then waits for a card as it
+// does for a mode the operator chose.
+void followChosenMode(MainWindow &window, ProgramState &state, OpenFiles &files);
+
 // The release spot 透明标签8 double-clicked: the start button is released for another
 // spin and the power bar shows empty.
 void releaseStartButton(MainWindow &window, ProgramState &state);

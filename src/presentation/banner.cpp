@@ -11,7 +11,11 @@
 #include "windows/mainwindow.h"
 #include "windows/stripscroller.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace raffle {
 
@@ -33,11 +37,26 @@ std::string bannerWinnersText(std::int32_t winnerCount)
 
 void updateBannerText(MainWindow &window, ProgramState &state, bool applyWidth)
 {
-    window.bannerLabel->setCaption(window.slogan() + state.bannerSuffix);
+    OpaqueLabel &label = *window.bannerLabel;
+    label.setCaption(window.slogan() + state.bannerSuffix);
     if (applyWidth) {
-        const auto bytes = static_cast<double>(window.bannerLabel->caption().size());
-        setControlWidth(*window.bannerLabel, truncateToInt32(bytes * pixelsPerByte));
+        const std::string &caption = label.caption();
+        const int byBytes = truncateToInt32(static_cast<double>(caption.size()) * pixelsPerByte);
+        // A Latin letter is one byte but often wider than half a Chinese character: the
+        // label is never narrower than the text it draws, or its end is cut off.
+        const int byFont = QFontMetrics(label.font()).horizontalAdvance(gbk::decode(caption));
+        setControlWidth(label, std::max(byBytes, byFont));
     }
+}
+
+void showWinnerCount(MainWindow &window, ProgramState &state, std::int32_t winnerCount)
+{
+    std::string suffix = winnerCount == 0 ? bannerStartText() : bannerWinnersText(winnerCount);
+    if (state.winnerCount == winnerCount && state.bannerSuffix == suffix)
+        return;
+    state.winnerCount = winnerCount;
+    state.bannerSuffix = std::move(suffix);
+    updateBannerText(window, state, true);
 }
 
 void startBanner(MainWindow &window, ProgramState &state)

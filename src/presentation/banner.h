@@ -15,9 +15,15 @@ std::string bannerWinnersText(std::int32_t winnerCount);
 
 // The banner's caption is the slogan box's text followed directly by bannerSuffix. With
 // applyWidth the label's width becomes the caption's length in bytes times 14.5,
-// truncated: half the 29-pixel font height per byte, a Chinese character 29 pixels. The
-// left position is never touched, so a running scroll goes on from where it is.
+// truncated: half the 29-pixel font height per byte, a Chinese character 29 pixels; or the
+// caption's advance in the label's font when that is wider, as Latin letters often are.
+// The left position is never touched, so a running scroll goes on from where it is.
 void updateBannerText(MainWindow &window, ProgramState &state, bool applyWidth);
+
+// The event's winner count as the banner tells it: the start sentence before the first
+// winner, else the winners sentence, with the width applied. A count the banner already
+// tells changes nothing, so a caller may pass the count whenever it reads the event.
+void showWinnerCount(MainWindow &window, ProgramState &state, std::int32_t winnerCount);
 
 // The banner's creation step: the start sentence, the label just beyond the strip's
 // right edge, the banner timer at 10 ms. The design width of 800 stays until the first

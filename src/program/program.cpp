@@ -34,7 +34,8 @@ namespace raffle {
 
 namespace {
 
-// Records the ledger could not write are tried again this often.
+// Records the ledger could not write are tried again this often, and the shared event's
+// winner count is read again.
 constexpr std::chrono::milliseconds ledgerRetryPeriod{5000};
 
 std::unique_ptr<MainWindow> createDefaultWindow(Services &services)
@@ -88,7 +89,7 @@ bool Program::start(const QString &programPath, const std::filesystem::path &req
     //    server is away keeps the start button grey until it is back.
     m_ledger = ledger.get();
     if (const std::optional<LedgerEvent> event = m_ledger->currentEvent())
-        showResumedEvent(*m_window, m_state, *event);
+        showResumedEvent(*m_window, m_state, m_files, *event);
     m_state.ledgerNotice = m_ledger->redLine();
     showLedgerReachable(*m_window, m_state, m_ledger->reachable());
     showFileNotice(*m_window, m_state);
@@ -108,6 +109,12 @@ void Program::retryLedger()
     if (!m_ledger->shared() && m_ledger->pendingCount() == 0 && m_ledger->problem().empty())
         return;
     m_ledger->retry();
+    // Another kiosk's awards and new events reach the banner here too, not only at this
+    // kiosk's next landing: a new event elsewhere would otherwise leave the old count up.
+    if (m_ledger->shared() && m_ledger->reachable()) {
+        if (const std::optional<LedgerEvent> event = m_ledger->currentEvent())
+            showWinnerCount(*m_window, m_state, event->winnerCount);
+    }
     m_state.ledgerNotice = m_ledger->redLine();
     showLedgerReachable(*m_window, m_state, m_ledger->reachable());
     showFileNotice(*m_window, m_state);

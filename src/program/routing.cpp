@@ -174,8 +174,11 @@ void connectRoutes(Program &program)
         connectPanelRoutes(program);
         return;
     }
-    QObject::connect(&window, &MainWindow::panelsBuilt, &window, [&program, &window, &state] {
+    // The panels are built with the resumed event's mode, which a radio set at its building
+    // does not put into effect.
+    QObject::connect(&window, &MainWindow::panelsBuilt, &window, [&program, &window, &state, &files] {
         connectPanelRoutes(program);
+        followChosenMode(window, state, files);
         showFileNotice(window, state);
     });
 }

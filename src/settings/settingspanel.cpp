@@ -60,7 +60,7 @@ void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &fil
     // apply at another kiosk is the event's settings.
     if (window.settingsPanel->isHidden() && ledger.shared()) {
         if (const std::optional<LedgerEvent> event = ledger.currentEvent())
-            showResumedEvent(window, state, *event);
+            showResumedEvent(window, state, files, *event);
         state.ledgerNotice = ledger.redLine();
         showLedgerReachable(window, state, ledger.reachable());
     }
@@ -120,6 +120,9 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
     updateBannerText(window, state, true);
     loadPrizeTable(window, state);
     ledger.recordApply(clock.localDateTime(), currentSettings(window, state));
+    // A shared ledger never keeps an apply for later (written later it would put back stock
+    // that other kiosks have awarded since): it refuses it, and then has a problem to tell.
+    const bool applyRefused = ledger.shared() && !ledger.problem().empty();
     state.ledgerNotice = ledger.redLine();
     const MemberSave save = saveMemberText(state, files, window.memberBox->gbkText(), clock.localDateTime());
     state.preparedMemberList = MemberList();
@@ -132,13 +135,14 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
     showFileNotice(window, state);
     refreshLegendPictures(window);
     applyParticipationMode(window, state);
-    // A member list that could not be saved keeps the panel open with the edits, and the
-    // red line says why: closing it as if saved would lose them at the next start.
-    if (save.error)
+    // A member list that could not be saved, or settings the shared server refused, keep the
+    // panel open with the edits, and the red line says why: closing it as if saved would
+    // lose them at the next start, or leave the other kiosks on the old settings unseen.
+    if (save.error || applyRefused)
         window.settingsPanel->show();
 }
 
-void showResumedEvent(MainWindow &window, ProgramState &state, const LedgerEvent &event)
+void showResumedEvent(MainWindow &window, ProgramState &state, OpenFiles &files, const LedgerEvent &event)
 {
     const LedgerSettings &settings = event.settings;
     if (window.hasPanels()) {
@@ -146,6 +150,7 @@ void showResumedEvent(MainWindow &window, ProgramState &state, const LedgerEvent
         window.membersRadio->setChecked(settings.membersMode);
         window.everyoneRadio->setChecked(!settings.membersMode);
         window.musicCheckBox->setChecked(settings.music);
+        followChosenMode(window, state, files);
     } else {
         window.form.slogan = settings.slogan;
         window.form.membersMode = settings.membersMode;

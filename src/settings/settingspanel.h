@@ -41,7 +41,8 @@ void clearWinningRecord(MainWindow &window, ProgramState &state, Clock &clock);
 // settings (pictures included) written to the ledger. A member file the
 // box did not show whole is first kept in a backup stamped with the clock's local time,
 // and the panel's red line names it. A member list that cannot be saved leaves the file as
-// it was and the panel open, its red line saying why; the rest is applied all the same. The button keeps
+// it was and the panel open, its red line saying why; the rest is applied all the same. So
+// do settings that a shared ledger refuses, its server away or failing. The button keeps
 // the focus while the panel is hidden (the power bar hands it over), so a key press on the
 // public screen would reach it: while the panel is hidden the click does nothing, and a
 // stray Space can never overwrite the member file with an unopened, empty member box.
@@ -51,8 +52,10 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
 // slogan, mode and music switch of the panel, the legend's names and pictures, the prize
 // table with its stock and the banner's winner count, as the last apply or award left
 // them; a prize an award used up reads "谢谢参与" at once, as it would from the next release.
-// The start button stays as it is: grey until the operator applies.
-void showResumedEvent(MainWindow &window, ProgramState &state, const LedgerEvent &event);
+// The start button stays as it is: grey until the operator applies. Once the panels are
+// built, the mode takes effect as a click on its radio would (followChosenMode): a members
+// mode shows the card entry with the member file's list.
+void showResumedEvent(MainWindow &window, ProgramState &state, OpenFiles &files, const LedgerEvent &event);
 
 // "新活动" clicked: once the operator confirms, the ledger closes the current event (it is
 // kept) and opens a new one with the panel's boxes as they stand: the prize table is

@@ -26,6 +26,10 @@ usage: tst_wholeprogram.py RAFFLE_EXECUTABLE CASE
                no touch on the screen): accepted, a draw, the next card accepted after the
                landing, a swipe during a pending turn dropped, a repeat refused and the
                swipe after the refusal accepted
+  members-restart
+               members mode applied with a member list, then the program is killed (SIGKILL);
+               started again it shows 会员 chosen, and after an apply as it stands a swipe of
+               the listed card frees the start button
   sound-stall  the background music plays into a sound server that then stops answering
                (SIGSTOP): a draw runs to its end, jingle and music included, the next draw
                is released, and the exit button ends the program with exit status 0
@@ -553,6 +557,29 @@ def case_members(session, executable):
         raise TestFailure("the program ended on its own")
 
 
+def case_members_restart(session, executable):
+    installed = session.install_program(executable)
+    daily_file = os.path.join(os.path.dirname(installed), "当天会员.txt")
+    program = start_and_wait_drawn(session, installed)
+    open_panel(session)
+    choose_members(session, ["1001"])
+    apply_settings(session)
+    program.process.send_signal(signal.SIGKILL)
+    program.wait_exit(EXIT_TIMEOUT_S)
+
+    # The mode comes back from the ledger; the operator applies it without touching a radio.
+    program = start_and_wait_drawn(session, installed)
+    open_panel(session)
+    apply_settings(session)
+    expect_screen(session, "the start button waiting for a card", start_button_is_grey)
+    swipe(session, "1001")
+    expect_screen(session, "the start button enabled by the swipe", start_button_is_coloured)
+    if not poll(lambda: read_bytes(daily_file) == b"1001\r\n", UI_TIMEOUT_S, 0.1):
+        raise TestFailure(f"daily file after the swipe: {read_bytes(daily_file)!r}")
+    if program.process.poll() is not None:
+        raise TestFailure("the program ended on its own")
+
+
 def camera_view_is_black(screen):
     x0, y0, width, height = CAMERA_VIEW
     return all(screen.pixel(x, y) == (0, 0, 0) for x in range(x0 + 2, x0 + width - 2, 8)
@@ -694,7 +721,8 @@ def case_ledger_restart(session, executable):
 CASES = {"screen": case_screen, "escape": case_escape, "exit-button": case_exit_button,
          "everyone": case_everyone, "members": case_members, "camera": case_camera,
          "announcement-escape": case_announcement_escape, "messages": case_messages,
-         "card-reader": case_card_reader, "sound-stall": case_sound_stall, "ledger-restart": case_ledger_restart}
+         "card-reader": case_card_reader, "members-restart": case_members_restart,
+         "sound-stall": case_sound_stall, "ledger-restart": case_ledger_restart}
 
 
 def main(argv):

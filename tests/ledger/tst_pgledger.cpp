@@ -276,19 +276,18 @@ void TestPgLedger::unreachableServerIsToldWithoutThePassword_data()
     QTest::addColumn<bool>("stopped");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("hidden");  // what no text may show
-    QTest::addColumn<QString>("problem"); // how the problem begins
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("problem"); // the reason first, then the server
     const QString password = environment("RAFFLE_TEST_PG_PASSWORD");
     const QString folder = environment("RAFFLE_TEST_PG").section(QStringLiteral("host="), 1).section(u' ', 0, 0);
-    const QString server = QStringLiteral("无法连接中奖记录服务器: ") + folder + QStringLiteral(":5432/raffle: ");
-    QTest::newRow("server stopped") << true << password << password << server
-                                    << QStringLiteral("No such file or directory");
+    const QString refused = QStringLiteral(", 设置未能保存到中奖记录服务器");
+    const QString server = refused + u' ' + folder + QStringLiteral(":5432/raffle");
+    // The socket folder is left without its socket.
+    QTest::newRow("server stopped") << true << password << password << QStringLiteral("服务器未运行") + server;
     QTest::newRow("wrong password") << false << QStringLiteral("Wrong-Pass-4711") << QStringLiteral("Wrong-Pass-4711")
-                                    << server << QStringLiteral("password authentication failed");
+                                    << QStringLiteral("密码错误") + server;
     // libpq would quote the word after the space, a piece of the password.
     QTest::newRow("unreadable setting") << false << QStringLiteral("Wrong word-4711") << QStringLiteral("word-4711")
-                                        << QStringLiteral("无法连接中奖记录服务器: 连接设置无法识别")
-                                        << QStringLiteral("连接设置无法识别");
+                                        << QStringLiteral("连接设置无法识别") + refused;
 }
 
 void TestPgLedger::unreachableServerIsToldWithoutThePassword()
@@ -297,7 +296,6 @@ void TestPgLedger::unreachableServerIsToldWithoutThePassword()
     QFETCH(QString, password);
     QFETCH(QString, hidden);
     QFETCH(QString, problem);
-    QFETCH(QString, reason);
 
     {
         std::unique_ptr<Ledger> first = open();
@@ -319,9 +317,7 @@ void TestPgLedger::unreachableServerIsToldWithoutThePassword()
     ledger->retry();
 
     const QString told = text(ledger->problem());
-    QVERIFY2(told.startsWith(problem), qPrintable(told));
-    QVERIFY2(told.contains(reason), qPrintable(told));
-    QVERIFY2(told.endsWith(QStringLiteral("; 设置未能保存")), qPrintable(told));
+    QCOMPARE(told, problem);
     for (const QString &shown :
          {told, text(ledger->notice()), text(ledger->redLine()), describe(ledger->winners(true)).join(u'\n')})
         QVERIFY2(!shown.contains(hidden), qPrintable(shown));
@@ -446,7 +442,8 @@ void TestPgLedger::exportsTheServersWinners()
     const ExportResult away = exportWinners(*one, pathFromQt(csv), false);
     QCOMPARE(harness("RAFFLE_TEST_PG_START"), QString());
     QVERIFY(!away.ok);
-    QVERIFY2(text(away.message).startsWith(QStringLiteral("导出失败: 无法连接中奖记录服务器: ")),
+    QVERIFY2(text(away.message).startsWith(QStringLiteral("导出失败: 服务器已关闭, 无法连接中奖记录服务器 ")) ||
+                 text(away.message).startsWith(QStringLiteral("导出失败: 服务器未运行, 无法连接中奖记录服务器 ")),
              qPrintable(text(away.message)));
     QCOMPARE(fileBytes(csv), earlier);
 }

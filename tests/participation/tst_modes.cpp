@@ -1,10 +1,12 @@
-// The participation modes: the two radios, the operator's release spot and the mode
-// taking effect when the settings are applied.
+// The participation modes: the two radios, the operator's release spot, the mode taking
+// effect when the settings are applied, and a mode the ledger resumes at start.
 #include "support/files.h"
+#include "support/kioskdriving.h"
 #include "support/programtestcase.h"
 #include "support/texts.h"
 
 #include "controls/editbox.h"
+#include "controls/memobox.h"
 #include "controls/opaquelabel.h"
 #include "controls/placement.h"
 #include "controls/statepicturebutton.h"
@@ -16,6 +18,7 @@
 #include "participation/modes.h"
 
 #include <QFile>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
@@ -24,15 +27,9 @@
 
 using namespace raffle;
 using raffle::testing::fileBytesOrNull;
+using raffle::testing::onReleaseSpot;
 using raffle::testing::toList;
 using raffle::testing::writeFile;
-
-namespace {
-
-// Window coordinates of the middle of the release spot.
-constexpr QPoint onReleaseSpot{768 + 44, 568 + 44};
-
-} // namespace
 
 class TestModes : public testing::ProgramTestCase {
     Q_OBJECT
@@ -47,6 +44,7 @@ private slots:
     void releaseSpotFreesTheStartButtonWithAnEmptyBar();
     void applyingTheModeSetsStartButtonAndReleaseSpot_data();
     void applyingTheModeSetsStartButtonAndReleaseSpot();
+    void aMembersModeResumedAtStartTakesCards();
 
 private:
     bool cardEntryVisible()
@@ -167,6 +165,35 @@ void TestModes::applyingTheModeSetsStartButtonAndReleaseSpot()
     QCOMPARE(window().releaseSpot->isVisible(), !members);
     // The card entry belongs to the radios, not to applying.
     QVERIFY(cardEntryHidden());
+}
+
+void TestModes::aMembersModeResumedAtStartTakesCards()
+{
+    // A run whose last apply was in members mode, listing one card, ends.
+    QTemporaryDir folder;
+    m_test = testing::startIn(folder, 1);
+    QVERIFY(m_test);
+    testing::doubleClickAt(window(), testing::onSettingsSpot);
+    window().membersRadio->click();
+    window().memberBox->setGbkText("1001");
+    QTest::mouseClick(window().applyButton, Qt::LeftButton);
+    m_test.reset();
+
+    // The next start shows the mode as if the operator had chosen it.
+    m_test = testing::startIn(folder, 1);
+    QVERIFY(m_test);
+    QVERIFY(window().membersRadio->isChecked());
+    QVERIFY(cardEntryVisible());
+    QCOMPARE(toList(state().memberList), QList<QByteArray>{"1001"});
+
+    // Applied as it stands, it waits for a card, and the listed card frees the start button.
+    testing::doubleClickAt(window(), testing::onSettingsSpot);
+    QVERIFY(window().settingsPanel->isVisible());
+    QTest::mouseClick(window().applyButton, Qt::LeftButton);
+    QVERIFY(cardEntryVisible());
+    QVERIFY(!window().startButton->isEnabled());
+    testing::typeCard(window(), QStringLiteral("1001"));
+    QVERIFY(window().startButton->isEnabled());
 }
 
 QTEST_MAIN(TestModes)

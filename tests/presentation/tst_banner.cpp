@@ -7,6 +7,7 @@
 #include "core/gbk.h"
 #include "presentation/banner.h"
 
+#include <QFontMetrics>
 #include <QScreen>
 #include <QtTest>
 
@@ -19,6 +20,7 @@ private slots:
     void startsWithTheStartSentenceBeyondTheRightEdge();
     void widthFollowsTheCaptionBytes_data();
     void widthFollowsTheCaptionBytes();
+    void latinLettersWidenTheLabelToTheirAdvance();
     void onePassTakes1824Ticks();
     void shrinkingWidthRestartsAtTheRightEdge();
     void captionChangeMidScrollKeepsLeft();
@@ -54,7 +56,7 @@ void TestBanner::widthFollowsTheCaptionBytes_data()
     QTest::newRow("55 bytes give 797") << design << QByteArray::fromStdString(bannerStartText()) << 797;
     QTest::newRow("51 bytes give 739") << design << QByteArray::fromStdString("在您前面已经有10个人中奖"_gbk) << 739;
     QTest::newRow("empty slogan: the suffix alone")
-        << QByteArray() << QByteArray::fromStdString("在您前面已经有1个人中奖"_gbk) << 333;
+        << QByteArray() << QByteArray::fromStdString(bannerStartText()) << 406;
     QTest::newRow("both empty") << QByteArray() << QByteArray() << 0;
 }
 
@@ -77,6 +79,18 @@ void TestBanner::widthFollowsTheCaptionBytes()
     QCOMPARE(QByteArray::fromStdString(label().caption()), slogan + "x");
 }
 
+void TestBanner::latinLettersWidenTheLabelToTheirAdvance()
+{
+    MainWindow &window = m_test->window();
+    window.sloganBox->setGbkText("WWWWWWWWWW Welcome");
+    updateBannerText(window, m_test->state(), true);
+    const int advance = QFontMetrics(label().font()).horizontalAdvance(gbk::decode(label().caption()));
+    const int byBytes = static_cast<int>(static_cast<double>(label().caption().size()) * 14.5);
+    // The letters are wider than the byte rule allows, so the rule alone would cut them.
+    QVERIFY2(advance > byBytes, qPrintable(QStringLiteral("%1 <= %2").arg(advance).arg(byBytes)));
+    QCOMPARE(label().width(), advance);
+}
+
 void TestBanner::onePassTakes1824Ticks()
 {
     // Enters at 1023 on the first tick, runs until its right end reaches the strip's left
@@ -92,7 +106,7 @@ void TestBanner::shrinkingWidthRestartsAtTheRightEdge()
     m_test->clock.advance(10ms * 1300); // left is now 1024 - 1300 = -276
     QCOMPARE(label().x(), -276);
     m_test->state().bannerSuffix = std::string();
-    m_test->window().sloganBox->setGbkText("ab");
+    m_test->window().sloganBox->setGbkText("奖"_gbk);
     updateBannerText(m_test->window(), m_test->state(), true); // width 29
     QCOMPARE(label().width(), 29);
     m_test->clock.advance(10ms);

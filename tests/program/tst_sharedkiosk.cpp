@@ -1,8 +1,9 @@
 // Two kiosks in one process, sharing one event on a real PostgreSQL server that the test
 // run started (RAFFLE_TEST_PG names it; RAFFLE_TEST_PG_STOP and RAFFLE_TEST_PG_START stop
 // and start it): a prize won at one kiosk is gone at the other, a card played at one is
-// refused at the other, and while the server is away no spin starts and a landing it
-// missed gives the turn back.
+// refused at the other, members mode applied at one takes cards at the other, a new event
+// at one restarts the other's banner count, and while the server is away no spin starts, a
+// landing it missed gives the turn back and an apply it refused keeps the panel open.
 #include "support/kioskdriving.h"
 #include "support/testprogram.h"
 
@@ -17,6 +18,7 @@
 #include "model/memberfiles.h"
 #include "model/prizetable.h"
 #include "model/wheel.h"
+#include "presentation/banner.h"
 #include "support/files.h"
 #include "windows/appearance.h"
 
@@ -47,8 +49,11 @@ private slots:
     void aPrizeWonAtOneKioskIsGoneAtTheOther();
     void aPrizeTheServerHoldsIsWonWhereTheKioskSawNone();
     void aCardPlayedAtOneKioskIsRefusedAtTheOther();
+    void membersModeAppliedAtOneKioskTakesCardsAtTheOther();
     void noSpinStartsWhileTheServerIsAway();
     void aLandingTheServerMissedGivesTheTurnBack();
+    void anApplyTheServerRefusedKeepsThePanelOpen();
+    void aNewEventAtOneKioskRestartsTheOthersCount();
     void cleanup();
 
 private:
@@ -243,6 +248,24 @@ void TestSharedKiosk::aCardPlayedAtOneKioskIsRefusedAtTheOther()
     QVERIFY(m_b->window().startButton->isEnabled());
 }
 
+void TestSharedKiosk::membersModeAppliedAtOneKioskTakesCardsAtTheOther()
+{
+    // B runs in everyone mode, then A applies members mode.
+    applyPrizes(*m_b, {"5", "5", "5", "5"}, false);
+    MainWindow &b = m_b->window();
+    QVERIFY(b.cardBox->isHidden());
+    applyPrizes(*m_a, {"5", "5", "5", "5"}, true, QStringLiteral("7201"));
+    // B lists the card in its own member file; its panel opens on A's members mode, and
+    // B applies it as it stands, without a click on 会员.
+    QVERIFY(testing::writeFile(qtPath(memberFilePath(m_b->state())), "7201"));
+    doubleClickAt(b, onSettingsSpot);
+    QVERIFY(b.membersRadio->isChecked());
+    QTest::mouseClick(b.applyButton, Qt::LeftButton);
+    QVERIFY(b.cardBox->isVisible());
+    testing::typeCard(b, QStringLiteral("7201"));
+    QVERIFY(b.startButton->isEnabled());
+}
+
 void TestSharedKiosk::noSpinStartsWhileTheServerIsAway()
 {
     applyPrizes(*m_a, {"5", "5", "5", "5"}, false);
@@ -251,10 +274,13 @@ void TestSharedKiosk::noSpinStartsWhileTheServerIsAway()
     QVERIFY(runServerCommand("RAFFLE_TEST_PG_STOP"));
     QVERIFY(waitReachable(*m_a, false));
     QVERIFY(!m_a->window().startButton->isEnabled());
-    // The panel's red line says why.
+    // The panel's red line says why, the reason first: the shutdown that ended the session,
+    // or, once the kiosk has tried again, the missing server.
     doubleClickAt(m_a->window(), onSettingsSpot);
-    const std::string redLine = m_a->window().fileNotice->caption();
-    QVERIFY2(redLine.rfind("无法连接中奖记录服务器: "_gbk, 0) == 0, redLine.c_str());
+    const QString redLine = gbk::decode(m_a->window().fileNotice->caption());
+    QVERIFY2(redLine.startsWith(QStringLiteral("服务器已关闭, 无法连接中奖记录服务器 ")) ||
+                 redLine.startsWith(QStringLiteral("服务器未运行, 无法连接中奖记录服务器 ")),
+             qPrintable(redLine));
     doubleClickAt(m_a->window(), onSettingsSpot);
     // The operator's release waits too.
     doubleClickAt(m_a->window(), onReleaseSpot);
@@ -288,6 +314,55 @@ void TestSharedKiosk::aLandingTheServerMissedGivesTheTurnBack()
     const std::vector<WinnerRow> winners = m_a->program.ledger().winners(false);
     QCOMPARE(winners.size(), std::size_t(1));
     QCOMPARE(winners[0].card, std::string("7101"));
+}
+
+void TestSharedKiosk::anApplyTheServerRefusedKeepsThePanelOpen()
+{
+    applyPrizes(*m_a, {"5", "5", "5", "5"}, false);
+    QVERIFY(runServerCommand("RAFFLE_TEST_PG_STOP"));
+    QVERIFY(waitReachable(*m_a, false));
+
+    MainWindow &window = m_a->window();
+    doubleClickAt(window, onSettingsSpot);
+    window.prizeQuantityBoxes[0]->setGbkText("7");
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    QVERIFY(window.settingsPanel->isVisible());
+    QCOMPARE(window.prizeQuantityBoxes[0]->gbkText(), std::string("7"));
+    const std::string problem = m_a->program.ledger().problem();
+    QVERIFY2(problem.find("设置未能保存"_gbk) != std::string::npos, problem.c_str());
+    QVERIFY(window.fileNotice->isVisible());
+    QCOMPARE(window.fileNotice->caption(), problem);
+
+    // With the server back the same apply goes through and closes the panel.
+    QVERIFY(runServerCommand("RAFFLE_TEST_PG_START"));
+    QVERIFY(waitReachable(*m_a, true));
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    QVERIFY(window.settingsPanel->isHidden());
+    QVERIFY(m_a->program.ledger().problem().empty());
+    QCOMPARE(m_a->program.ledger().currentEvent()->settings.prizes[0].quantity, std::string("7"));
+}
+
+void TestSharedKiosk::aNewEventAtOneKioskRestartsTheOthersCount()
+{
+    // Every slot has stock, so A's draw awards; B's panel opens on that event and its
+    // banner counts the winner.
+    applyPrizes(*m_a, {"5", "5", "5", "5"}, false);
+    QVERIFY(spinOnce(*m_a));
+    QCOMPARE(m_a->state().winnerCount, 1);
+    MainWindow &b = m_b->window();
+    doubleClickAt(b, onSettingsSpot);
+    doubleClickAt(b, onSettingsSpot);
+    QCOMPARE(m_b->state().winnerCount, 1);
+    QCOMPARE(b.bannerLabel->caption(), b.slogan() + bannerWinnersText(1));
+
+    // A new event at A: by B's next retry tick, with no landing at B, its banner starts over.
+    doubleClickAt(m_a->window(), onSettingsSpot);
+    m_a->messages.answer = true;
+    QTest::mouseClick(m_a->window().newEventButton, Qt::LeftButton);
+    QVERIFY(m_a->program.ledger().problem().empty());
+    m_b->clock.advance(5000ms);
+    QCOMPARE(m_b->state().winnerCount, 0);
+    QCOMPARE(b.bannerLabel->caption(), b.slogan() + bannerStartText());
 }
 
 QTEST_MAIN(TestSharedKiosk)
