@@ -3,6 +3,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "ledger/ledger.h"
+#include "ledger/ledgerfiles.h"
 #include "ledger/libxlsxwriter.h"
 #include "ledger/reasons.h"
 
@@ -301,8 +302,11 @@ ExportResult failed(const std::string &reason)
 
 } // namespace
 
-ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bool allEvents)
+ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bool allEvents,
+                           const std::filesystem::path &ledgerFile)
 {
+    if (isLedgerFile(file, ledgerFile))
+        return {false, "不能导出到中奖记录文件本身: "_gbk + gbk::encodeEncodable(qtPath(file.filename()))};
     const std::vector<WinnerRow> winners = ledger.winners(allEvents);
     const std::vector<StockRow> stock = isCsv(file) ? std::vector<StockRow>() : ledger.stock();
     // A shared ledger whose server is away has no list to give: an empty one written over

@@ -18,6 +18,11 @@ struct ExportResult {
 // frozen header row, and a second sheet with the stock per prize (start, awarded, left).
 // The file is written whole or not at all, and not at all while a shared ledger's server
 // is away.
-ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bool allEvents);
+//
+// `ledgerFile` is the kiosk's own ledger file: a target that is that file or one of its
+// companions (ledgerfiles.h), by whatever name, is refused and nothing is written, since
+// the workbook would take the place of the event's records.
+ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bool allEvents,
+                           const std::filesystem::path &ledgerFile);
 
 } // namespace raffle

@@ -10,6 +10,7 @@
 #include "core/randomgenerator.h"
 #include "draw/powerbar.h"
 #include "ledger/ledger.h"
+#include "ledger/ledgerfiles.h"
 #include "model/wheel.h"
 #include "participation/filenotice.h"
 #include "presentation/banner.h"
@@ -113,7 +114,7 @@ void Program::retryLedger()
 
 std::filesystem::path ledgerPath(const std::filesystem::path &dataDirectory)
 {
-    return dataDirectory / "raffle.db";
+    return ledgerFileIn(dataDirectory);
 }
 
 std::string kioskName(const std::filesystem::path &dataDirectory)

@@ -14,6 +14,7 @@
 #include "draw/prizetable.h"
 #include "ledger/export.h"
 #include "ledger/ledger.h"
+#include "ledger/ledgerfiles.h"
 #include "model/memberfiles.h"
 #include "participation/filenotice.h"
 #include "participation/modes.h"
@@ -182,7 +183,7 @@ void exportWinnersList(MainWindow &window, const ProgramState &state, const Cloc
     const std::optional<std::filesystem::path> file = dialog.ask(&window, suggested);
     if (!file)
         return;
-    const ExportResult result = exportWinners(ledger, *file, false);
+    const ExportResult result = exportWinners(ledger, *file, false, ledgerFileIn(state.dataDirectory));
     messages.show(&window, "导出中奖名单"_gbk, result.message,
                   result.ok ? MessageBoxes::Icon::Information : MessageBoxes::Icon::Critical);
 }

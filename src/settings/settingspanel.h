@@ -61,7 +61,7 @@ void startNewEvent(MainWindow &window, ProgramState &state, const Clock &clock, 
 
 // "导出中奖名单" clicked: the save dialog, opening on "中奖名单-YYYYMMDD.xlsx" in the data
 // folder, then the current event's winners written there; a message says what was written
-// or why nothing was.
+// or why nothing was. The ledger's own files are refused.
 void exportWinnersList(MainWindow &window, const ProgramState &state, const Clock &clock, Ledger &ledger,
                        SaveDialog &dialog, MessageBoxes &messages);
 
