@@ -50,6 +50,7 @@ private slots:
     void aMembersCardGoesWithItsAward();
     void aNewEventCountsFromZero();
     void theWinnersListGoesWhereTheOperatorChooses();
+    void theProposedNameIsOneNoFileHolds();
     void theExportNeverTakesTheLedgersPlace_data();
     void theExportNeverTakesTheLedgersPlace();
     void aLockedLedgerNeverStopsTheDraw();
@@ -298,6 +299,26 @@ void TestEventLedger::theWinnersListGoesWhereTheOperatorChooses()
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(bytes.count("\r\n"), 2); // the header and the one winner
     QVERIFY(bytes.contains(gbk::decode(test->state().wonPrizeName).toUtf8()));
+}
+
+// The name the dialog opens on replaces nothing when the operator only confirms it: with
+// the day's list there already, and a link of the next name, it is the one after.
+void TestEventLedger::theProposedNameIsOneNoFileHolds()
+{
+    QTemporaryDir folder;
+    auto test = startIn(folder, 3);
+    QVERIFY(test);
+    const QString day = test->clock.localDateTime().toString(QStringLiteral("yyyyMMdd"));
+    const QString earlier = folder.filePath(QStringLiteral("中奖名单-%1.xlsx").arg(day));
+    QVERIFY(testing::writeFile(earlier, "the morning's list"));
+    QVERIFY(
+        QFile::link(QStringLiteral("nowhere.xlsx"), folder.filePath(QStringLiteral("中奖名单-%1-2.xlsx").arg(day))));
+    doubleClickAt(test->window(), onSettingsSpot);
+
+    QTest::mouseClick(test->window().exportButton, Qt::LeftButton);
+    QCOMPARE(test->exportDialog.suggested.size(), std::size_t(1));
+    QCOMPARE(qtPath(test->exportDialog.suggested[0]), folder.filePath(QStringLiteral("中奖名单-%1-3.xlsx").arg(day)));
+    QCOMPARE(testing::fileBytes(earlier), QByteArray("the morning's list"));
 }
 
 // A name the operator types or picks that is the ledger's file or one of its companions,
