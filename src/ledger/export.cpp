@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace raffle {
@@ -36,6 +37,13 @@ const char *const eventHeader = "活动";
 const char *const stockHeaders[] = {"奖项", "奖品", "开始", "已中奖", "剩余"};
 
 using Row = std::vector<std::string>; // UTF-8 cells
+
+// The slot and the event are numbers; every other cell is text (the card too, leading
+// zeros and all).
+bool isNumberColumn(std::size_t column)
+{
+    return column == 2 || column == 6;
+}
 
 std::string utf8(const std::string &gbkText)
 {
@@ -93,13 +101,27 @@ std::string systemReason(int error)
 
 // ---- CSV -------------------------------------------------------------------------------
 
-void appendField(std::string &out, const std::string &field)
+// A spreadsheet opening the file takes a cell that starts with one of these for a formula
+// and runs it: a prize named "=HYPERLINK(...)" would be a link, a card "-3+4" a sum. Such
+// a text cell gets an apostrophe before it, so the spreadsheet keeps it as text. The
+// workbook needs none of this: it stores text cells as text.
+bool readsAsFormula(const std::string &field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+    return !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+}
+
+void appendField(std::string &out, const std::string &field, bool number)
+{
+    const bool guarded = !number && readsAsFormula(field);
+    if (!guarded && field.find_first_of(",\"\r\n") == std::string::npos) {
         out += field;
         return;
     }
+    // Quoted, so that the apostrophe is part of the cell and a tab or a carriage return at
+    // its start is kept.
     out += '"';
+    if (guarded)
+        out += '\'';
     for (const char c : field) {
         if (c == '"')
             out += '"';
@@ -113,7 +135,7 @@ void appendRecord(std::string &out, const Row &row)
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i != 0)
             out += ',';
-        appendField(out, row[i]);
+        appendField(out, row[i], isNumberColumn(i));
     }
     out += "\r\n";
 }
@@ -221,8 +243,7 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
         const Row &row = rows[i];
         const auto line = static_cast<lxw_row_t>(i + 1);
         for (std::size_t column = 0; column < row.size(); ++column) {
-            // The slot and the event are numbers; the card stays text, leading zeros and all.
-            if (column == 2 || column == 6)
+            if (isNumberColumn(column))
                 winners.number(line, static_cast<lxw_col_t>(column), std::stod(row[column]));
             else
                 winners.text(line, static_cast<lxw_col_t>(column), row[column]);

@@ -1,6 +1,7 @@
 // The winners' export from a real ledger: the workbook read back with openpyxl (both
 // sheets, the Chinese texts, the frozen header, columns wide enough for CJK text), the CSV
-// byte for byte, an export that fails leaving the earlier file as it was, and the ledger's own files
+// byte for byte and as a CSV reader sees it, no cell a spreadsheet would run as a formula,
+// an export that fails leaving the earlier file as it was, and the ledger's own files
 // refused by any name.
 #include "ledger/export.h"
 
@@ -65,6 +66,9 @@ enum class Failure { ReadOnlyFolder, FullDisk };
 // How a target names the ledger's files: by a path, or as a link made for the test.
 enum class Link { None, Symbolic, Hard };
 
+// The winners' columns that hold texts from outside the kiosk's own code.
+enum Column { Kiosk = 1, Prize = 3, Card = 4, Photo = 5 };
+
 // Each entry of the folder with the file it is (its inode): what an export that wrote
 // nothing leaves as it found. Looked up with stat, so the ledger's files are not opened.
 QMap<QString, qulonglong> folderEntries(const QString &folder)
@@ -95,6 +99,8 @@ private slots:
     void everyEventAddsTheEventColumn();
     void failedExportLeavesTheEarlierFile_data();
     void failedExportLeavesTheEarlierFile();
+    void formulasStayText_data();
+    void formulasStayText();
     void neverWritesOverTheLedger_data();
     void neverWritesOverTheLedger();
     void cleanup();
@@ -251,6 +257,85 @@ void TestExport::failedExportLeavesTheEarlierFile()
     QVERIFY(!result.ok);
     QCOMPARE(fileBytes(file), QByteArray("the earlier export"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+// A text that a spreadsheet would run as a formula reaches the CSV file after an
+// apostrophe, quoted, in whichever text column it comes; the workbook keeps it as it is,
+// as text. Numbers and texts that merely hold such a sign are written as before.
+void TestExport::formulasStayText_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("field"); // the CSV field as written
+    QTest::addColumn<bool>("guarded");     // a CSV reader reads an apostrophe before the value
+
+    // clang-format off
+    QTest::newRow("a prize that is a link") << int(Prize) << QStringLiteral("=HYPERLINK(\"http://x\",\"y\")")
+        << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"") << true;
+    QTest::newRow("a card that calls a function") << int(Card) << QStringLiteral("@SUM(1,2)")
+        << QByteArray("\"'@SUM(1,2)\"") << true;
+    QTest::newRow("a card that is a sum") << int(Card) << QStringLiteral("-3+4") << QByteArray("\"'-3+4\"") << true;
+    QTest::newRow("a card with a plus sign") << int(Card) << QStringLiteral("+8801") << QByteArray("\"'+8801\"")
+        << true;
+    QTest::newRow("a prize after a tab") << int(Prize) << QStringLiteral("\t纪念品")
+        << QByteArray("\"'\t纪念品\"") << true;
+    QTest::newRow("a prize after a carriage return") << int(Prize) << QStringLiteral("\r钥匙扣")
+        << QByteArray("\"'\r钥匙扣\"") << true;
+    QTest::newRow("a kiosk that is a formula") << int(Kiosk) << QStringLiteral("=1+1") << QByteArray("\"'=1+1\"")
+        << true;
+    QTest::newRow("a photo that is a formula") << int(Photo) << QStringLiteral("=照片.jpg")
+        << QByteArray("\"'=照片.jpg\"") << true;
+    QTest::newRow("a prize with signs inside") << int(Prize) << QStringLiteral("A-3=B@C") << QByteArray("A-3=B@C")
+        << false;
+    QTest::newRow("a card of digits") << int(Card) << QStringLiteral("0012345") << QByteArray("0012345") << false;
+    // clang-format on
+}
+
+void TestExport::formulasStayText()
+{
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, field);
+    QFETCH(bool, guarded);
+
+    // One award in the event, `value` in the column under test, plain texts elsewhere.
+    QStringList cells{QStringLiteral("2026-12-16T16:01:00+01:00"),
+                      QStringLiteral("机台一"),
+                      QStringLiteral("1"),
+                      QStringLiteral("电饭煲"),
+                      QStringLiteral("8801"),
+                      QStringLiteral("照片.jpg")};
+    cells[column] = value;
+    const auto gbkCell = [&cells](int index) { return gbk::encodeOrEmpty(cells[index]); };
+    std::unique_ptr<Ledger> ledger = openSqliteLedger(ledgerFile(), gbkCell(Kiosk), m_clock);
+    ledger->recordApply(at(16, 0), sampleSettings());
+    ledger->recordLanding(award(at(16, 1), 1, gbkCell(Prize), 2, 1, gbkCell(Card)));
+    ledger->recordPhoto(at(16, 2), gbkCell(Photo));
+
+    const QString csv = m_dir->filePath(QStringLiteral("w.csv"));
+    QVERIFY(exportWinners(*ledger, pathFromQt(csv), false, ledgerFile()).ok);
+    QList<QByteArray> written;
+    for (const QString &cell : cells)
+        written.append(cell.toUtf8());
+    written[column] = field;
+    QCOMPARE(fileBytes(csv), "\xEF\xBB\xBF"
+                             "时间,机台,奖项,奖品,卡号,照片\r\n" +
+                                 written.join(',') + "\r\n");
+    QStringList read = cells;
+    if (guarded)
+        read[column] = u'\'' + value;
+    const QJsonArray records = readCsv(csv);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(1).toArray().toVariantList(), QVariant(read).toList());
+
+    const QString workbook = m_dir->filePath(QStringLiteral("w.xlsx"));
+    QVERIFY(exportWinners(*ledger, pathFromQt(workbook), false, ledgerFile()).ok);
+    const QJsonObject book = readWorkbook(workbook);
+    QVERIFY2(!book.contains(QStringLiteral("error")), qPrintable(book.value(QStringLiteral("error")).toString()));
+    const QJsonObject winners = book.value(QStringLiteral("中奖名单")).toObject();
+    QCOMPARE(winners.value(QStringLiteral("rows")).toArray().at(1).toArray().at(column).toString(), value);
+    QCOMPARE(winners.value(QStringLiteral("types")).toArray().at(1).toArray().at(column).toString(),
+             QStringLiteral("s"));
 }
 
 // A target that is the ledger or one of SQLite's files beside it, by whatever name, is
