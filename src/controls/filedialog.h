@@ -61,7 +61,7 @@ public:
 };
 
 // Qt's own dialog (never the desktop's), offering an Excel workbook and a CSV file, and
-// asking before it replaces an existing file.
+// asking before it replaces an existing file: the one written, its ending added.
 class QtSaveDialog final : public SaveDialog {
 public:
     std::optional<std::filesystem::path> ask(QWidget *parent, const std::filesystem::path &suggested) override;
