@@ -150,7 +150,7 @@ void BM_Export(benchmark::State &bench, const char *name)
     const std::filesystem::path target = pathFromQt(fixture.dir.path()) / name;
     bool ok = true;
     for (auto _ : bench)
-        ok = exportWinners(*ledger, target, false).ok && ok;
+        ok = exportWinners(*ledger, target, false, fixture.file).ok && ok;
     bench.counters["winners"] = 100'000;
     bench.counters["ok"] = ok;
 }

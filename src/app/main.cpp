@@ -156,9 +156,13 @@ int exportWithoutWindow(int argc, char *argv[], const Options &options)
 {
     QCoreApplication application(argc, argv);
     raffle::SystemClock clock;
-    const auto ledger = raffle::openProgramLedger(dataDirectory(options), clock);
-    const raffle::ExportResult result = raffle::exportWinners(
-        *ledger, raffle::pathFromQt(QFileInfo(*options.exportFile).absoluteFilePath()), options.allEvents);
+    const std::filesystem::path folder = dataDirectory(options);
+    const auto ledger = raffle::openProgramLedger(folder, clock);
+    // The data folder's ledger file is never a target, even while a server keeps the event:
+    // it holds the kiosk's own records.
+    const raffle::ExportResult result =
+        raffle::exportWinners(*ledger, raffle::pathFromQt(QFileInfo(*options.exportFile).absoluteFilePath()),
+                              options.allEvents, raffle::ledgerPath(folder));
     const QByteArray message = raffle::gbk::decode(result.message).toLocal8Bit() + '\n';
     std::fputs(message.constData(), result.ok ? stdout : stderr);
     return result.ok ? 0 : 1;

@@ -12,6 +12,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLocale>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
@@ -188,29 +189,84 @@ void keepDialogStateIn(const std::filesystem::path &folder)
 
 SaveDialog::~SaveDialog() = default;
 
+namespace {
+
+// Qt's save dialog, asking before it replaces the file that will be written. A name
+// without one of the offered endings gets the chosen filter's ending first, and the
+// question is about that file: Qt's own asks about the name as typed, so "raffle.db"
+// typed for the workbook raffle.db.xlsx would ask to replace raffle.db, and say nothing
+// when raffle.db.xlsx is there.
+class ExportFileDialog final : public QFileDialog {
+public:
+    ExportFileDialog(QWidget *parent, QString workbook, QString csv)
+        : QFileDialog(parent), m_workbook(std::move(workbook)), m_csv(std::move(csv))
+    {
+        setNameFilters({m_workbook, m_csv});
+    }
+
+    const QString &workbookFilter() const { return m_workbook; }
+    const QString &csvFilter() const { return m_csv; }
+
+    // The file to write, once accepted.
+    QString chosen() const
+    {
+        const QStringList files = selectedFiles();
+        return files.isEmpty() ? QString() : withEnding(files.first());
+    }
+
+protected:
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        const QString typed = files.value(0);
+        const QString file = withEnding(typed);
+        // A typed name with its ending, or a folder to open: Qt's own handling.
+        if (typed.isEmpty() || file == typed || QFileInfo(typed).isDir()) {
+            QFileDialog::accept();
+            return;
+        }
+        // Qt's own question in Qt's own words (translated with its texts), about the file
+        // that will be written.
+        if (QFileInfo::exists(file) &&
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName()),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+        QDialog::accept();
+    }
+
+private:
+    QString withEnding(const QString &name) const
+    {
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        if (suffix == QLatin1String("xlsx") || suffix == QLatin1String("csv"))
+            return name;
+        return name + (selectedNameFilter() == m_csv ? QLatin1String(".csv") : QLatin1String(".xlsx"));
+    }
+
+    QString m_workbook;
+    QString m_csv;
+};
+
+} // namespace
+
 std::optional<std::filesystem::path> QtSaveDialog::ask(QWidget *parent, const std::filesystem::path &suggested)
 {
     NameOnlyIconProvider icons;
-    QFileDialog dialog(parent);
+    ExportFileDialog dialog(parent, gbk::decode("Excel 工作簿 (*.xlsx)"_gbk), gbk::decode("CSV 文件 (*.csv)"_gbk));
     listByNameOnly(dialog, icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const QFileInfo start(qtPath(suggested));
     dialog.setDirectory(start.absolutePath());
-    const QString workbook = gbk::decode("Excel 工作簿 (*.xlsx)"_gbk);
-    const QString csv = gbk::decode("CSV 文件 (*.csv)"_gbk);
-    dialog.setNameFilters({workbook, csv});
-    dialog.selectNameFilter(start.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 ? csv : workbook);
+    const bool csv = start.suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+    dialog.selectNameFilter(csv ? dialog.csvFilter() : dialog.workbookFilter());
     dialog.selectFile(start.fileName());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
+    const QString name = dialog.chosen();
+    if (name.isEmpty())
         return std::nullopt;
-    QString name = chosen.first();
-    const QString suffix = QFileInfo(name).suffix().toLower();
-    if (suffix != QLatin1String("xlsx") && suffix != QLatin1String("csv"))
-        name += dialog.selectedNameFilter() == csv ? QLatin1String(".csv") : QLatin1String(".xlsx");
     return pathFromQt(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
 }
 

@@ -66,7 +66,8 @@ public:
     virtual std::optional<std::filesystem::path> ask(QWidget *parent, const std::filesystem::path &suggested) = 0;
 };
 
-// Offers an Excel workbook and a CSV file, and asks before it replaces an existing file.
+// Offers an Excel workbook and a CSV file, and asks before it replaces an existing file: the
+// one written, its ending added.
 class QtSaveDialog final : public SaveDialog {
 public:
     std::optional<std::filesystem::path> ask(QWidget *parent, const std::filesystem::path &suggested) override;

@@ -3,6 +3,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "ledger/ledger.h"
+#include "ledger/ledgerfiles.h"
 #include "ledger/libxlsxwriter.h"
 #include "ledger/reasons.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace raffle {
@@ -35,6 +37,13 @@ const char *const eventHeader = "活动";
 const char *const stockHeaders[] = {"奖项", "奖品", "投放", "已中奖", "剩余"};
 
 using Row = std::vector<std::string>; // UTF-8 cells
+
+// The slot and the event are numbers; every other cell is text (the card too, leading
+// zeros and all).
+bool isNumberColumn(std::size_t column)
+{
+    return column == 2 || column == 6;
+}
 
 std::string utf8(const std::string &gbkText)
 {
@@ -92,13 +101,27 @@ std::string systemReason(int error)
 
 // ---- CSV -------------------------------------------------------------------------------
 
-void appendField(std::string &out, const std::string &field)
+// A spreadsheet opening the file takes a cell that starts with one of these for a formula
+// and runs it: a prize named "=HYPERLINK(...)" would be a link, a card "-3+4" a sum. Such
+// a text cell gets an apostrophe before it, so the spreadsheet keeps it as text. The
+// workbook needs none of this: it stores text cells as text.
+bool readsAsFormula(const std::string &field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
+    return !field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos;
+}
+
+void appendField(std::string &out, const std::string &field, bool number)
+{
+    const bool guarded = !number && readsAsFormula(field);
+    if (!guarded && field.find_first_of(",\"\r\n") == std::string::npos) {
         out += field;
         return;
     }
+    // Quoted, so that the apostrophe is part of the cell and a tab or a carriage return at
+    // its start is kept.
     out += '"';
+    if (guarded)
+        out += '\'';
     for (const char c : field) {
         if (c == '"')
             out += '"';
@@ -112,7 +135,7 @@ void appendRecord(std::string &out, const Row &row)
     for (std::size_t i = 0; i < row.size(); ++i) {
         if (i != 0)
             out += ',';
-        appendField(out, row[i]);
+        appendField(out, row[i], isNumberColumn(i));
     }
     out += "\r\n";
 }
@@ -220,8 +243,7 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
         const Row &row = rows[i];
         const auto line = static_cast<lxw_row_t>(i + 1);
         for (std::size_t column = 0; column < row.size(); ++column) {
-            // The slot and the event are numbers; the card stays text, leading zeros and all.
-            if (column == 2 || column == 6)
+            if (isNumberColumn(column))
                 winners.number(line, static_cast<lxw_col_t>(column), std::stod(row[column]));
             else
                 winners.text(line, static_cast<lxw_col_t>(column), row[column]);
@@ -301,8 +323,11 @@ ExportResult failed(const std::string &reason)
 
 } // namespace
 
-ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bool allEvents)
+ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bool allEvents,
+                           const std::filesystem::path &ledgerFile)
 {
+    if (landsOnLedger(file, ledgerFile))
+        return {false, "不能导出到中奖记录文件本身: "_gbk + gbk::encodeEncodable(qtPath(file.filename()))};
     const std::vector<WinnerRow> winners = ledger.winners(allEvents);
     const std::vector<StockRow> stock = isCsv(file) ? std::vector<StockRow>() : ledger.stock();
     // A shared ledger whose server is away has no list to give: an empty one written over

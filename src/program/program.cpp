@@ -11,6 +11,7 @@
 #include "core/randomgenerator.h"
 #include "draw/powerbar.h"
 #include "ledger/ledger.h"
+#include "ledger/ledgerfiles.h"
 #include "model/wheel.h"
 #include "participation/filenotice.h"
 #include "presentation/banner.h"
@@ -122,7 +123,7 @@ void Program::retryLedger()
 
 std::filesystem::path ledgerPath(const std::filesystem::path &dataDirectory)
 {
-    return dataDirectory / ledgerFileName;
+    return ledgerFileIn(dataDirectory);
 }
 
 std::string kioskName(const std::filesystem::path &dataDirectory)

@@ -14,6 +14,7 @@
 #include "draw/prizetable.h"
 #include "ledger/export.h"
 #include "ledger/ledger.h"
+#include "ledger/ledgerfiles.h"
 #include "model/memberfiles.h"
 #include "participation/filenotice.h"
 #include "participation/modes.h"
@@ -50,6 +51,25 @@ LedgerSettings currentSettings(const MainWindow &window, const ProgramState &sta
     settings.membersMode = window.membersRadio->isChecked();
     settings.music = window.musicCheckBox->isChecked();
     return settings;
+}
+
+// The name the export proposes in the data folder: "中奖名单-YYYYMMDD.xlsx", else with
+// "-2", "-3", ... before the ending, the first that no file holds yet (a dangling link
+// counts as held) and that is none of the ledger's files. A name the operator only
+// confirms then never replaces anything.
+std::filesystem::path freeExportName(const std::filesystem::path &folder, const std::string &day)
+{
+    const std::string stem = "中奖名单-"_gbk + day;
+    for (int copy = 1;; ++copy) {
+        const std::string suffix = copy == 1 ? std::string() : "-" + std::to_string(copy);
+        const std::filesystem::path candidate = folder / pathFromGbk(stem + suffix + ".xlsx");
+        std::error_code error;
+        const bool held = std::filesystem::exists(std::filesystem::symlink_status(candidate, error));
+        // A folder that cannot be looked into has no free name to find: the dialog and the
+        // export say what is wrong with it.
+        if (error || (!held && !landsOnLedger(candidate, ledgerFileIn(folder))))
+            return candidate;
+    }
 }
 
 } // namespace
@@ -178,11 +198,10 @@ void exportWinnersList(MainWindow &window, const ProgramState &state, const Cloc
                        SaveDialog &dialog, MessageBoxes &messages)
 {
     const std::string day = clock.localDateTime().toString(QStringLiteral("yyyyMMdd")).toStdString();
-    const std::filesystem::path suggested = state.dataDirectory / pathFromGbk("中奖名单-"_gbk + day + ".xlsx");
-    const std::optional<std::filesystem::path> file = dialog.ask(&window, suggested);
+    const std::optional<std::filesystem::path> file = dialog.ask(&window, freeExportName(state.dataDirectory, day));
     if (!file)
         return;
-    const ExportResult result = exportWinners(ledger, *file, false);
+    const ExportResult result = exportWinners(ledger, *file, false, ledgerFileIn(state.dataDirectory));
     messages.show(&window, "导出中奖名单"_gbk, result.message,
                   result.ok ? MessageBoxes::Icon::Information : MessageBoxes::Icon::Critical);
 }

@@ -63,8 +63,9 @@ void showResumedEvent(MainWindow &window, ProgramState &state, OpenFiles &files,
 void startNewEvent(MainWindow &window, ProgramState &state, const Clock &clock, Ledger &ledger, MessageBoxes &messages);
 
 // "导出中奖名单" clicked: the save dialog, opening on "中奖名单-YYYYMMDD.xlsx" in the data
-// folder, then the current event's winners written there; a message says what was written
-// or why nothing was.
+// folder ("中奖名单-YYYYMMDD-2.xlsx" and so on when that file exists), then the current
+// event's winners written there; a message says what was written or why nothing was. The
+// ledger's own files are refused.
 void exportWinnersList(MainWindow &window, const ProgramState &state, const Clock &clock, Ledger &ledger,
                        SaveDialog &dialog, MessageBoxes &messages);
 

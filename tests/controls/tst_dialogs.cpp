@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -60,6 +61,8 @@ private slots:
     void qtFilters();
     void fileDialogOpens_data();
     void fileDialogOpens();
+    void saveDialogAsksAboutTheFileItWrites_data();
+    void saveDialogAsksAboutTheFileItWrites();
 
     void messageBoxIsApplicationModal_data();
     void messageBoxIsApplicationModal();
@@ -193,6 +196,71 @@ void TestDialogs::fileDialogOpens()
     QVERIFY(!dialog.open(nullptr));
     QCOMPARE(reopenedIn, confirmed ? QFileInfo(chosen).absolutePath() : QDir(start).absolutePath());
     QCOMPARE(QDir::currentPath(), QDir(start).absolutePath());
+}
+
+// The export's dialog asks before it replaces a file, and about the file that will be
+// written: a name typed without an ending gets the chosen filter's, and the question names
+// that file, not the one typed.
+void TestDialogs::saveDialogAsksAboutTheFileItWrites_data()
+{
+    QTest::addColumn<QString>("existing"); // a file in the folder before the dialog opens
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("csv");        // typed under the CSV filter, else the workbook's
+    QTest::addColumn<bool>("replace");    // the answer to a question
+    QTest::addColumn<QString>("asked");   // the file the question names; empty: none asked
+    QTest::addColumn<QString>("written"); // the file chosen; empty: none
+
+    // clang-format off
+    QTest::newRow("a name without its ending, beside a file of that name")
+        << "raffle.db" << "raffle.db" << false << false << QString() << "raffle.db.xlsx";
+    QTest::newRow("the ending added names a file the operator replaces")
+        << "raffle.db.xlsx" << "raffle.db" << false << true << "raffle.db.xlsx" << "raffle.db.xlsx";
+    QTest::newRow("the ending added names a file the operator keeps")
+        << "raffle.db.xlsx" << "raffle.db" << false << false << "raffle.db.xlsx" << QString();
+    QTest::newRow("a CSV name without its ending") << "w.csv" << "w" << true << true << "w.csv" << "w.csv";
+    QTest::newRow("a name with its ending") << "w.xlsx" << "w.xlsx" << false << true << "w.xlsx" << "w.xlsx";
+    // clang-format on
+}
+
+void TestDialogs::saveDialogAsksAboutTheFileItWrites()
+{
+    QFETCH(QString, existing);
+    QFETCH(QString, typed);
+    QFETCH(bool, csv);
+    QFETCH(bool, replace);
+    QFETCH(QString, asked);
+    QFETCH(QString, written);
+
+    QTemporaryDir temp;
+    QVERIFY(temp.isValid());
+    QFile file(temp.filePath(existing));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+
+    QString question;
+    const auto answerQuestion = answerModal<QMessageBox>([&](QMessageBox *box) {
+        question = box->text();
+        box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+    });
+    bool answered = false;
+    const auto answerDialog = answerModal<QFileDialog>([&](QFileDialog *shown) {
+        answered = true;
+        if (csv)
+            shown->selectNameFilter(shown->nameFilters().value(1));
+        auto *name = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(typed);
+        static_cast<QDialog *>(shown)->accept();
+        // A file kept leaves the dialog open; the operator then cancels it.
+        if (shown->isVisible())
+            shown->reject();
+    });
+    const std::optional<std::filesystem::path> chosen =
+        raffle::QtSaveDialog().ask(nullptr, raffle::pathFromQt(temp.filePath(QStringLiteral("中奖名单.xlsx"))));
+
+    QVERIFY(answered);
+    QCOMPARE(question.section(QLatin1Char(' '), 0, 0), asked);
+    QCOMPARE(chosen ? raffle::qtPath(*chosen) : QString(), written.isEmpty() ? QString() : temp.filePath(written));
 }
 
 void TestDialogs::messageBoxIsApplicationModal_data()

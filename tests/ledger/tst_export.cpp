@@ -1,6 +1,8 @@
 // The winners' export from a real ledger: the workbook read back with openpyxl (both
 // sheets, the Chinese texts, the frozen header, columns wide enough for CJK text), the CSV
-// byte for byte, and an export that fails leaving the earlier file as it was.
+// byte for byte and as a CSV reader sees it, no cell a spreadsheet would run as a formula,
+// an export that fails leaving the earlier file as it was, and the ledger's own files
+// refused by any name.
 #include "ledger/export.h"
 
 #include "core/filepath.h"
@@ -19,6 +21,10 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+
+#include <filesystem>
 
 using namespace raffle;
 using namespace raffle::testing;
@@ -57,9 +63,30 @@ int displayWidth(const QString &text)
 
 enum class Failure { ReadOnlyFolder, FullDisk };
 
+// How a target names the ledger's files: by a path, or as a link made for the test.
+enum class Link { None, Symbolic, Hard };
+
+// The winners' columns that hold texts from outside the kiosk's own code.
+enum Column { KioskColumn = 1, PrizeColumn = 3, CardColumn = 4, PhotoColumn = 5 };
+
+// Each entry of the folder with the file it is (its inode): what an export that wrote
+// nothing leaves as it found. Looked up with stat, so the ledger's files are not opened.
+QMap<QString, qulonglong> folderEntries(const QString &folder)
+{
+    QMap<QString, qulonglong> entries;
+    for (const QString &name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat status {};
+        const QByteArray path = QFile::encodeName(folder + u'/' + name);
+        entries.insert(name, ::lstat(path.constData(), &status) == 0 ? status.st_ino : 0);
+    }
+    return entries;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(Link)
 
 class TestExport : public QObject {
     Q_OBJECT
@@ -72,12 +99,15 @@ private slots:
     void everyEventAddsTheEventColumn();
     void failedExportLeavesTheEarlierFile_data();
     void failedExportLeavesTheEarlierFile();
+    void formulasStayText_data();
+    void formulasStayText();
+    void neverWritesOverTheLedger_data();
+    void neverWritesOverTheLedger();
+    void cleanup();
 
 private:
-    std::unique_ptr<Ledger> open()
-    {
-        return openSqliteLedger(pathFromQt(m_dir->filePath(QStringLiteral("raffle.db"))), "机台一"_gbk, m_clock);
-    }
+    std::filesystem::path ledgerFile() const { return pathFromQt(m_dir->filePath(QStringLiteral("raffle.db"))); }
+    std::unique_ptr<Ledger> open() { return openSqliteLedger(ledgerFile(), "机台一"_gbk, m_clock); }
 
     std::optional<QTemporaryDir> m_dir;
     VirtualClock m_clock;
@@ -89,12 +119,17 @@ void TestExport::init()
     QVERIFY(m_dir->isValid());
 }
 
+void TestExport::cleanup()
+{
+    QDir::setCurrent(QDir::tempPath()); // a test may have entered its folder
+}
+
 void TestExport::workbookHoldsTheWinnersAndTheStock()
 {
     std::unique_ptr<Ledger> ledger = open();
     recordEvent(*ledger);
     const QString file = m_dir->filePath(QStringLiteral("中奖名单.xlsx"));
-    const ExportResult result = exportWinners(*ledger, pathFromQt(file), false);
+    const ExportResult result = exportWinners(*ledger, pathFromQt(file), false, ledgerFile());
     QCOMPARE(text(result.message), QStringLiteral("已导出 3 条中奖记录到 中奖名单.xlsx"));
     QVERIFY(result.ok);
 
@@ -144,7 +179,7 @@ void TestExport::csvIsUtf8WithAMarkCrLfAndQuotes()
     std::unique_ptr<Ledger> ledger = open();
     recordEvent(*ledger);
     const QString file = m_dir->filePath(name);
-    const ExportResult result = exportWinners(*ledger, pathFromQt(file), false);
+    const ExportResult result = exportWinners(*ledger, pathFromQt(file), false, ledgerFile());
     QVERIFY(result.ok);
     QCOMPARE(fileBytes(file), eventCsv);
 }
@@ -157,12 +192,12 @@ void TestExport::everyEventAddsTheEventColumn()
     ledger->recordLanding(landing(at(18, 1), 4));
     const QString file = m_dir->filePath(QStringLiteral("all.csv"));
 
-    QVERIFY(exportWinners(*ledger, pathFromQt(file), false).ok);
+    QVERIFY(exportWinners(*ledger, pathFromQt(file), false, ledgerFile()).ok);
     QCOMPARE(fileBytes(file), QByteArray("\xEF\xBB\xBF"
                                          "时间,机台,奖项,奖品,卡号,照片\r\n"
                                          "2026-12-16T18:01:00+01:00,机台一,4,钥匙扣,,\r\n"));
 
-    const ExportResult result = exportWinners(*ledger, pathFromQt(file), true);
+    const ExportResult result = exportWinners(*ledger, pathFromQt(file), true, ledgerFile());
     QCOMPARE(text(result.message), QStringLiteral("已导出 4 条中奖记录到 all.csv"));
     QCOMPARE(fileBytes(file), QByteArray("\xEF\xBB\xBF"
                                          "时间,机台,奖项,奖品,卡号,照片,活动\r\n"
@@ -217,11 +252,161 @@ void TestExport::failedExportLeavesTheEarlierFile()
             QSKIP(qPrintable(mount->error()));
     }
 
-    const ExportResult result = exportWinners(*ledger, pathFromQt(file), false);
+    const ExportResult result = exportWinners(*ledger, pathFromQt(file), false, ledgerFile());
     QCOMPARE(text(result.message), message);
     QVERIFY(!result.ok);
     QCOMPARE(fileBytes(file), QByteArray("the earlier export"));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+}
+
+// A text that a spreadsheet would run as a formula reaches the CSV file after an
+// apostrophe, quoted, in whichever text column it comes; the workbook keeps it as it is,
+// as text. Numbers and texts that merely hold such a sign are written as before.
+void TestExport::formulasStayText_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("field"); // the CSV field as written
+    QTest::addColumn<bool>("guarded");     // a CSV reader reads an apostrophe before the value
+
+    // clang-format off
+    QTest::newRow("a prize that is a link") << int(PrizeColumn) << QStringLiteral("=HYPERLINK(\"http://x\",\"y\")")
+        << QByteArray("\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"") << true;
+    QTest::newRow("a card that calls a function") << int(CardColumn) << QStringLiteral("@SUM(1,2)")
+        << QByteArray("\"'@SUM(1,2)\"") << true;
+    QTest::newRow("a card that is a sum") << int(CardColumn) << QStringLiteral("-3+4") << QByteArray("\"'-3+4\"") << true;
+    QTest::newRow("a card with a plus sign") << int(CardColumn) << QStringLiteral("+8801") << QByteArray("\"'+8801\"")
+        << true;
+    QTest::newRow("a prize after a tab") << int(PrizeColumn) << QStringLiteral("\t纪念品")
+        << QByteArray("\"'\t纪念品\"") << true;
+    QTest::newRow("a prize after a carriage return") << int(PrizeColumn) << QStringLiteral("\r钥匙扣")
+        << QByteArray("\"'\r钥匙扣\"") << true;
+    QTest::newRow("a kiosk that is a formula") << int(KioskColumn) << QStringLiteral("=1+1") << QByteArray("\"'=1+1\"")
+        << true;
+    QTest::newRow("a photo that is a formula") << int(PhotoColumn) << QStringLiteral("=照片.jpg")
+        << QByteArray("\"'=照片.jpg\"") << true;
+    QTest::newRow("a prize with signs inside") << int(PrizeColumn) << QStringLiteral("A-3=B@C") << QByteArray("A-3=B@C")
+        << false;
+    QTest::newRow("a card of digits") << int(CardColumn) << QStringLiteral("0012345") << QByteArray("0012345") << false;
+    // clang-format on
+}
+
+void TestExport::formulasStayText()
+{
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, field);
+    QFETCH(bool, guarded);
+
+    // One award in the event, `value` in the column under test, plain texts elsewhere.
+    QStringList cells{QStringLiteral("2026-12-16T16:01:00+01:00"),
+                      QStringLiteral("机台一"),
+                      QStringLiteral("1"),
+                      QStringLiteral("电饭煲"),
+                      QStringLiteral("8801"),
+                      QStringLiteral("照片.jpg")};
+    cells[column] = value;
+    const auto gbkCell = [&cells](int index) { return gbk::encodeOrEmpty(cells[index]); };
+    std::unique_ptr<Ledger> ledger = openSqliteLedger(ledgerFile(), gbkCell(KioskColumn), m_clock);
+    LedgerSettings settings = sampleSettings();
+    settings.prizes[0].name = gbkCell(PrizeColumn);
+    ledger->recordApply(at(16, 0), settings);
+    ledger->recordLanding(landing(at(16, 1), 1, gbkCell(CardColumn)));
+    ledger->recordPhoto(at(16, 2), gbkCell(PhotoColumn));
+
+    const QString csv = m_dir->filePath(QStringLiteral("w.csv"));
+    QVERIFY(exportWinners(*ledger, pathFromQt(csv), false, ledgerFile()).ok);
+    QList<QByteArray> written;
+    for (const QString &cell : cells)
+        written.append(cell.toUtf8());
+    written[column] = field;
+    QCOMPARE(fileBytes(csv), "\xEF\xBB\xBF"
+                             "时间,机台,奖项,奖品,卡号,照片\r\n" +
+                                 written.join(',') + "\r\n");
+    QStringList read = cells;
+    if (guarded)
+        read[column] = u'\'' + value;
+    const QJsonArray records = readCsv(csv);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.at(1).toArray().toVariantList(), QVariant(read).toList());
+
+    const QString workbook = m_dir->filePath(QStringLiteral("w.xlsx"));
+    QVERIFY(exportWinners(*ledger, pathFromQt(workbook), false, ledgerFile()).ok);
+    const QJsonObject book = readWorkbook(workbook);
+    QVERIFY2(!book.contains(QStringLiteral("error")), qPrintable(book.value(QStringLiteral("error")).toString()));
+    const QJsonObject winners = book.value(QStringLiteral("中奖名单")).toObject();
+    QCOMPARE(winners.value(QStringLiteral("rows")).toArray().at(1).toArray().at(column).toString(), value);
+    QCOMPARE(winners.value(QStringLiteral("types")).toArray().at(1).toArray().at(column).toString(),
+             QStringLiteral("s"));
+}
+
+// A target that is the ledger or one of SQLite's files beside it, by whatever name, is
+// refused: a workbook in the ledger's place would be moved aside at the next start, the
+// event's stock and winners with it, and one in the log's or journal's place would be
+// taken for the ledger's. The folder is left as it was. Names that only look alike are
+// written as any other.
+void TestExport::neverWritesOverTheLedger_data()
+{
+    QTest::addColumn<QString>("target"); // "{dir}" the ledger's folder, which is also the working one
+    QTest::addColumn<Link>("link");      // the target made as a link to `linkTo` first
+    QTest::addColumn<QString>("linkTo");
+    QTest::addColumn<bool>("refused");
+
+    const QString none;
+    // clang-format off
+    QTest::newRow("the ledger by its full name") << "{dir}/raffle.db" << Link::None << none << true;
+    QTest::newRow("the ledger by a relative name") << "raffle.db" << Link::None << none << true;
+    QTest::newRow("the ledger in the folder named dot") << "./raffle.db" << Link::None << none << true;
+    QTest::newRow("the ledger through a detour") << "{dir}/sub/../raffle.db" << Link::None << none << true;
+    QTest::newRow("the ledger through a link to its folder") << "{dir}/alias/raffle.db" << Link::None << none << true;
+    QTest::newRow("the write-ahead log") << "{dir}/raffle.db-wal" << Link::None << none << true;
+    QTest::newRow("the log's shared-memory index") << "raffle.db-shm" << Link::None << none << true;
+    QTest::newRow("a rollback journal not made yet") << "{dir}/raffle.db-journal" << Link::None << none << true;
+    QTest::newRow("a journal not made yet, through a link to the folder")
+        << "{dir}/alias/raffle.db-journal" << Link::None << none << true;
+    QTest::newRow("a symbolic link to the ledger") << "{dir}/w.xlsx" << Link::Symbolic << "raffle.db" << true;
+    QTest::newRow("a dangling link to a journal not made yet")
+        << "{dir}/w.csv" << Link::Symbolic << "raffle.db-journal" << true;
+    QTest::newRow("a hard link to the ledger") << "{dir}/w.xlsx" << Link::Hard << "raffle.db" << true;
+    QTest::newRow("a workbook named after the ledger") << "{dir}/raffle.db.xlsx" << Link::None << none << false;
+    QTest::newRow("the ledger's name in another folder") << "{dir}/sub/raffle.db" << Link::None << none << false;
+    // clang-format on
+}
+
+void TestExport::neverWritesOverTheLedger()
+{
+    QFETCH(QString, target);
+    QFETCH(Link, link);
+    QFETCH(QString, linkTo);
+    QFETCH(bool, refused);
+
+    std::unique_ptr<Ledger> ledger = open();
+    recordEvent(*ledger);
+    const QString folder = m_dir->path();
+    QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
+    QVERIFY(QFile::link(folder, m_dir->filePath(QStringLiteral("alias"))));
+    target.replace(QStringLiteral("{dir}"), folder);
+    std::error_code error;
+    if (link == Link::Symbolic)
+        std::filesystem::create_symlink(pathFromQt(linkTo), pathFromQt(target), error);
+    else if (link == Link::Hard)
+        std::filesystem::create_hard_link(pathFromQt(m_dir->filePath(linkTo)), pathFromQt(target), error);
+    QVERIFY2(!error, error.message().c_str());
+    QVERIFY(QDir::setCurrent(folder));
+    const QMap<QString, qulonglong> before = folderEntries(folder);
+
+    const ExportResult result = exportWinners(*ledger, pathFromQt(target), false, ledgerFile());
+    if (!refused) {
+        QVERIFY2(result.ok, qPrintable(text(result.message)));
+        QVERIFY(QFileInfo::exists(target));
+        return;
+    }
+    QVERIFY(!result.ok);
+    QCOMPARE(text(result.message), QStringLiteral("不能导出到中奖记录文件本身: ") + QFileInfo(target).fileName());
+    QCOMPARE(folderEntries(folder), before);
+    // And the ledger opens again on the event as it was.
+    ledger.reset();
+    QCOMPARE(open()->winners(false).size(), std::size_t(3));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

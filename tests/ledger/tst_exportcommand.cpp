@@ -5,9 +5,11 @@
 #include "core/filepath.h"
 #include "core/virtualclock.h"
 #include "ledger/ledger.h"
+#include "support/files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -65,19 +67,35 @@ void TestExportCommand::answers_data()
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("file");     // written under this name, or empty: none
     QTest::addColumn<QByteArray>("contents"); // the file's bytes, or empty: not compared
+    QTest::addColumn<QString>("says");        // what the output holds, or empty: not compared
 
     // clang-format off
     QTest::newRow("the current event as CSV")
         << QStringList{"--export-winners", "winners.csv"} << 0 << QByteArray("winners.csv")
         << QByteArray("\xEF\xBB\xBF" "时间,机台,奖项,奖品,卡号,照片\r\n"
-                      "2026-12-16T17:01:00+01:00,机台一,2,保温杯,,\r\n");
+                      "2026-12-16T17:01:00+01:00,机台一,2,保温杯,,\r\n")
+        << u"已导出 1 条中奖记录到 winners.csv"_s;
     QTest::newRow("every event as a workbook")
-        << QStringList{"--export-winners", "all.xlsx", "--all-events"} << 0 << QByteArray("all.xlsx") << QByteArray();
-    QTest::newRow("no file named") << QStringList{"--export-winners"} << 2 << QByteArray() << QByteArray();
+        << QStringList{"--export-winners", "all.xlsx", "--all-events"} << 0 << QByteArray("all.xlsx") << QByteArray()
+        << QString();
+    QTest::newRow("no file named") << QStringList{"--export-winners"} << 2 << QByteArray() << QByteArray() << QString();
     QTest::newRow("an unknown option") << QStringList{"--export-winners", "w.csv", "--everything"} << 2 << QByteArray()
-                                       << QByteArray();
+                                       << QByteArray() << QString();
     QTest::newRow("a folder that does not exist")
-        << QStringList{"--export-winners", "no-such-folder/w.csv"} << 1 << QByteArray() << QByteArray();
+        << QStringList{"--export-winners", "no-such-folder/w.csv"} << 1 << QByteArray() << QByteArray() << QString();
+    // The ledger's own files, in the data folder the command reads, are never a target.
+    QTest::newRow("the ledger")
+        << QStringList{"--export-winners", "raffle.db"} << 1 << QByteArray() << QByteArray()
+        << u"不能导出到中奖记录文件本身: raffle.db"_s;
+    QTest::newRow("the ledger in the folder named dot")
+        << QStringList{"--export-winners", "./raffle.db", "--all-events"} << 1 << QByteArray() << QByteArray()
+        << u"不能导出到中奖记录文件本身: raffle.db"_s;
+    QTest::newRow("the write-ahead log, not there while no kiosk runs")
+        << QStringList{"--export-winners", "raffle.db-wal"} << 1 << QByteArray() << QByteArray()
+        << u"不能导出到中奖记录文件本身: raffle.db-wal"_s;
+    QTest::newRow("the ledger named from another folder")
+        << QStringList{"--data-dir", ".", "--export-winners", "sub/../raffle.db"} << 1 << QByteArray() << QByteArray()
+        << u"不能导出到中奖记录文件本身: raffle.db"_s;
     // clang-format on
 }
 
@@ -87,7 +105,11 @@ void TestExportCommand::answers()
     QFETCH(int, status);
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, contents);
+    QFETCH(QString, says);
 
+    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("sub")));
+    const QString ledger = m_folder.filePath(QStringLiteral("raffle.db"));
+    const QByteArray ledgerBytes = fileBytes(ledger);
     QProcess raffle;
     raffle.setWorkingDirectory(m_folder.path());
     raffle.setProcessEnvironment(windowless());
@@ -99,6 +121,11 @@ void TestExportCommand::answers()
     QVERIFY2(raffle.exitCode() == status, (out + err).constData());
     // Success says so on standard output; a failure says why on standard error.
     QVERIFY(status == 0 ? !out.isEmpty() && err.isEmpty() : out.isEmpty() && !err.isEmpty());
+    if (!says.isEmpty())
+        QVERIFY2(QString::fromUtf8(out + err).contains(says), (out + err).constData());
+    // An export only reads the ledger: its file and the folder stay as they were.
+    QCOMPARE(fileBytes(ledger), ledgerBytes);
+    QVERIFY(!QFileInfo::exists(ledger + u"-wal"_s));
     if (!file.isEmpty()) {
         QFile written(m_folder.filePath(QString::fromUtf8(file)));
         QVERIFY(written.open(QIODevice::ReadOnly));

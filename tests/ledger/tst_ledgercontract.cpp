@@ -381,7 +381,8 @@ void TestLedgerContract::exportsTheRowsItAwarded()
     ledger->recordLanding(landing(at(16, 5), 2, "8801"));
 
     const QString csv = m_dir->filePath(QStringLiteral("winners.csv"));
-    const ExportResult result = exportWinners(*ledger, pathFromQt(csv), false);
+    const ExportResult result =
+        exportWinners(*ledger, pathFromQt(csv), false, pathFromQt(m_dir->filePath(QStringLiteral("raffle.db"))));
     QCOMPARE(text(result.message), QStringLiteral("已导出 3 条中奖记录到 winners.csv"));
     QCOMPARE(fileBytes(csv),
              QByteArray("\xEF\xBB\xBF"

@@ -414,7 +414,9 @@ void TestPgLedger::exportsTheServersWinners()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString csv = folder.filePath(QStringLiteral("winners.csv"));
-    QVERIFY(exportWinners(*one, pathFromQt(csv), false).ok);
+    // The kiosk's own file, unused while the server keeps the event.
+    const std::filesystem::path kioskFile = pathFromQt(folder.filePath(QStringLiteral("raffle.db")));
+    QVERIFY(exportWinners(*one, pathFromQt(csv), false, kioskFile).ok);
     QCOMPARE(fileBytes(csv),
              QByteArray("\xEF\xBB\xBF"
                         "时间,机台,奖项,奖品,卡号,照片\r\n"
@@ -423,7 +425,7 @@ void TestPgLedger::exportsTheServersWinners()
                         "2026-12-16T16:05:00+01:00,机台二,2,保温杯,8801,\r\n"));
 
     const QString workbook = folder.filePath(QStringLiteral("中奖名单.xlsx"));
-    const ExportResult result = exportWinners(*two, pathFromQt(workbook), false);
+    const ExportResult result = exportWinners(*two, pathFromQt(workbook), false, kioskFile);
     QCOMPARE(text(result.message), QStringLiteral("已导出 3 条中奖记录到 中奖名单.xlsx"));
     const QJsonObject book = readWorkbook(workbook);
     QVERIFY2(!book.contains(QStringLiteral("error")), qPrintable(book.value(QStringLiteral("error")).toString()));
@@ -439,7 +441,7 @@ void TestPgLedger::exportsTheServersWinners()
     // operator is told why.
     const QByteArray earlier = fileBytes(csv);
     QCOMPARE(harness("RAFFLE_TEST_PG_STOP"), QString());
-    const ExportResult away = exportWinners(*one, pathFromQt(csv), false);
+    const ExportResult away = exportWinners(*one, pathFromQt(csv), false, kioskFile);
     QCOMPARE(harness("RAFFLE_TEST_PG_START"), QString());
     QVERIFY(!away.ok);
     QVERIFY2(text(away.message).startsWith(QStringLiteral("导出失败: 服务器已关闭, 无法连接中奖记录服务器 ")) ||

@@ -28,6 +28,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 using namespace raffle;
@@ -48,6 +50,9 @@ private slots:
     void aMembersCardGoesWithItsAward();
     void aNewEventCountsFromZero();
     void theWinnersListGoesWhereTheOperatorChooses();
+    void theProposedNameIsOneNoFileHolds();
+    void theExportNeverTakesTheLedgersPlace_data();
+    void theExportNeverTakesTheLedgersPlace();
     void aLockedLedgerNeverStopsTheDraw();
     void aFileThatIsNoLedgerIsKeptAndNamed();
 };
@@ -294,6 +299,76 @@ void TestEventLedger::theWinnersListGoesWhereTheOperatorChooses()
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
     QCOMPARE(bytes.count("\r\n"), 2); // the header and the one winner
     QVERIFY(bytes.contains(gbk::decode(test->state().wonPrizeName).toUtf8()));
+}
+
+// The name the dialog opens on replaces nothing when the operator only confirms it: with
+// the day's list there already, and a link of the next name, it is the one after.
+void TestEventLedger::theProposedNameIsOneNoFileHolds()
+{
+    QTemporaryDir folder;
+    auto test = startIn(folder, 3);
+    QVERIFY(test);
+    const QString day = test->clock.localDateTime().toString(QStringLiteral("yyyyMMdd"));
+    const QString earlier = folder.filePath(QStringLiteral("中奖名单-%1.xlsx").arg(day));
+    QVERIFY(testing::writeFile(earlier, "the morning's list"));
+    QVERIFY(
+        QFile::link(QStringLiteral("nowhere.xlsx"), folder.filePath(QStringLiteral("中奖名单-%1-2.xlsx").arg(day))));
+    doubleClickAt(test->window(), onSettingsSpot);
+
+    QTest::mouseClick(test->window().exportButton, Qt::LeftButton);
+    QCOMPARE(test->exportDialog.suggested.size(), std::size_t(1));
+    QCOMPARE(qtPath(test->exportDialog.suggested[0]), folder.filePath(QStringLiteral("中奖名单-%1-3.xlsx").arg(day)));
+    QCOMPARE(testing::fileBytes(earlier), QByteArray("the morning's list"));
+}
+
+// A name the operator types or picks that is the ledger's file or one of its companions,
+// by a link too, is refused with a message as any failed export, and the event's records
+// stay where they are.
+void TestEventLedger::theExportNeverTakesTheLedgersPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("linkTo"); // the name is made a link to this first; empty: none
+
+    QTest::newRow("the ledger") << QStringLiteral("raffle.db") << QString();
+    QTest::newRow("its write-ahead log") << QStringLiteral("raffle.db-wal") << QString();
+    QTest::newRow("a workbook name linked to the ledger") << QStringLiteral("w.xlsx") << QStringLiteral("raffle.db");
+}
+
+void TestEventLedger::theExportNeverTakesTheLedgersPlace()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, linkTo);
+
+    QTemporaryDir folder;
+    auto test = startIn(folder, 3);
+    QVERIFY(test);
+    setPrizesAndApply(*test, folder);
+    drawUntilWinners(*test, 1);
+    const QString target = folder.filePath(name);
+    if (!linkTo.isEmpty())
+        QVERIFY(QFile::link(linkTo, target));
+    const QString ledgerFile = folder.filePath(QStringLiteral("raffle.db"));
+    const auto inode = [](const QString &file) {
+        struct stat status {};
+        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    const auto ledgerInode = inode(ledgerFile);
+    QVERIFY(ledgerInode != 0);
+    doubleClickAt(test->window(), onSettingsSpot);
+
+    test->exportDialog.answer = [&target](const std::filesystem::path &) { return pathFromQt(target); };
+    QTest::mouseClick(test->window().exportButton, Qt::LeftButton);
+    QCOMPARE(test->messages.shown.size(), std::size_t(1));
+    QCOMPARE(test->messages.shown[0].icon, MessageBoxes::Icon::Critical);
+    QCOMPARE(gbk::decode(test->messages.shown[0].text),
+             QStringLiteral("不能导出到中奖记录文件本身: ") + QFileInfo(target).fileName());
+    QCOMPARE(inode(ledgerFile), ledgerInode);
+
+    // The event is there after a restart.
+    test.reset();
+    test = startIn(folder, 4);
+    QVERIFY(test);
+    QCOMPARE(test->program.ledger().winners(false).size(), std::size_t(1));
 }
 
 void TestEventLedger::aLockedLedgerNeverStopsTheDraw()
