@@ -77,9 +77,10 @@ void showEventPrizes(MainWindow &window, ProgramState &state, const LedgerEvent 
         form.slogan = event.settings.slogan;
     else if (!formOpen)
         window.sloganBox->setGbkText(event.settings.slogan);
+    // An event without winners yet (another kiosk may just have started it) shows the start
+    // sentence again.
     state.winnerCount = event.winnerCount;
-    if (event.winnerCount != 0)
-        state.bannerSuffix = bannerWinnersText(event.winnerCount);
+    state.bannerSuffix = event.winnerCount != 0 ? bannerWinnersText(event.winnerCount) : bannerStartText();
     updateBannerText(window, state, true);
 }
 

@@ -363,6 +363,17 @@ void TestSharedKiosk::aNewEventAtOneKioskRestartsTheOthersCount()
     m_b->clock.advance(5000ms);
     QCOMPARE(m_b->state().winnerCount, 0);
     QCOMPARE(b.bannerLabel->caption(), b.slogan() + bannerStartText());
+
+    // The same when B's panel opens on the new event before its tick comes.
+    doubleClickAt(m_a->window(), onReleaseSpot);
+    QVERIFY(spinOnce(*m_a));
+    doubleClickAt(b, onSettingsSpot);
+    doubleClickAt(b, onSettingsSpot);
+    QCOMPARE(b.bannerLabel->caption(), b.slogan() + bannerWinnersText(1));
+    QMetaObject::invokeMethod(m_a->window().newEventButton, "click");
+    doubleClickAt(b, onSettingsSpot);
+    QCOMPARE(m_b->state().winnerCount, 0);
+    QCOMPARE(b.bannerLabel->caption(), b.slogan() + bannerStartText());
 }
 
 QTEST_MAIN(TestSharedKiosk)
