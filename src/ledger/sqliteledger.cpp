@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <deque>
@@ -353,6 +354,8 @@ public:
     std::vector<WinnerRow> winners(bool allEvents) override;
     std::vector<StockRow> stock() override;
     std::string problem() const override;
+    // While the file takes no record, no landing can be committed: no spin may start.
+    bool reachable() const override { return m_failure.empty() && m_queue.empty(); }
     std::size_t pendingCount() const override { return m_queue.size(); }
     std::string notice() const override { return m_notice; }
 
@@ -670,17 +673,29 @@ void SqliteLedger::startNewEvent(const QDateTime &time, const LedgerSettings &se
 
 LandingOutcome SqliteLedger::recordLanding(const LandingRequest &landing)
 {
+    LandingOutcome refused;
+    refused.committed = false;
+    refused.prizeName = noPrizeText();
+    refused.winnerCount = m_event ? m_event->winnerCount : 0;
+    // What waits goes first, in order: a landing is written only after it, or not at all.
+    flush();
+    if (!m_queue.empty())
+        return refused;
+
+    const bool hadEvent = m_event.has_value();
     bool opens = false;
     LedgerEvent &event = eventForRecord(opens);
-    // The kiosk's own file has one writer, this ledger, and its view is the file's event
-    // with every record since applied: the stock it decides from is the file's, as the
-    // transaction below writes it.
+    // The kiosk's own file has one writer, this ledger, and its view is the file's event:
+    // the stock it decides from is the file's, as the transaction writes it.
     LandingOutcome outcome;
     outcome.slot = awardedSlot(landing.touchedSlots, stockOf(event.settings.prizes));
     outcome.prizeName = noPrizeText();
     outcome.winnerCount = event.winnerCount;
+    const std::optional<qint64> lastAward = m_lastAwardUtc;
+    Prize before;
     if (isAward(outcome.slot)) {
         Prize &prize = event.settings.prizes[static_cast<std::size_t>(outcome.slot - 1)];
+        before = prize;
         takeOne(prize);
         event.winnerCount = oneMoreWinner(event.winnerCount);
         m_lastAwardUtc = utcMilliseconds(landing.time);
@@ -690,7 +705,27 @@ LandingOutcome SqliteLedger::recordLanding(const LandingRequest &landing)
         outcome.winnerCount = event.winnerCount;
     }
     enqueue({LandingEntry{landing, outcome}, event.id, opens});
-    return outcome;
+
+    // An award is announced only once it is in the file: one that cannot be written now is
+    // not kept for later, where a crash or a power cut would lose it after the participant
+    // saw it. The view goes back to the stock and count before it, and the participant
+    // gets the turn back once the file takes records again (reachable()).
+    const auto waiting = std::find_if(m_queue.begin(), m_queue.end(), [](const Pending &pending) {
+        return std::holds_alternative<LandingEntry>(pending.record);
+    });
+    if (waiting == m_queue.end())
+        return outcome;
+    if (waiting->opensEvent)
+        --m_queuedOpenings;
+    m_queue.erase(waiting);
+    if (!hadEvent && m_queue.empty()) {
+        m_event.reset();
+    } else if (isAward(outcome.slot) && m_event) {
+        m_event->settings.prizes[static_cast<std::size_t>(outcome.slot - 1)] = before;
+        m_event->winnerCount = refused.winnerCount;
+    }
+    m_lastAwardUtc = lastAward;
+    return refused;
 }
 
 void SqliteLedger::recordPhoto(const QDateTime &time, const std::string &fileName)
@@ -745,6 +780,20 @@ void SqliteLedger::flush()
     }
     if (!m_db && !open())
         return;
+    if (m_queue.empty() && !m_failure.empty()) {
+        // Nothing waits, but the last record was refused: a write of the file's own version
+        // number, which changes nothing, shows whether the file takes records again.
+        try {
+            sqlite::Transaction transaction(*m_db);
+            m_db->execute(("PRAGMA user_version = " + std::to_string(ledgerschema::currentVersion())).c_str());
+            transaction.commit();
+        } catch (const sqlite::Failure &failure) {
+            fail(reasonFor(failure, m_file));
+            if (!keepsConnection(failure))
+                m_db.reset();
+            return;
+        }
+    }
     bool movedAside = false;
     while (!m_queue.empty()) {
         std::int64_t eventId = 0;

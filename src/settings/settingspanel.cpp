@@ -144,6 +144,9 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
     // that other kiosks have awarded since): it refuses it, and then has a problem to tell.
     const bool applyRefused = ledger.shared() && !ledger.problem().empty();
     state.ledgerNotice = ledger.redLine();
+    // A ledger that cannot record now takes no landing either: the turn this apply grants
+    // waits until it can.
+    showLedgerReachable(window, state, ledger.reachable());
     const MemberSave save = saveMemberText(state, files, window.memberBox->gbkText(), clock.localDateTime());
     state.preparedMemberList = MemberList();
     if (save.error)
@@ -191,6 +194,7 @@ void startNewEvent(MainWindow &window, ProgramState &state, const Clock &clock, 
     updateBannerText(window, state, true);
     ledger.startNewEvent(clock.localDateTime(), currentSettings(window, state));
     state.ledgerNotice = ledger.redLine();
+    showLedgerReachable(window, state, ledger.reachable());
     showFileNotice(window, state);
 }
 

@@ -1,7 +1,9 @@
 // The ledger when its file fails it: a folder that cannot be written, a full disk, a file
 // held by another program, a file that is not a ledger or a damaged one, a file deleted
-// while in use, a ledger of a newer version. The draw goes on: the records wait in memory,
-// in order, the lists and the current event include them, and the operator is told why.
+// while in use, a ledger of a newer version. No landing is committed while the file takes
+// no record: nothing is awarded, the ledger is not reachable (no spin starts), an apply and
+// a photo wait in memory, in order, and the operator is told why. Once the file takes
+// records again, what waits is written first and the draw goes on.
 #include "ledger/ledger.h"
 
 #include "core/filepath.h"
@@ -28,21 +30,33 @@ void recordStart(Ledger &ledger)
     ledger.recordLanding(landing(at(16, 1), 1, "8001"));
 }
 
-// What follows while the file fails: a no-prize landing, two awards and a photo of the last.
-void recordMore(Ledger &ledger)
+// What follows: a no-prize landing, two awards and a photo of the last. Whether each
+// landing was committed.
+QList<bool> recordMore(Ledger &ledger)
 {
-    ledger.recordLanding(landing(at(16, 10), 0));
-    ledger.recordLanding(landing(at(16, 11), 2, "8002"));
-    ledger.recordLanding(landing(at(16, 12), 1, "8003"));
+    QList<bool> committed;
+    committed << ledger.recordLanding(landing(at(16, 10), 0)).committed;
+    committed << ledger.recordLanding(landing(at(16, 11), 2, "8002")).committed;
+    committed << ledger.recordLanding(landing(at(16, 12), 1, "8003")).committed;
     ledger.recordPhoto(at(16, 13), "p3.jpg");
+    return committed;
 }
 
-constexpr std::size_t recordsInMore = 4;
+const QList<bool> allCommitted{true, true, true};
+const QList<bool> noneCommitted{false, false, false};
 
 const QStringList winnersAfterMore{
     QStringLiteral("1 2026-12-16T16:01:00+01:00 机台一 slot 1 电饭煲 card 8001 photo "),
     QStringLiteral("1 2026-12-16T16:11:00+01:00 机台一 slot 2 保温杯 card 8002 photo "),
     QStringLiteral("1 2026-12-16T16:12:00+01:00 机台一 slot 1 电饭煲 card 8003 photo p3.jpg")};
+
+QStringList eventApplied()
+{
+    LedgerEvent event;
+    event.id = 1;
+    event.settings = sampleSettings();
+    return describe(event);
+}
 
 QStringList eventAfterStart()
 {
@@ -119,7 +133,7 @@ private slots:
 
     void folderThatCannotBeWritten_data();
     void folderThatCannotBeWritten();
-    void fullDiskKeepsRecordsUntilThereIsRoom();
+    void fullDiskTakesNoLandingUntilThereIsRoom();
     void fileHeldByAnotherProgram();
     void brokenFileIsMovedAsideWhole_data();
     void brokenFileIsMovedAsideWhole();
@@ -205,18 +219,23 @@ void TestLedgerFaults::folderThatCannotBeWritten()
         QCOMPARE(describe(ledger->currentEvent()), existing ? eventAfterStart() : QStringList{"no event"});
         if (!existing)
             recordStart(*ledger);
-        recordMore(*ledger);
+        QCOMPARE(recordMore(*ledger), noneCommitted);
         QCOMPARE(text(ledger->problem()), unsaved("没有写入权限"));
-        QCOMPARE(ledger->pendingCount(), recordsInMore + (existing ? 0 : 2));
-        QCOMPARE(describe(ledger->currentEvent()), eventAfterMore());
-        QCOMPARE(describe(ledger->winners(false)), winnersAfterMore);
-        QCOMPARE(describe(ledger->stock()).at(0), QStringLiteral("slot 1 电饭煲: applied 3, awarded 2, left 1"));
+        QVERIFY(!ledger->reachable());
+        // The photo waits, and the apply when the file never had it; no landing does.
+        QCOMPARE(ledger->pendingCount(), std::size_t{existing ? 1u : 2u});
+        QCOMPARE(describe(ledger->currentEvent()), existing ? eventAfterStart() : eventApplied());
+        QCOMPARE(describe(ledger->winners(false)), existing ? winnersAfterMore.mid(0, 1) : QStringList{});
     }
     ledger->retry();
+    QVERIFY(ledger->reachable());
+    if (!existing)
+        QVERIFY(ledger->recordLanding(landing(at(16, 1), 1, "8001")).committed);
+    QCOMPARE(recordMore(*ledger), allCommitted);
     verifyWritten(ledger);
 }
 
-void TestLedgerFaults::fullDiskKeepsRecordsUntilThereIsRoom()
+void TestLedgerFaults::fullDiskTakesNoLandingUntilThereIsRoom()
 {
     if (const QString reason = enterOwnMountNamespace(); !reason.isEmpty())
         QSKIP(qPrintable(reason));
@@ -238,17 +257,21 @@ void TestLedgerFaults::fullDiskKeepsRecordsUntilThereIsRoom()
     }
     filler.close();
 
-    recordMore(*ledger);
+    QCOMPARE(recordMore(*ledger), noneCommitted);
     QCOMPARE(text(ledger->problem()), unsaved("磁盘已满"));
-    QCOMPARE(ledger->pendingCount(), recordsInMore);
-    QCOMPARE(describe(ledger->currentEvent()), eventAfterMore());
-    QCOMPARE(describe(ledger->winners(false)), winnersAfterMore);
+    QVERIFY(!ledger->reachable());
+    QCOMPARE(ledger->pendingCount(), std::size_t{1}); // the photo
+    QCOMPARE(describe(ledger->currentEvent()), eventAfterStart());
+    QCOMPARE(describe(ledger->winners(false)), winnersAfterMore.mid(0, 1));
 
     ledger->retry(); // still full: nothing changes, nothing is lost
-    QCOMPARE(ledger->pendingCount(), recordsInMore);
+    QVERIFY(!ledger->reachable());
+    QCOMPARE(ledger->pendingCount(), std::size_t{1});
 
     QVERIFY(filler.remove());
     ledger->retry();
+    QVERIFY(ledger->reachable());
+    QCOMPARE(recordMore(*ledger), allCommitted);
     verifyWritten(ledger, disk);
 }
 
@@ -259,25 +282,20 @@ void TestLedgerFaults::fileHeldByAnotherProgram()
 
     LockHolder lock(dbPath());
     QVERIFY2(lock.locked(), lock.output().constData());
-    recordMore(*ledger);
+    QCOMPARE(recordMore(*ledger), noneCommitted);
     QCOMPARE(text(ledger->problem()), unsaved("文件被占用"));
-    QCOMPARE(ledger->pendingCount(), recordsInMore);
-    // The written award from the file, the queued ones after it.
-    QCOMPARE(describe(ledger->winners(false)), winnersAfterMore);
-    QCOMPARE(describe(ledger->currentEvent()), eventAfterMore());
+    QVERIFY(!ledger->reachable());
+    QCOMPARE(ledger->pendingCount(), std::size_t{1}); // the photo
+    QCOMPARE(describe(ledger->winners(false)), winnersAfterMore.mid(0, 1));
+    QCOMPARE(describe(ledger->currentEvent()), eventAfterStart());
 
     lock.release();
-    // The next record writes what waits first, then itself.
-    ledger->recordLanding(landing(at(16, 20), 0));
+    // The next landing writes what waits first, then itself.
+    QCOMPARE(recordMore(*ledger), allCommitted);
     QCOMPARE(ledger->pendingCount(), std::size_t{0});
     QCOMPARE(text(ledger->problem()), QString());
-    QCOMPARE(sqliteShell(dbPath(), QStringLiteral("SELECT group_concat(substr(time, 12, 5), ' ') FROM "
-                                                  "(SELECT time FROM landings ORDER BY id)")),
-             QStringLiteral("16:01 16:10 16:11 16:12 16:20"));
-    ledger.reset();
-    ledger = open();
-    QCOMPARE(describe(ledger->currentEvent()), eventAfterMore());
-    QCOMPARE(describe(ledger->winners(false)), winnersAfterMore);
+    QCOMPARE(sqliteShell(dbPath(), QStringLiteral("SELECT count(*) FROM photos")), QStringLiteral("2"));
+    verifyWritten(ledger);
 }
 
 void TestLedgerFaults::brokenFileIsMovedAsideWhole_data()
@@ -353,7 +371,7 @@ void TestLedgerFaults::brokenFileIsMovedAsideWhole()
 
     // A new ledger in its place, working as any other.
     recordStart(*ledger);
-    recordMore(*ledger);
+    QCOMPARE(recordMore(*ledger), allCommitted);
     QCOMPARE(text(ledger->problem()), QString());
     QCOMPARE(text(ledger->notice()), notice);
     verifyWritten(ledger);
@@ -367,7 +385,7 @@ void TestLedgerFaults::fileDeletedWhileInUse()
     for (const char *suffix : {"", "-wal", "-shm"})
         QFile::remove(dbPath() + QLatin1String(suffix));
 
-    recordMore(*ledger);
+    QCOMPARE(recordMore(*ledger), allCommitted);
     QCOMPARE(text(ledger->problem()), QString());
     QCOMPARE(text(ledger->notice()), QStringLiteral("中奖记录文件已被移走或删除, 已新建记录文件"));
     QCOMPARE(ledger->pendingCount(), std::size_t{0});
@@ -389,8 +407,9 @@ void TestLedgerFaults::ledgerOfANewerVersionIsLeftAlone()
         std::unique_ptr<Ledger> ledger = open();
         recordStart(*ledger);
         QCOMPARE(text(ledger->problem()), unsaved("记录文件来自较新的版本"));
-        QCOMPARE(ledger->pendingCount(), std::size_t{2});
-        QCOMPARE(describe(ledger->currentEvent()), eventAfterStart());
+        QVERIFY(!ledger->reachable());
+        QCOMPARE(ledger->pendingCount(), std::size_t{1}); // the apply; the landing was refused
+        QCOMPARE(describe(ledger->currentEvent()), eventApplied());
     }
     QCOMPARE(fileBytes(dbPath()), before);
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList{"raffle.db"});

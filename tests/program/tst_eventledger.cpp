@@ -53,7 +53,7 @@ private slots:
     void theProposedNameIsOneNoFileHolds();
     void theExportNeverTakesTheLedgersPlace_data();
     void theExportNeverTakesTheLedgersPlace();
-    void aLockedLedgerNeverStopsTheDraw();
+    void aLockedLedgerHoldsTheDrawUntilItIsFree();
     void aFileThatIsNoLedgerIsKeptAndNamed();
 };
 
@@ -371,7 +371,7 @@ void TestEventLedger::theExportNeverTakesTheLedgersPlace()
     QCOMPARE(test->program.ledger().winners(false).size(), std::size_t(1));
 }
 
-void TestEventLedger::aLockedLedgerNeverStopsTheDraw()
+void TestEventLedger::aLockedLedgerHoldsTheDrawUntilItIsFree()
 {
     QTemporaryDir folder;
     auto test = startIn(folder, 9);
@@ -387,22 +387,30 @@ void TestEventLedger::aLockedLedgerNeverStopsTheDraw()
     QVERIFY(holder.waitForReadyRead(10000));
     QVERIFY(holder.readAll().contains("held"));
 
-    drawUntilWinners(*test, 1);
-    QVERIFY(!test->state().ledgerNotice.empty());
+    // The spin lands, the ledger cannot record it: nothing is announced nor counted, and the
+    // turn waits for the ledger with the start button grey.
+    QVERIFY(window.startButton->isEnabled());
+    QVERIFY(spinOnce(*test));
+    QCOMPARE(test->state().winnerCount, 0);
+    QVERIFY(test->state().wonPrizeName.empty());
+    QVERIFY(!window.startButton->isEnabled());
+    QVERIFY(test->state().turnWaits);
     QVERIFY(gbk::decode(test->state().ledgerNotice).startsWith(QStringLiteral("中奖记录未能保存")));
     doubleClickAt(window, onSettingsSpot);
     QVERIFY(window.fileNotice->isVisible());
     QCOMPARE(window.fileNotice->caption(), test->state().ledgerNotice);
-    // The award kept in memory is in the winners list meanwhile.
-    QCOMPARE(test->program.ledger().winners(false).size(), std::size_t(1));
+    doubleClickAt(window, onSettingsSpot);
+    QCOMPARE(test->program.ledger().winners(false).size(), std::size_t(0));
+    test->clock.advance(6000ms); // still held: the retry changes nothing
+    QVERIFY(!window.startButton->isEnabled());
 
-    // Once the lock is gone the next retry writes it, and the red line goes.
+    // Once the lock is gone the next retry frees the turn, and the red line goes.
     holder.write("COMMIT;\n.quit\n");
     QVERIFY(holder.waitForFinished(10000));
     test->clock.advance(6000ms);
     QVERIFY(test->state().ledgerNotice.empty());
-    QVERIFY(window.fileNotice->isHidden());
-    QCOMPARE(test->program.ledger().pendingCount(), std::size_t(0));
+    QVERIFY(window.startButton->isEnabled());
+    drawUntilWinners(*test, 1);
     test.reset();
     test = startIn(folder, 9);
     QVERIFY(test);
