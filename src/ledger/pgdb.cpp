@@ -4,6 +4,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -175,19 +176,38 @@ void Connection::lose(const std::string &message)
     throw Failure({}, text, true);
 }
 
+namespace {
+
+thread_local std::function<void()> betweenLooks;
+
+} // namespace
+
+void setWhileWaiting(std::function<void()> callback)
+{
+    betweenLooks = std::move(callback);
+}
+
+const std::function<void()> &whileWaiting()
+{
+    return betweenLooks;
+}
+
 void Connection::waitFor(short events, Deadline deadline)
 {
     for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             lose("no answer in time");
+        if (betweenLooks)
+            left = std::min(left, waitSlice);
         pollfd socket{pq().PQsocket(m_conn), events, 0};
         const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
         if (ready > 0)
             return;
         if (ready < 0 && errno != EINTR)
             lose("poll failed");
+        if (betweenLooks)
+            betweenLooks();
     }
 }
 

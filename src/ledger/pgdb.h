@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,14 @@ typedef struct pg_result PGresult;
 namespace raffle::pg {
 
 using Deadline = std::chrono::steady_clock::time_point;
+
+// What a wait for the server does on this thread between short looks at its socket; empty
+// (the default): nothing, the wait blocks. The ledger dispatches the interface's events
+// there while a landing waits, so that the public screen does not stand still.
+void setWhileWaiting(std::function<void()> callback);
+const std::function<void()> &whileWaiting();
+// The longest look at the socket between two calls of whileWaiting().
+constexpr std::chrono::milliseconds waitSlice{10};
 
 inline Deadline in(std::chrono::milliseconds wait)
 {

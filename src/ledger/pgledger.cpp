@@ -7,8 +7,11 @@
 #include "ledger/pgschema.h"
 #include "ledger/reasons.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -225,20 +228,32 @@ public:
     std::vector<WinnerRow> winners(bool allEvents) override;
     std::vector<StockRow> stock() override;
     std::string problem() const override;
-    std::size_t pendingCount() const override { return m_photos.size(); }
+    // The photos still to be written, and the landings whose fate is not known yet.
+    std::size_t pendingCount() const override { return m_photos.size() + m_doubtful.size(); }
 
 private:
     bool pickUp(std::chrono::milliseconds wait, bool start);
     void lose(const pg::Failure &failure);
     void refuse(const pg::Failure &failure);
-    bool reconnectForDoubt(pg::Deadline deadline);
+    // A landing whose COMMIT's answer was lost, with the session that sent it.
+    struct Doubt {
+        std::string key;
+        int backendPid = 0;
+        std::string backendStart;
+    };
+    bool reconnectForDoubt(const Doubt &doubt, pg::Deadline deadline);
 
     std::int64_t eventFor(const std::string &time, pg::Deadline deadline);
     LandingOutcome writeLanding(const LandingRequest &landing, const std::string &key, pg::Deadline deadline,
                                 bool &committing);
-    std::optional<LandingOutcome> lookUpLanding(const std::string &key, pg::Deadline deadline);
+    std::optional<LandingOutcome> lookUpLanding(const Doubt &doubt, pg::Deadline deadline);
     void writeSettings(const QDateTime &time, const LedgerSettings &settings, bool newEvent);
     void flushPhotos();
+    void settleDoubts();
+    // While a landing or a card claim waits for the server, the interface thread goes on
+    // dispatching its events: the banner and the music do not stand still. What those events
+    // ask of the ledger meanwhile is answered from memory (m_busy).
+    class Dispatching;
     void loadPictures(const std::set<std::string> &hashes);
 
     Connector m_connector;
@@ -263,6 +278,30 @@ private:
     std::optional<LedgerEvent> m_event;
     std::map<std::string, QByteArray> m_pictures;
     std::deque<PhotoEntry> m_photos;
+    // The keys of landings given back to their participant although the server may have
+    // committed them (a COMMIT whose answer was lost, and no look-up in time); looked up
+    // when the server answers again, and voided if it holds them.
+    std::vector<Doubt> m_doubtful;
+    bool m_busy = false;
+};
+
+class PostgresLedger::Dispatching {
+public:
+    explicit Dispatching(PostgresLedger &ledger) : m_ledger(ledger)
+    {
+        m_ledger.m_busy = true;
+        pg::setWhileWaiting([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
+    }
+    ~Dispatching()
+    {
+        pg::setWhileWaiting({});
+        m_ledger.m_busy = false;
+    }
+    Dispatching(const Dispatching &) = delete;
+    Dispatching &operator=(const Dispatching &) = delete;
+
+private:
+    PostgresLedger &m_ledger;
 };
 
 bool PostgresLedger::pickUp(std::chrono::milliseconds wait, bool start)
@@ -271,7 +310,18 @@ bool PostgresLedger::pickUp(std::chrono::milliseconds wait, bool start)
         return true;
     if (m_unreadable)
         return false;
-    std::optional<Attempt> attempt = m_connector.outcome(wait, start);
+    // A wait that dispatches events looks at the attempt in short slices.
+    std::optional<Attempt> attempt;
+    const auto until = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto slice = pg::whileWaiting() ? std::clamp(remaining, 0ms, pg::waitSlice) : std::max(remaining, 0ms);
+        attempt = m_connector.outcome(slice, start);
+        if (attempt || remaining <= slice || !pg::whileWaiting())
+            break;
+        pg::whileWaiting()();
+    }
     if (!attempt)
         return false;
     if (!attempt->db) {
@@ -307,10 +357,41 @@ void PostgresLedger::refuse(const pg::Failure &failure)
 
 void PostgresLedger::retry()
 {
+    // Asked by an event dispatched while a landing waits for the server: that wait goes on.
+    if (m_busy)
+        return;
     if (m_db && !m_db->alive())
         lose(pg::Failure({}, "server closed the connection", true));
-    if (pickUp(retryWait, true))
+    if (pickUp(retryWait, true)) {
+        settleDoubts();
         flushPhotos();
+    }
+}
+
+void PostgresLedger::settleDoubts()
+{
+    const std::string now = timeText(m_clock.localDateTime());
+    while (m_db && !m_doubtful.empty()) {
+        if (!reconnectForDoubt(m_doubtful.back(), pg::in(doubtWait)))
+            return;
+        // One statement: the landing voided, its stock back, its winner uncounted, or nothing
+        // when the server never committed it. Either way its fate is known.
+        try {
+            m_db->exec("WITH voided AS (UPDATE landings SET void_reason = $2, voided_at = $3 "
+                       "WHERE landing_key = $1 AND slot IS NOT NULL AND void_reason IS NULL "
+                       "RETURNING event_id, slot, prize), "
+                       "back AS (UPDATE event_prizes AS prize SET stock = prize.stock + 1, "
+                       "quantity = (prize.stock + 1)::text FROM voided WHERE prize.event_id = voided.event_id "
+                       "AND prize.slot = voided.slot AND prize.name = voided.prize AND prize.stock < 2147483647) "
+                       "UPDATE events SET winner_count = events.winner_count - 1 FROM voided "
+                       "WHERE events.id = voided.event_id",
+                       pg::Params().text(m_doubtful.back().key).text(toUtf8("未公布"_gbk)).text(now), pg::in(readWait));
+            m_doubtful.pop_back();
+        } catch (const pg::Failure &failure) {
+            refuse(failure);
+            return;
+        }
+    }
 }
 
 std::string PostgresLedger::problem() const
@@ -424,30 +505,31 @@ LandingOutcome PostgresLedger::writeLanding(const LandingRequest &landing, const
     return outcome;
 }
 
-bool PostgresLedger::reconnectForDoubt(pg::Deadline deadline)
+bool PostgresLedger::reconnectForDoubt(const Doubt &doubt, pg::Deadline deadline)
 {
-    const int oldPid = m_backendPid;
-    const std::string oldStart = m_backendStart;
     if (!pickUp(left(deadline), true))
         return false;
     // The old session may still be at work on the server (the answer, not the server, was
-    // lost): it is ended first, so that what it did is final before it is looked up.
+    // lost, or the session stands still): it is ended first, so that what it did is final
+    // before it is looked up. One that does not end in time (a stopped process) may still
+    // commit: its landing stays in doubt.
     try {
-        m_db->exec("SELECT pg_terminate_backend(pid, 1000) FROM pg_stat_activity "
-                   "WHERE pid = $1 AND extract(epoch FROM backend_start)::text = $2",
-                   pg::Params().integer(oldPid).text(oldStart), deadline);
+        return m_db
+            ->exec("SELECT coalesce((SELECT pg_terminate_backend(pid, 1000) FROM pg_stat_activity "
+                   "WHERE pid = $1 AND extract(epoch FROM backend_start)::text = $2), true)",
+                   pg::Params().integer(doubt.backendPid).text(doubt.backendStart), deadline)
+            .boolean(0, 0);
     } catch (const pg::Failure &failure) {
-        if (failure.connectionLost()) {
+        if (failure.connectionLost())
             lose(failure);
-            return false;
-        }
+        return false;
     }
-    return true;
 }
 
-std::optional<LandingOutcome> PostgresLedger::lookUpLanding(const std::string &key, pg::Deadline deadline)
+std::optional<LandingOutcome> PostgresLedger::lookUpLanding(const Doubt &doubt, pg::Deadline deadline)
 {
-    if (!reconnectForDoubt(deadline))
+    const std::string &key = doubt.key;
+    if (!reconnectForDoubt(doubt, deadline))
         return std::nullopt;
     try {
         pg::Result found = m_db->exec("SELECT landing.slot, landing.prize, landing.stock_left, event.winner_count "
@@ -475,6 +557,7 @@ std::optional<LandingOutcome> PostgresLedger::lookUpLanding(const std::string &k
 
 LandingOutcome PostgresLedger::recordLanding(const LandingRequest &landing)
 {
+    const Dispatching dispatching(*this);
     const pg::Deadline deadline = pg::in(landingWait);
     const std::string key = newKey();
     LandingOutcome notCommitted;
@@ -483,6 +566,8 @@ LandingOutcome PostgresLedger::recordLanding(const LandingRequest &landing)
     notCommitted.winnerCount = m_event ? m_event->winnerCount : 0;
 
     pickUp(0ms, false);
+    // Earlier doubts first: a landing voided now is not counted in this one's outcome.
+    settleDoubts();
     for (int attempt = 1; m_db && attempt <= 2; ++attempt) {
         bool committing = false;
         try {
@@ -502,16 +587,19 @@ LandingOutcome PostgresLedger::recordLanding(const LandingRequest &landing)
                 refuse(failure);
                 return notCommitted;
             }
+            const Doubt doubt{key, m_backendPid, m_backendStart};
             lose(failure);
             if (committing) {
                 // The COMMIT was sent and its answer lost: the landing is looked up by its
-                // key on a new connection, at once. When the server cannot be reached again
-                // within the wait, the landing counts as not committed and the participant
-                // gets the turn back, although the server may have committed it just before
-                // it went away: that landing then stands in the ledger as a landing nobody
-                // was told of, the one doubt a lost answer leaves.
-                const std::optional<LandingOutcome> found = lookUpLanding(key, pg::in(doubtWait));
-                return found ? *found : notCommitted;
+                // key on a new connection, at once. When its fate cannot be known within the
+                // wait, the participant gets the turn back and the key is kept: once the
+                // server answers again, a landing it committed after all is voided, so that
+                // no winner stands in the list who was never told.
+                const std::optional<LandingOutcome> found = lookUpLanding(doubt, pg::in(doubtWait));
+                if (found)
+                    return *found;
+                m_doubtful.push_back(doubt);
+                return notCommitted;
             }
             // Nothing was committed: the landing runs once more on a new connection, if the
             // server answers at once (a restarted server, a connection dropped while idle).
@@ -524,10 +612,14 @@ LandingOutcome PostgresLedger::recordLanding(const LandingRequest &landing)
 
 CardClaim PostgresLedger::claimCard(const QDate &day, const std::string &card)
 {
+    if (m_busy)
+        return CardClaim::Unavailable;
+    const Dispatching dispatching(*this);
     pickUp(0ms, false);
     if (!m_db)
         return CardClaim::Unavailable;
     const std::string key = newKey();
+    const Doubt session{key, m_backendPid, m_backendStart};
     const std::string dayText = day.toString(Qt::ISODate).toStdString();
     const pg::Deadline deadline = pg::in(landingWait);
     try {
@@ -549,7 +641,7 @@ CardClaim PostgresLedger::claimCard(const QDate &day, const std::string &card)
     // The answer was lost: the claim is looked up by its key, as a landing is, so that a
     // card recorded here is not then turned away as played elsewhere.
     const pg::Deadline doubt = pg::in(doubtWait);
-    if (!reconnectForDoubt(doubt))
+    if (!reconnectForDoubt(session, doubt))
         return CardClaim::Unavailable;
     try {
         pg::Result found = m_db->exec("SELECT claim_key = $3 FROM daily_cards WHERE day = $1 AND card = $2",
@@ -569,8 +661,10 @@ CardClaim PostgresLedger::claimCard(const QDate &day, const std::string &card)
 // operator sees why and applies again once the server is back.
 void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &settings, bool newEvent)
 {
-    pickUp(0ms, false);
     m_settingsRefused = true;
+    if (m_busy)
+        return;
+    pickUp(0ms, false);
     if (!m_db)
         return;
     const std::string timeUtf8 = timeText(time);
@@ -671,6 +765,8 @@ void PostgresLedger::recordPhoto(const QDateTime &time, const std::string &fileN
     // A photo only adds its own row, so it may wait in memory for the server without
     // changing what the kiosks share.
     m_photos.push_back({time, fileName});
+    if (m_busy)
+        return;
     pickUp(0ms, false);
     flushPhotos();
 }
@@ -689,7 +785,8 @@ void PostgresLedger::flushPhotos()
             // award, however recent, is not the one in front of this camera.
             m_db->exec("INSERT INTO photos (event_id, time, utc_ms, kiosk, file_name, landing_id) "
                        "SELECT $1, $2, $3, $4, $5, (SELECT latest.id FROM (SELECT id, utc_ms FROM landings "
-                       "WHERE event_id = $1 AND kiosk = $4 AND slot IS NOT NULL ORDER BY id DESC LIMIT 1) AS latest "
+                       "WHERE event_id = $1 AND kiosk = $4 AND slot IS NOT NULL AND void_reason IS NULL ORDER BY id "
+                       "DESC LIMIT 1) AS latest "
                        "WHERE $3::bigint - latest.utc_ms BETWEEN 0 AND $6)",
                        pg::Params()
                            .integer(eventId)
@@ -734,8 +831,9 @@ void PostgresLedger::loadPictures(const std::set<std::string> &hashes)
 
 std::optional<LedgerEvent> PostgresLedger::currentEvent()
 {
-    pickUp(0ms, false);
-    if (m_db) {
+    if (!m_busy)
+        pickUp(0ms, false);
+    if (m_db && !m_busy) {
         try {
             // One statement, so that the winner count and the prize table come from the
             // same moment of the server.
@@ -791,13 +889,15 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
 std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
 {
     std::vector<WinnerRow> rows;
+    if (m_busy)
+        return rows;
     pickUp(0ms, false);
     if (!m_db)
         return rows;
     const std::string select =
         "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, landing.prize, landing.card, "
         "(SELECT photo.file_name FROM photos AS photo WHERE photo.landing_id = landing.id ORDER BY photo.id DESC "
-        "LIMIT 1) FROM landings AS landing WHERE landing.slot IS NOT NULL ";
+        "LIMIT 1) FROM landings AS landing WHERE landing.slot IS NOT NULL AND landing.void_reason IS NULL ";
     const std::string which = allEvents ? "" : std::string("AND landing.event_id = (") + currentEventId + ") ";
     try {
         pg::Result found = m_db->exec(select + which + "ORDER BY landing.id", pg::in(listWait));
@@ -817,6 +917,8 @@ std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
 
 std::vector<StockRow> PostgresLedger::stock()
 {
+    if (m_busy)
+        return {};
     pickUp(0ms, false);
     if (!m_db)
         return {};
@@ -839,9 +941,10 @@ std::vector<StockRow> PostgresLedger::stock()
                                applies.isNull(row, 2) ? std::nullopt : std::optional(applies.integer(row, 2))});
         }
         std::vector<AwardedPrize> awarded;
-        pg::Result awards = m_db->exec("SELECT slot, prize, count(*) FROM landings WHERE event_id = $1 "
-                                       "AND slot IS NOT NULL GROUP BY slot, prize ORDER BY min(id)",
-                                       pg::Params().integer(eventId), deadline);
+        pg::Result awards =
+            m_db->exec("SELECT slot, prize, count(*) FROM landings WHERE event_id = $1 "
+                       "AND slot IS NOT NULL AND void_reason IS NULL GROUP BY slot, prize ORDER BY min(id)",
+                       pg::Params().integer(eventId), deadline);
         for (int row = 0; row < awards.rows(); ++row) {
             awarded.push_back(
                 {static_cast<int>(awards.integer(row, 0)), toGbk(awards.text(row, 1)), awards.integer(row, 2)});

@@ -101,9 +101,12 @@ CREATE TABLE daily_cards (
     // 2: what each apply put into its slot: the apply's stock less what the same prize still
     // had in the slot just before it (all of it for a prize new to the slot), so that the
     // stock report counts a top-up once and a re-apply of the count left as nothing. NULL
-    // for the applies of earlier versions, which did not keep it.
+    // for the applies of earlier versions, which did not keep it. A landing may be voided,
+    // never deleted: with the reason and the time, its stock back and its winner uncounted
+    // (an award the server committed after its kiosk had given the turn back, "未公布").
     R"sql(
 ALTER TABLE apply_prizes ADD COLUMN added bigint;
+ALTER TABLE landings ADD COLUMN void_reason text, ADD COLUMN voided_at text;
 )sql",
 };
 

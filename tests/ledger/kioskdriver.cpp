@@ -185,5 +185,16 @@ int main(int argc, char **argv)
         log.line(head + " committed " + std::to_string(outcome.slot) + " " + std::to_string(outcome.stockLeft) + " " +
                  std::to_string(outcome.winnerCount));
     }
+    // A kiosk that runs on settles its doubts at the next retry: so does the driver, before
+    // it ends, so that the server holds no award a driver was never told of.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(options.giveUpSeconds);
+    while (ledger->pendingCount() != 0) {
+        if (std::chrono::steady_clock::now() > giveUp) {
+            std::fprintf(stderr, "kioskdriver: %zu records still in doubt\n", ledger->pendingCount());
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ledger->retry();
+    }
     return 0;
 }

@@ -15,6 +15,7 @@
 
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <signal.h>
@@ -389,10 +390,26 @@ void TestPgLedger::serverThatStopsAnsweringGivesTheTurnBack()
     // The kiosk's session on the server stops answering, as a server under a stalled disk or
     // behind a cut cable does: the landing gives up after its deadline instead of waiting
     // for ever, and the participant gets the turn back.
+    // Meanwhile the interface thread goes on with its events, as the banner's ticks do, and
+    // what they ask of the ledger is answered without disturbing the landing's wait.
+    int ticks = 0;
+    int claimsAnswered = 0;
+    QTimer banner;
+    QObject::connect(&banner, &QTimer::timeout, [&] {
+        ++ticks;
+        ledger->retry();
+        ledger->currentEvent();
+        claimsAnswered += ledger->claimCard(QDate(2026, 12, 16), "8001") == CardClaim::Unavailable;
+    });
+    banner.start(10);
     QCOMPARE(::kill(session, SIGSTOP), 0);
     const LandingOutcome outcome = ledger->recordLanding(landing(at(16, 1), 1));
     QCOMPARE(::kill(session, SIGCONT), 0);
+    banner.stop();
     QCOMPARE(describe(outcome), QStringLiteral("not committed slot 0 谢谢参与 left 0 quantity  winners 0"));
+    // 3.5 s of 10 ms ticks; a loaded machine may miss many, a blocked thread all of them.
+    QVERIFY2(ticks > 50, qPrintable(QString::number(ticks)));
+    QCOMPARE(claimsAnswered, ticks);
 
     QTRY_VERIFY_WITH_TIMEOUT((ledger->retry(), ledger->reachable()), 15000);
     QCOMPARE(describe(ledger->recordLanding(landing(at(16, 2), 1))),

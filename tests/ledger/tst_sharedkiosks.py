@@ -16,7 +16,11 @@ faults: the server is crashed (stop -m immediate) and later shut down (-m fast) 
     and the awards and the stock left add up to the stock at the start.
 lostanswers: four drivers land through a proxy that passes every tenth COMMIT on to the
     server and then drops the connection before the answer comes back: each such landing is
-    found committed on a new connection, and told so, with nothing counted twice.
+    found committed on a new connection, and told so, with nothing counted twice. After every
+    third such drop the proxy turns new connections away for longer than a kiosk waits to
+    look the landing up: that landing's turn is given back, and once the proxy lets the
+    driver in again the server's award of it is voided, so that every award on the server
+    was told to its driver.
 """
 
 import os
@@ -91,13 +95,20 @@ def apply(executable, folder, stocks):
     check(finish([process], 60) == [0], "the prize table could not be applied")
 
 
-def check_server(told, stocks, exact):
-    """The server against what the drivers were told and the stock at the start."""
-    rows = psql("SELECT card, slot, stock_left FROM landings")
+def check_server(told, stocks):
+    """The server against what the drivers were told and the stock at the start: every award
+    it lists was told committed to its driver, as it was told. A landing whose answer was lost
+    and whose fate its driver could not learn in time was given back to the participant; if
+    the server had committed it after all, it is voided ("未公布"), its stock back."""
+    rows = psql("SELECT card, slot, stock_left, coalesce(void_reason, '') FROM landings")
     on_server = {}
-    for card, slot, left in rows:
-        check(card not in on_server, f"landing {card} is on the server twice")
-        on_server[card] = (int(slot) if slot else 0, int(left) if left else None)
+    voided = {}
+    for card, slot, left, reason in rows:
+        check(card not in on_server and card not in voided, f"landing {card} is on the server twice")
+        if reason:
+            voided[card] = reason
+        else:
+            on_server[card] = (int(slot) if slot else 0, int(left) if left else None)
 
     committed = [line for line in told if line["committed"]]
     for line in committed:
@@ -107,14 +118,10 @@ def check_server(told, stocks, exact):
             expected = (line["slot"], line["left"] if line["slot"] else None)
             check(found == expected, f"landing {line['card']}: told {expected}, the server holds {found}")
     unknown = set(on_server) - {line["card"] for line in committed}
-    if exact:
-        check(not unknown, f"{len(unknown)} landings on the server were never told committed")
-    else:
-        # A landing whose answer was lost while the server went away is given back to the
-        # participant although the server may hold it: at most one per turn given back.
-        given_back = sum(1 for line in told if not line["committed"])
-        check(len(unknown) <= given_back, f"{len(unknown)} landings on the server beyond {given_back} turns given back")
-        print(f"turns given back: {given_back}; of them on the server nevertheless: {len(unknown)}")
+    check(not unknown, f"{len(unknown)} landings on the server were never told committed")
+    check(all(reason == "未公布" for reason in voided.values()), f"voided for other reasons: {set(voided.values())}")
+    given_back = sum(1 for line in told if not line["committed"])
+    print(f"turns given back: {given_back}; of them committed by the server and voided: {len(voided)}")
 
     prizes = {int(slot): int(stock) for slot, stock in psql("SELECT slot, stock FROM event_prizes")}
     for slot, start in enumerate(stocks, 1):
@@ -124,10 +131,12 @@ def check_server(told, stocks, exact):
         check(awards + prizes[slot] == start,
               f"slot {slot}: {awards} awards and {prizes[slot]} left make no {start}")
         # Each award of a prize took the stock from a different count: none was counted twice.
-        check(lefts == list(range(prizes[slot], start)), f"slot {slot}: the awards' stock left is {lefts[:10]}...")
+        # A void puts a unit back, which a later award takes again.
+        if not voided:
+            check(lefts == list(range(prizes[slot], start)), f"slot {slot}: the awards' stock left is {lefts[:10]}...")
     winners = int(psql("SELECT winner_count FROM events WHERE closed_at IS NULL")[0][0])
     check(winners == sum(1 for (slot, _) in on_server.values() if slot), "the winner count is not the awards'")
-    return on_server
+    return on_server, voided
 
 
 def concurrency(executable, folder):
@@ -140,7 +149,7 @@ def concurrency(executable, folder):
     print(f"2000 landings by four kiosks in {time.monotonic() - started:.1f} s")
     told = landings({kiosk: log for kiosk, (_, log) in zip(KIOSKS, runs)})
     check(sum(1 for line in told if line["committed"]) == 2000, "not every landing was committed")
-    on_server = check_server(told, stocks, exact=True)
+    on_server, _ = check_server(told, stocks)
     check(len(on_server) == 2000, f"{len(on_server)} landings on the server, not 2000")
     check(sum(1 for (slot, _) in on_server.values() if slot) == 300, "not exactly 300 awards")
 
@@ -186,7 +195,7 @@ def faults(executable, folder):
     check(finish([process for process, _ in runs], 120) == [0] * 4, "a driver did not resume and finish")
     told = landings(logs)
     check(sum(1 for line in told if line["committed"]) == 1600, "not every driver finished its landings")
-    check_server(told, stocks, exact=False)
+    check_server(told, stocks)
 
 
 class AnswerDropper(threading.Thread):
@@ -196,10 +205,13 @@ class AnswerDropper(threading.Thread):
 
     COMMIT = b"Q\x00\x00\x00\x0bCOMMIT\x00"  # the simple query message libpq sends
 
-    def __init__(self, server_socket, every):
+    def __init__(self, server_socket, every, shut_every=0, shut_seconds=0.0):
         super().__init__(daemon=True)
         self.server_socket = server_socket
         self.every = every
+        self.shut_every = shut_every
+        self.shut_seconds = shut_seconds
+        self.shut_until = 0.0
         self.commits = 0
         self.dropped = 0
         self.lock = threading.Lock()
@@ -211,10 +223,17 @@ class AnswerDropper(threading.Thread):
     def run(self):
         while True:
             client, _ = self.listener.accept()
+            with self.lock:
+                shut = time.monotonic() < self.shut_until
+            if shut:
+                self.close(client)
+                continue
             server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             server.connect(self.server_socket)
-            threading.Thread(target=self.up, args=(client, server), daemon=True).start()
-            threading.Thread(target=self.down, args=(client, server), daemon=True).start()
+            # Set once a COMMIT is to lose its answer: from then on nothing goes back.
+            dropping = threading.Event()
+            threading.Thread(target=self.up, args=(client, server, dropping), daemon=True).start()
+            threading.Thread(target=self.down, args=(client, server, dropping), daemon=True).start()
 
     @staticmethod
     def close(*sockets):
@@ -225,7 +244,7 @@ class AnswerDropper(threading.Thread):
                 pass
             end.close()
 
-    def up(self, client, server):
+    def up(self, client, server, dropping):
         try:
             while data := client.recv(65536):
                 drop = False
@@ -233,19 +252,25 @@ class AnswerDropper(threading.Thread):
                     with self.lock:
                         self.commits += 1
                         drop = self.commits % self.every == 0
+                if drop:
+                    dropping.set()
                 server.sendall(data)
                 if drop:
                     time.sleep(0.3)
                     with self.lock:
                         self.dropped += 1
+                        if self.shut_every and self.dropped % self.shut_every == 0:
+                            self.shut_until = time.monotonic() + self.shut_seconds
                     break
         except OSError:
             pass
         self.close(client, server)
 
-    def down(self, client, server):
+    def down(self, client, server, dropping):
         try:
             while data := server.recv(65536):
+                if dropping.is_set():
+                    break
                 client.sendall(data)
         except OSError:
             pass
@@ -255,19 +280,23 @@ def lostanswers(executable, folder):
     stocks = [100, 100, 100, 100]
     apply(executable, folder, stocks)
     settings = dict(item.split("=", 1) for item in os.environ["RAFFLE_TEST_PG"].split())
-    proxy = AnswerDropper(os.path.join(settings["host"], ".s.PGSQL." + settings["port"]), 10)
+    # Longer than a kiosk looks a lost landing up (1.5 s), shorter than a driver gives up.
+    proxy = AnswerDropper(os.path.join(settings["host"], ".s.PGSQL." + settings["port"]), 10, 3, 2.5)
     proxy.start()
     through_proxy = f"host=127.0.0.1 port={proxy.port} dbname={settings['dbname']} user={settings['user']}"
-    runs = [driver(executable, folder, kiosk, "--landings", 60, "--seed", seed, connection=through_proxy)
+    runs = [driver(executable, folder, kiosk, "--landings", 60, "--seed", seed, "--give-up", 60,
+                   connection=through_proxy)
             for seed, kiosk in enumerate(KIOSKS, 1)]
-    check(finish([process for process, _ in runs], 120) == [0] * 4, "a driver did not finish its landings")
+    check(finish([process for process, _ in runs], 180) == [0] * 4, "a driver did not finish its landings")
     told = landings({kiosk: log for kiosk, (_, log) in zip(KIOSKS, runs)})
     print(f"answers dropped: {proxy.dropped} of {proxy.commits} commits")
     check(proxy.dropped >= 10, f"only {proxy.dropped} answers were dropped")
-    # Every landing whose answer was dropped was found committed: no turn was given back.
-    check(all(line["committed"] for line in told), "a landing whose answer was lost was told not committed")
-    check(len(told) == 240, f"{len(told)} landings told, not 240")
-    check_server(told, stocks, exact=True)
+    committed = [line for line in told if line["committed"]]
+    check(len(committed) == 240, f"{len(committed)} landings told committed, not 240")
+    given_back = len(told) - len(committed)
+    check(given_back >= 1, "no landing's fate was left in doubt")
+    _, voided = check_server(told, stocks)
+    check(len(voided) <= given_back, f"{len(voided)} voided beyond {given_back} turns given back")
 
 
 def main(argv):
