@@ -9,7 +9,10 @@ from the hidden spot, until the kill. Half the kills fall around the landing, wh
 award, its stock and the winner count are written; the rest anywhere from the apply to
 the end of the spin. After every kill the ledger must pass SQLite's integrity check, and
 for every prize the awards of the event plus the stock left must equal the stock the
-operator set; the winner count must equal the number of awards.
+operator set; the winner count must equal the number of awards. Every award the screen
+announced is in the ledger; beyond them the ledger holds at most the landing the kill
+caught between its commit and its announcement (every slot has stock, so every landing
+awards).
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 """
@@ -58,8 +61,10 @@ def check_ledger(folder):
 
 
 def draw_until_killed(session, program, rng, around_landing):
-    """Draws spin after spin and kills the program at a random moment."""
+    """Draws spin after spin and kills the program at a random moment; returns how many
+    announcements the screen showed."""
     deadline = time.monotonic() + rng.uniform(0.0, 12.0)
+    announcements = 0
     while True:
         if not poll(lambda: start_button_is_coloured(session.screenshot()), 5, 0.1):
             session.click(*RELEASE_SPOT, count=2)
@@ -79,19 +84,23 @@ def draw_until_killed(session, program, rng, around_landing):
                              SPIN_TIMEOUT_S, 0.02 if early else 0.1)
             if not announced:
                 raise TestFailure("no announcement after a click on the start button")
+            announcements += 1
             if not early:
                 time.sleep(rng.uniform(0.0, 0.3))
             break
         if time.monotonic() >= deadline:
             break
-        poll(lambda: time.monotonic() >= deadline
-             or CONGRATULATION in session.visible_windows(program.window_class), SPIN_TIMEOUT_S, 0.1)
+        shown = poll(lambda: CONGRATULATION in session.visible_windows(program.window_class)
+                     or time.monotonic() >= deadline, SPIN_TIMEOUT_S, 0.1) \
+            and CONGRATULATION in session.visible_windows(program.window_class)
+        announcements += 1 if shown else 0
         if time.monotonic() >= deadline:
             break
         poll(lambda: CONGRATULATION not in session.visible_windows(program.window_class), 10, 0.1)
         session.click(*RELEASE_SPOT, count=2)
     program.process.send_signal(signal.SIGKILL)
     program.wait_exit(10)
+    return announcements
 
 
 def run(session, executable, kills, rng):
@@ -105,8 +114,13 @@ def run(session, executable, kills, rng):
             for box, quantity in zip(QUANTITY_BOXES, STOCK):
                 replace_text(session, box, quantity)
         apply_settings(session)
-        draw_until_killed(session, program, rng, around_landing=round_ % 2 == 0)
+        announced = draw_until_killed(session, program, rng, around_landing=round_ % 2 == 0)
+        before = awards
         awards = check_ledger(folder)
+        if awards < before + announced:
+            raise TestFailure(f"{announced} announced, but the ledger went from {before} to {awards} awards")
+        if awards > before + announced + 1:
+            raise TestFailure(f"{awards - before} awards in the ledger, {announced} announced")
     print(f"{kills} kills, {awards} awards in the ledger, every check passed")
 
 
