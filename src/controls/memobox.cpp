@@ -1,21 +1,16 @@
 #include "controls/memobox.h"
 
+#include "controls/largetextview.h"
 #include "core/gbk.h"
 
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <optional>
 #include <utility>
@@ -24,10 +19,6 @@
 namespace raffle {
 
 namespace {
-
-// A line this long wraps into many rows; the view of the bytes scrolls by whole lines, so
-// such a text is shown as a document.
-constexpr std::size_t longestLargeTextLine = 4096;
 
 // The characters a document does not give back as they were set: a CR and these become
 // line breaks, a no-break space becomes a space. U+FFFD stands for bytes that are no GBK.
@@ -75,192 +66,19 @@ bool pieceGivesBackWhole(std::string_view piece)
     return again && *again == piece;
 }
 
-// Where each line of a text that gives itself back whole begins: its line breaks are all
-// CR LF. Nothing when a line is too long to be shown from the bytes.
-std::optional<std::vector<std::size_t>> lineStarts(std::string_view text)
+// Where each line begins: at the text's start and after each LF.
+std::vector<std::size_t> lineStarts(std::string_view text)
 {
     std::vector<std::size_t> starts{0};
     for (const char *found = text.data();
          (found = static_cast<const char *>(
               std::memchr(found, '\n', text.size() - std::size_t(found - text.data())))) != nullptr;
-         ++found) {
-        const std::size_t next = std::size_t(found - text.data()) + 1;
-        if (next - starts.back() > longestLargeTextLine + 2)
-            return std::nullopt;
-        starts.push_back(next);
-    }
-    if (text.size() - starts.back() > longestLargeTextLine)
-        return std::nullopt;
+         ++found)
+        starts.push_back(std::size_t(found - text.data()) + 1);
     return starts;
 }
 
 } // namespace
-
-// The view of a large text from its bytes: it lays out and paints only the lines on screen,
-// as the box's document would (the same font, text option and margins), beside a scroll bar
-// that moves by lines. It covers the box's contents; the box keeps the keyboard focus and
-// builds its document at the first edit.
-class LargeTextView : public QWidget {
-public:
-    explicit LargeTextView(MemoBox *box) : QWidget(box), m_box(box), m_bar(new QScrollBar(Qt::Vertical, this))
-    {
-        setAutoFillBackground(true);
-        setBackgroundRole(QPalette::Base);
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::IBeamCursor);
-        m_bar->setFocusPolicy(Qt::NoFocus);
-        m_bar->setCursor(Qt::ArrowCursor);
-        QObject::connect(m_bar, &QScrollBar::valueChanged, this, [this] { update(); });
-    }
-
-    void setText(std::string bytes, std::vector<std::size_t> starts)
-    {
-        m_bytes = std::move(bytes);
-        m_starts = std::move(starts);
-        m_caretLine = -1;
-        m_caretColumn = 0;
-        m_bar->setValue(0);
-        placeBar();
-        update();
-    }
-
-    const std::string &bytes() const { return m_bytes; }
-    std::string takeBytes() { return std::move(m_bytes); }
-    int topLine() const { return m_bar->value(); }
-    int caretLine() const { return m_caretLine; }
-    int caretColumn() const { return m_caretColumn; }
-    void scroll(QAbstractSlider::SliderAction action) { m_bar->triggerAction(action); }
-
-protected:
-    void resizeEvent(QResizeEvent *) override { placeBar(); }
-
-    void paintEvent(QPaintEvent *event) override
-    {
-        QPainter painter(this);
-        painter.setClipRect(event->rect() & textArea());
-        painter.setPen(palette().color(QPalette::Text));
-        const int width = textArea().width();
-        qreal top = firstLineTop();
-        for (int line = topLine(); line < lineCount() && top < height(); ++line) {
-            QTextLayout layout(lineText(line), font());
-            const qreal lineHeight = layOut(layout, width);
-            if (top + lineHeight >= event->rect().top())
-                layout.draw(&painter, QPointF(0, top));
-            if (line == m_caretLine && m_box->hasFocus())
-                layout.drawCursor(&painter, QPointF(0, top), m_caretColumn, m_box->cursorWidth());
-            top += lineHeight;
-        }
-    }
-
-    void wheelEvent(QWheelEvent *event) override { QCoreApplication::sendEvent(m_bar, event); }
-
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        m_box->setFocus(Qt::MouseFocusReason);
-        placeCaret(event->position());
-        event->accept();
-    }
-
-    void mouseDoubleClickEvent(QMouseEvent *event) override { mousePressEvent(event); }
-
-private:
-    int lineCount() const { return static_cast<int>(m_starts.size()); }
-
-    QString lineText(int line) const
-    {
-        const std::size_t start = m_starts[std::size_t(line)];
-        const std::size_t end =
-            std::size_t(line) + 1 < m_starts.size() ? m_starts[std::size_t(line) + 1] - 2 : m_bytes.size();
-        return gbk::decode(std::string_view(m_bytes).substr(start, end - start));
-    }
-
-    QRect textArea() const
-    {
-        QRect area = rect();
-        if (!m_bar->isHidden())
-            area.setRight(m_bar->x() - 1);
-        return area;
-    }
-
-    qreal margin() const { return m_box->document()->documentMargin(); }
-
-    // The document leaves its margin above the first line only.
-    qreal firstLineTop() const { return topLine() == 0 ? margin() : 0; }
-
-    // Lays out one line as the plain-text document lays out a block; returns its height.
-    qreal layOut(QTextLayout &layout, int width) const
-    {
-        layout.setTextOption(m_box->document()->defaultTextOption());
-        const qreal lineWidth = width - 2 * margin();
-        qreal height = 0;
-        layout.beginLayout();
-        for (QTextLine row = layout.createLine(); row.isValid(); row = layout.createLine()) {
-            row.setLeadingIncluded(true);
-            row.setLineWidth(lineWidth);
-            row.setPosition(QPointF(margin(), height));
-            height += row.height();
-            if (row.leading() < 0)
-                height += std::ceil(row.leading());
-        }
-        layout.endLayout();
-        return height;
-    }
-
-    // The bar moves the top line; it reaches the last line when the lines below the top fill
-    // the view, and it shows only when the lines do not all fit.
-    void placeBar()
-    {
-        const int extent = m_bar->sizeHint().width();
-        m_bar->setGeometry(width() - extent, 0, extent, height());
-        const int width = this->width() - extent;
-        const qreal visible = height() - margin() - 1;
-        qreal filled = margin();
-        int fitting = 0;
-        for (int line = lineCount() - 1; line >= 0; --line) {
-            QTextLayout layout(lineText(line), font());
-            filled += layOut(layout, width);
-            if (filled > visible)
-                break;
-            ++fitting;
-        }
-        const int last = std::max(0, lineCount() - std::max(fitting, 1));
-        m_bar->setRange(0, fitting == lineCount() ? 0 : last);
-        m_bar->setPageStep(std::max(fitting, 1));
-        m_bar->setSingleStep(1);
-        m_bar->setVisible(m_bar->maximum() > 0);
-    }
-
-    void placeCaret(QPointF point)
-    {
-        const int width = textArea().width();
-        qreal top = firstLineTop();
-        for (int line = topLine(); line < lineCount() && top < height(); ++line) {
-            QTextLayout layout(lineText(line), font());
-            const qreal lineHeight = layOut(layout, width);
-            if (point.y() < top + lineHeight || line + 1 == lineCount()) {
-                m_caretLine = line;
-                m_caretColumn = 0;
-                for (int row = 0; row < layout.lineCount(); ++row) {
-                    const QTextLine textRow = layout.lineAt(row);
-                    if (point.y() < top + textRow.y() + textRow.height() || row + 1 == layout.lineCount()) {
-                        m_caretColumn = textRow.xToCursor(point.x());
-                        break;
-                    }
-                }
-                break;
-            }
-            top += lineHeight;
-        }
-        update();
-    }
-
-    MemoBox *m_box;
-    QScrollBar *m_bar;
-    std::string m_bytes;
-    std::vector<std::size_t> m_starts; // where each line begins; every line but the last ends in CR LF
-    int m_caretLine = -1;
-    int m_caretColumn = 0;
-};
 
 namespace {
 
@@ -333,19 +151,31 @@ std::string MemoBox::gbkText() const
 
 void MemoBox::setGbkText(const std::string &gbk)
 {
-    if (gbk.size() >= m_largeTextSize && givesBackWhole(gbk)) {
-        if (std::optional<std::vector<std::size_t>> starts = lineStarts(gbk)) {
-            setPlainText(QString());
-            if (!m_large)
-                m_large = new LargeTextView(this);
-            m_large->setGeometry(contentsRect());
-            m_large->setText(gbk, std::move(*starts));
-            m_large->show();
-            return;
-        }
+    std::vector<std::size_t> starts = lineStarts(gbk);
+    const std::vector<int> longOnes = longLines(gbk, starts);
+    if ((gbk.size() >= m_largeTextSize || !longOnes.empty()) && canWrapLongLines(gbk, starts, longOnes) &&
+        givesBackWhole(gbk)) {
+        setPlainText(QString());
+        wrapAnywhere(!longOnes.empty());
+        if (!m_large)
+            m_large = new LargeTextView(this);
+        m_large->setGeometry(contentsRect());
+        m_large->setText(gbk, std::move(starts));
+        m_large->show();
+        return;
     }
     dropLargeText();
+    if (!longOnes.empty() != (wordWrapMode() == QTextOption::WrapAnywhere))
+        setPlainText(QString()); // the old text is not laid out again
+    wrapAnywhere(!longOnes.empty());
     setPlainText(gbk::decodeLines(gbk));
+}
+
+void MemoBox::wrapAnywhere(bool anywhere)
+{
+    const QTextOption::WrapMode mode = anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere;
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
 }
 
 bool MemoBox::givesBackWhole(std::string_view gbk)
@@ -372,7 +202,7 @@ void MemoBox::buildDocument()
     LargeTextView *large = std::exchange(m_large, nullptr);
     if (!large)
         return;
-    const int top = large->topLine();
+    const int top = large->topRow();
     const int caretLine = large->caretLine();
     const int caretColumn = large->caretColumn();
     // The view may be handling the event that asks for the document.
@@ -434,6 +264,18 @@ void MemoBox::inputMethodEvent(QInputMethodEvent *event)
     event->setAccepted(filtered.isAccepted());
 }
 
+bool MemoBox::holdsALongLine(const QString &text)
+{
+    std::size_t bytes = 0;
+    for (const QChar character : text) {
+        if (character == u'\n' || character == u'\r')
+            bytes = 0;
+        else if ((bytes += character.unicode() < 0x80 ? 1 : 2) > longLineBytes)
+            return true;
+    }
+    return false;
+}
+
 bool MemoBox::canInsertFromMimeData(const QMimeData *source) const
 {
     return source->hasText();
@@ -447,6 +289,8 @@ void MemoBox::insertFromMimeData(const QMimeData *source)
     buildDocument();
     QMimeData plain;
     plain.setText(gbk::encodableOnly(source->text()));
+    if (holdsALongLine(plain.text()))
+        wrapAnywhere(true);
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 

@@ -19,6 +19,9 @@ class LargeTextView;
 // therefore shown from its bytes, a screenful at a time, and becomes a document only when
 // the operator edits it (types, deletes, pastes, commits from an input method). Until then
 // the document stays empty: the box's text is read with gbkText, never with toPlainText.
+// A text with a line of more than 4,096 bytes (a card list on one line) is shown from its
+// bytes whatever its size, and the box then wraps anywhere: a document would take a time
+// growing with the square of the line to wrap a word longer than a row.
 class MemoBox : public QPlainTextEdit {
     Q_OBJECT
 
@@ -57,6 +60,10 @@ private:
     // and the same line at the top.
     void buildDocument();
     void dropLargeText();
+    // Wraps long lines anywhere, or at word boundaries where a word fits in a row.
+    void wrapAnywhere(bool anywhere);
+    // Whether a line of `text` is longer than longLineBytes in GBK.
+    static bool holdsALongLine(const QString &text);
 
     LargeTextView *m_large = nullptr;
     std::size_t m_largeTextSize = 256 * 1024;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QScrollBar>
@@ -44,6 +45,16 @@ std::string memberLines(int count)
     return text;
 }
 
+// One line of about `bytes` bytes: cards separated by commas, some followed by a space, as
+// another program may write a card list; no line end.
+std::string cardsOnOneLine(std::size_t bytes)
+{
+    std::string text;
+    for (int card = 100000000; text.size() < bytes; ++card)
+        text += std::to_string(card) + (card % 7 == 0 ? ", " : ",");
+    return text;
+}
+
 // A box as the settings panel has it, shown, without the keyboard focus. `large` decides
 // whether the text set next is shown from its bytes.
 struct ShownBox {
@@ -80,6 +91,11 @@ private slots:
     void scrollingLeavesTheBytesAlone();
     void editingBuildsTheDocumentAtTheCaret_data();
     void editingBuildsTheDocumentAtTheCaret();
+    void aLongLineShowsAsTheDocumentWrapsIt_data();
+    void aLongLineShowsAsTheDocumentWrapsIt();
+    void aClickInALongLinePlacesTheCaretAsInTheDocument();
+    void aLongLineWrapsAnywhere_data();
+    void aLongLineWrapsAnywhere();
 };
 
 void TestMemoBox::lineBreaksComeBackAsCrLf_data()
@@ -217,8 +233,17 @@ void TestMemoBox::aLargeTextIsShownFromItsBytes_data()
     QTest::newRow("with a last line end") << lines + "\r\n" << true << lines + "\r\n";
     QTest::newRow("a lone LF: a document") << lines + "\n1" << false << lines + "\r\n1";
     QTest::newRow("a byte that is no GBK: a document") << lines + "\xFF" << false << lines;
-    QTest::newRow("a line of 5000 bytes: a document") << lines + QByteArray(5000, '7') << true << QByteArray();
     QTest::newRow("below 256 KiB: a document") << lines.left(200000) << false << lines.left(200000);
+    // A document would take a time growing with the square of such a line to lay it out.
+    const QByteArray cards = QByteArray::fromStdString(cardsOnOneLine(200 * 1024));
+    QTest::newRow("a last line of 5000 bytes")
+        << lines + QByteArray(5000, '7') << true << lines + QByteArray(5000, '7');
+    QTest::newRow("one line of 200 KB of cards") << cards << true << cards;
+    QTest::newRow("a line of 4097 bytes in a small text")
+        << "1001\r\n" + QByteArray(4097, '7') + "\r\n1002" << true << "1001\r\n" + QByteArray(4097, '7') + "\r\n1002";
+    QTest::newRow("a line of 4096 bytes in a small text: a document")
+        << "1001\r\n" + QByteArray(4096, '7') << false << "1001\r\n" + QByteArray(4096, '7');
+    QTest::newRow("a long line with a byte that is no GBK: a document") << cards + "\xFF" << false << cards;
 }
 
 void TestMemoBox::aLargeTextIsShownFromItsBytes()
@@ -231,11 +256,6 @@ void TestMemoBox::aLargeTextIsShownFromItsBytes()
 
     box.setGbkText(text.toStdString());
 
-    if (given.isNull()) { // the last line is long: one line more, the long one
-        QVERIFY(!box.showsBytes());
-        QCOMPARE(QByteArray::fromStdString(box.gbkText()), text);
-        return;
-    }
     QCOMPARE(box.showsBytes(), fromBytes);
     QVERIFY(QByteArray::fromStdString(box.gbkText()) == given);
     // A small text afterwards is a document again.
@@ -349,6 +369,109 @@ void TestMemoBox::editingBuildsTheDocumentAtTheCaret()
     const std::string rest = text.substr(text.find("\r\n100003"));
     QCOMPARE(QByteArray::fromStdString(after.substr(0, after.size() - rest.size())), expected);
     QVERIFY(after.substr(after.size() - rest.size()) == rest);
+}
+
+void TestMemoBox::aLongLineShowsAsTheDocumentWrapsIt_data()
+{
+    QTest::addColumn<int>("downs"); // presses of Down in the view; -1 for Ctrl+End
+
+    QTest::newRow("at the top") << 0;
+    QTest::newRow("scrolled into the long line") << 57;
+    QTest::newRow("at the bottom") << -1;
+}
+
+// The long line wraps into rows as the document wraps it, and the view scrolls by those rows.
+void TestMemoBox::aLongLineShowsAsTheDocumentWrapsIt()
+{
+    QFETCH(int, downs);
+    const std::string text = memberLines(3) + "\r\n" + cardsOnOneLine(200 * 1024) + "\r\n" + memberLines(2);
+    ShownBox bytes(false);
+    bytes.box.setGbkText(text);
+    QVERIFY(bytes.box.showsBytes());
+    ShownBox document(false);
+    document.box.setGbkText(text);
+    typeKeys(&document.box, "x"); // the first edit builds the document
+    QTest::keyClick(&document.box, Qt::Key_Backspace);
+    QFocusEvent away(QEvent::FocusOut); // the edit showed the caret, as typing does
+    QApplication::sendEvent(&document.box, &away);
+    QVERIFY(!document.box.showsBytes());
+    QVERIFY(document.box.gbkText() == text);
+
+    QCoreApplication::processEvents(); // the document's scroll bar follows its layout
+    QScrollBar *scrolled = document.box.verticalScrollBar();
+    if (downs < 0) {
+        scrolled->setValue(scrolled->maximum());
+        QTest::keyClick(&bytes.box, Qt::Key_End, Qt::ControlModifier);
+    } else {
+        scrolled->setValue(downs);
+        for (int press = 0; press < downs; ++press)
+            QTest::keyClick(&bytes.box, Qt::Key_Down);
+    }
+    QCoreApplication::processEvents();
+
+    QVERIFY(scrolled->maximum() > 6000); // the line's rows, not its one line
+    QVERIFY(bytes.box.showsBytes());
+    QCOMPARE(bytes.image(), document.image());
+    QVERIFY(bytes.box.gbkText() == text);
+}
+
+void TestMemoBox::aClickInALongLinePlacesTheCaretAsInTheDocument()
+{
+    const std::string text = cardsOnOneLine(200 * 1024);
+    ShownBox shown(false);
+    shown.box.setGbkText(text);
+    QVERIFY(shown.box.showsBytes());
+    // Where the document shows the fourth character of the line's third row.
+    ShownBox document(false);
+    document.box.setGbkText(text);
+    typeKeys(&document.box, "x");
+    QTest::keyClick(&document.box, Qt::Key_Backspace);
+    QCoreApplication::processEvents(); // the scroll bar shows, the line wraps again
+    const QTextBlock line = document.box.document()->firstBlock();
+    QVERIFY(line.layout()->lineCount() > 3);
+    const int column = line.layout()->lineAt(2).textStart() + 3;
+    QTextCursor place(line);
+    place.setPosition(column);
+    QTest::mouseClick(shown.view(), Qt::LeftButton, Qt::NoModifier, document.box.cursorRect(place).center());
+
+    typeKeys(&shown.box, "x");
+
+    QVERIFY(!shown.box.showsBytes());
+    const std::size_t bytesBefore = std::size_t(raffle::gbk::byteLength(line.text().left(column)));
+    QVERIFY(shown.box.gbkText() == text.substr(0, bytesBefore) + "x" + text.substr(bytesBefore));
+}
+
+void TestMemoBox::aLongLineWrapsAnywhere_data()
+{
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<bool>("anywhere");
+
+    const QString cards = raffle::gbk::decode(cardsOnOneLine(200 * 1024));
+    QTest::newRow("a text set with a long line") << "set" << cards << true;
+    QTest::newRow("a long line pasted") << "pasted" << cards << true;
+    QTest::newRow("short lines keep their words whole") << "set" << u("100000 张三\n100001") << false;
+}
+
+// Laying out a line wrapped at word boundaries takes a time growing with the square of its
+// longest word; wrapped anywhere, with its length. A card list has no word boundaries.
+void TestMemoBox::aLongLineWrapsAnywhere()
+{
+    QFETCH(QString, way);
+    QFETCH(QString, entered);
+    QFETCH(bool, anywhere);
+    ShownBox shown(false);
+
+    if (way == "set") {
+        shown.box.setGbkText(raffle::gbk::encodeOrEmpty(entered));
+    } else {
+        QApplication::clipboard()->setText(entered);
+        shown.box.paste();
+    }
+
+    QCOMPARE(shown.box.wordWrapMode(),
+             anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QCOMPARE(shown.box.lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
 QTEST_MAIN(TestMemoBox)

@@ -90,6 +90,8 @@ private slots:
     void aLargeMemberFileGoesThroughThePanelByteForByte_data();
     void aLargeMemberFileGoesThroughThePanelByteForByte();
     void aLargeMemberTextEditedInThePanelIsSaved();
+    void aMemberFileOfOneLongLineGoesThroughThePanelByteForByte_data();
+    void aMemberFileOfOneLongLineGoesThroughThePanelByteForByte();
     void theMembersClickReadsAFileChangedBehindThePanel();
     void aMemberListThatCannotBeSavedKeepsThePanelOpen_data();
     void aMemberListThatCannotBeSavedKeepsThePanelOpen();
@@ -346,6 +348,36 @@ void TestSettingsPanel::aLargeMemberTextEditedInThePanelIsSaved()
     toggleWithTheSpot();
     QVERIFY(window().memberBox->showsBytes());
     QVERIFY(window().memberBox->gbkText() == "77\r\n" + text.toStdString());
+}
+
+void TestSettingsPanel::aMemberFileOfOneLongLineGoesThroughThePanelByteForByte_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QByteArray cards;
+    for (int card = 100000000; cards.size() < 200 * 1024; ++card)
+        cards += QByteArray::number(card) + ",";
+    QTest::newRow("200 KB of comma-separated cards on one line") << cards;
+    QTest::newRow("the same line with a line end") << cards + "\r\n";
+    QTest::newRow("the line between cards") << "1001\r\n" + cards + "\r\n1002\r\n";
+}
+
+// Another program may write the card list on one line: the box shows it from its bytes and
+// an apply of the unedited box writes them back as they were.
+void TestSettingsPanel::aMemberFileOfOneLongLineGoesThroughThePanelByteForByte()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(writeFile(memberFile(), content));
+
+    toggleWithTheSpot();
+    QVERIFY(window().memberBox->showsBytes());
+    QVERIFY(!window().fileNotice->isVisible());
+    QVERIFY(window().memberBox->gbkText() == content.toStdString());
+    clickApply();
+
+    QVERIFY(window().settingsPanel->isHidden());
+    QVERIFY(fileBytes(memberFile()) == content);
+    QVERIFY(QDir(m_test->programFolder.path()).entryList({QStringLiteral("*.bak")}, QDir::Files).isEmpty());
 }
 
 // The opening indexes the file it read; a file another program rewrote meanwhile is read
