@@ -8,14 +8,15 @@
 #include "ledger/schema.h"
 #include "ledger/sqlitedb.h"
 
-#include <QFile>
 #include <QUrl>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <system_error>
 #include <variant>
@@ -36,15 +37,61 @@ struct Unusable {
     std::string reason;
 };
 
-// False for a file with bytes that do not begin as every SQLite file does: it is not a
-// ledger, and SQLite is not let near it (nor near journals beside it). An empty or missing
-// file, or one that cannot be read, is left to SQLite.
-bool hasDatabaseHeader(const fs::path &file)
+// A name that holds no file the ledger can be kept in: a FIFO, a socket, a device, a
+// folder, a link to nothing or links in a circle. The reason is for the operator (GBK).
+struct NotAFile {
+    std::string reason;
+};
+
+// What the ledger's name holds.
+enum class Found {
+    Nothing,    // no entry at all: a new ledger
+    Ledger,     // a regular file that begins as every SQLite file does, or an empty one
+    NotALedger, // a regular file with other bytes: SQLite is not let near it
+    NotAFile,   // see NotAFile
+    Unreadable, // an entry the system does not let this program read
+};
+
+struct AtName {
+    Found found = Found::Nothing;
+    std::string reason; // GBK, for NotAFile and Unreadable
+};
+
+// Looks at the ledger's name without ever waiting on it: opening a FIFO to read waits for a
+// writer, for good if none comes. The entry is looked up first (a link followed to what it
+// names) and only a regular file is opened, without blocking, and looked at again through
+// the descriptor, in case it was replaced in between. Its first bytes tell whether it is an
+// SQLite file.
+AtName lookAt(const fs::path &file)
 {
-    QFile opened(qtPath(file));
-    if (!opened.open(QIODevice::ReadOnly) || opened.size() == 0)
-        return true;
-    return opened.read(16) == QByteArray("SQLite format 3", 16);
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0)
+        return errno == ENOENT ? AtName{} : AtName{Found::Unreadable, readFailureReason(errno)};
+    if (S_ISLNK(status.st_mode) && ::stat(file.c_str(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ELOOP)
+            return {Found::NotAFile, readFailureReason(error)};
+        return {Found::Unreadable, readFailureReason(error)};
+    }
+    if (!S_ISREG(status.st_mode))
+        return {Found::NotAFile, "不是记录文件"_gbk};
+
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {Found::Unreadable, readFailureReason(errno)};
+    AtName at{Found::Ledger, {}};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        at = {Found::NotAFile, "不是记录文件"_gbk};
+    } else if (status.st_size > 0) {
+        char header[16];
+        const ssize_t read = ::pread(fd, header, sizeof header, 0);
+        if (read < 0)
+            at = {Found::Unreadable, readFailureReason(errno)};
+        else if (read != sizeof header || std::memcmp(header, "SQLite format 3", sizeof header) != 0)
+            at = {Found::NotALedger, {}};
+    }
+    ::close(fd);
+    return at;
 }
 
 bool writableByUs(const fs::path &path)
@@ -312,12 +359,13 @@ std::int64_t writePhoto(sqlite::Connection &db, const PhotoEntry &photo)
     return eventId;
 }
 
-// True when neither the file nor a journal of it exists.
+// True when neither the file nor a journal of it exists; a link, even to nothing, is
+// something.
 bool nothingAt(const fs::path &file)
 {
-    std::error_code error;
     for (const char *suffix : {"", "-wal", "-journal"}) {
-        if (fs::exists(fs::path(file) += suffix, error) || error)
+        struct stat status {};
+        if (::lstat((fs::path(file) += suffix).c_str(), &status) == 0 || errno != ENOENT)
             return false;
     }
     return true;
@@ -362,7 +410,9 @@ private:
     void loadState(sqlite::Connection &db);
     void loadReadOnly();
     std::unique_ptr<sqlite::Connection> reader();
-    bool moveAside();
+    // Renames the file at the ledger's name, with its journals, out of the way: a damaged
+    // ledger, or what `notAFile` says is no file (see NotAFile).
+    bool moveAside(const std::string &notAFile = {});
     void restoreEvent();
     void fail(std::string reason);
 
@@ -400,7 +450,7 @@ private:
 
 bool SqliteLedger::open()
 {
-    // A second attempt only after a broken file has been moved aside.
+    // A second attempt only after a broken file, or what is no file, has been moved aside.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             std::unique_ptr<sqlite::Connection> db = openFile();
@@ -417,6 +467,9 @@ bool SqliteLedger::open()
                 return false;
             }
             if (!moveAside())
+                return false;
+        } catch (const NotAFile &notAFile) {
+            if (!moveAside(notAFile.reason))
                 return false;
         } catch (const Unusable &unusable) {
             fail(unusable.reason);
@@ -439,8 +492,17 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
             throw Unusable{m_failure};
     }
 
-    if (!hasDatabaseHeader(m_file))
+    switch (const AtName at = lookAt(m_file); at.found) {
+    case Found::NotAFile:
+        throw NotAFile{at.reason};
+    case Found::Unreadable:
+        throw Unusable{at.reason};
+    case Found::NotALedger:
         throw sqlite::Failure(SQLITE_NOTADB, 0, "not an SQLite file");
+    case Found::Nothing:
+    case Found::Ledger:
+        break;
+    }
 
     auto db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_busy_timeout(db->handle(), busyTimeoutMilliseconds);
@@ -529,7 +591,10 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::reader()
     // A ledger that cannot be written may still be read, to resume and to list: a
     // read-only connection to an up-to-date file. In a folder that cannot be written SQLite
     // cannot make the WAL's index beside the file; without a journal beside it the file
-    // holds every committed record, and is read as a file that nothing changes.
+    // holds every committed record, and is read as a file that nothing changes. What is at
+    // the name is looked at first, as for writing: SQLite's read-only open of a FIFO waits.
+    if (lookAt(m_file).found != Found::Ledger)
+        return nullptr;
     std::unique_ptr<sqlite::Connection> db;
     try {
         db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READONLY);
@@ -557,14 +622,14 @@ void SqliteLedger::loadReadOnly()
     }
 }
 
-bool SqliteLedger::moveAside()
+bool SqliteLedger::moveAside(const std::string &notAFile)
 {
     m_db.reset();
     const std::string stamp = m_clock.localDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
     const auto taken = [this](const fs::path &base) {
         std::error_code error;
         for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
-            if (fs::exists(fs::path(base) += suffix, error))
+            if (fs::exists(fs::symlink_status(fs::path(base) += suffix, error)))
                 return true;
         }
         return false;
@@ -586,10 +651,11 @@ bool SqliteLedger::moveAside()
             movedAll = false;
     }
     if (!movedAll) {
-        fail("记录文件已损坏, 无法移走"_gbk);
+        fail((notAFile.empty() ? "记录文件已损坏"_gbk : notAFile) + ", 无法移走"_gbk);
         return false;
     }
-    m_notice = "中奖记录文件已损坏, 已另存为 "_gbk + gbk::encodeEncodable(qtPath(target.filename()));
+    const std::string what = notAFile.empty() ? "中奖记录文件已损坏"_gbk : "中奖记录文件不可用 ("_gbk + notAFile + ")";
+    m_notice = what + ", 已另存为 "_gbk + gbk::encodeEncodable(qtPath(target.filename()));
     m_noticeInProblem = true;
     return true;
 }
