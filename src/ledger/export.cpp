@@ -330,10 +330,11 @@ ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bo
         return {false, "不能导出到中奖记录文件本身: "_gbk + gbk::encodeEncodable(qtPath(file.filename()))};
     const std::vector<WinnerRow> winners = ledger.winners(allEvents);
     const std::vector<StockRow> stock = isCsv(file) ? std::vector<StockRow>() : ledger.stock();
-    // A shared ledger whose server is away has no list to give: an empty one written over
-    // the earlier file would pass for the event's.
-    if (!ledger.reachable())
-        return failed(ledger.problem());
+    // A ledger that cannot read its records (a file it may not read, one of a newer version,
+    // a FIFO or a folder at its name, a shared ledger's server away) has no list to give: an
+    // empty one written over the earlier file would pass for the event's.
+    if (const std::string reason = ledger.unreadable(); !reason.empty())
+        return failed(reason);
     Row header(std::begin(winnerHeaders), std::end(winnerHeaders));
     if (allEvents)
         header.push_back(eventHeader);

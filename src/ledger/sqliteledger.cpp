@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <system_error>
 #include <variant>
 
@@ -375,14 +376,17 @@ bool nothingAt(const fs::path &file)
 
 class SqliteLedger final : public Ledger {
 public:
-    SqliteLedger(fs::path file, std::string kiosk, const Clock &clock)
-        : m_file(std::move(file)), m_kiosk(std::move(kiosk)), m_kioskUtf8(toUtf8(m_kiosk)), m_clock(clock)
+    SqliteLedger(fs::path file, std::string kiosk, const Clock &clock, LedgerUse use)
+        : m_file(std::move(file)), m_kiosk(std::move(kiosk)), m_kioskUtf8(toUtf8(m_kiosk)), m_clock(clock), m_use(use)
     {
         // Nothing at the ledger's name, not even a journal: the file is made by the first
-        // record, so a start that records nothing leaves the folder as it found it.
-        if (nothingAt(m_file))
+        // record, so a start that records nothing leaves the folder as it found it. A list
+        // has nothing to read without the file, and leaves a journal without it alone.
+        if (nothingAt(m_file) || (m_use == LedgerUse::List && lookAt(m_file).found == Found::Nothing))
             return;
-        if (!open())
+        // What open() found cannot be read, or may not be read by a list (see moveAside), is
+        // not read again.
+        if (!open() && m_readFailure.empty())
             loadReadOnly();
     }
     ~SqliteLedger() override
@@ -403,6 +407,7 @@ public:
     std::string problem() const override;
     std::size_t pendingCount() const override { return m_queue.size(); }
     std::string notice() const override { return m_notice; }
+    std::string unreadable() const override { return m_readFailure; }
 
 private:
     bool open();
@@ -410,6 +415,7 @@ private:
     void loadState(sqlite::Connection &db);
     void loadReadOnly();
     std::unique_ptr<sqlite::Connection> reader();
+    bool readFile(const std::function<void(sqlite::Connection &)> &read);
     // Renames the file at the ledger's name, with its journals, out of the way: a damaged
     // ledger, or what `notAFile` says is no file (see NotAFile).
     bool moveAside(const std::string &notAFile = {});
@@ -428,6 +434,7 @@ private:
     const std::string m_kiosk;
     const std::string m_kioskUtf8;
     const Clock &m_clock;
+    const LedgerUse m_use;
     std::unique_ptr<sqlite::Connection> m_db;
 
     // The kiosk's view: the file's state at the start, with every record since applied,
@@ -444,6 +451,7 @@ private:
     std::string m_failure; // GBK; empty when the file takes the records
     std::string m_notice;  // GBK; a file moved aside or started again
     bool m_noticeInProblem = false;
+    std::string m_readFailure; // GBK; why the file's records could not be read, else empty
 };
 
 // ---- Opening ------------------------------------------------------------------------------
@@ -460,6 +468,7 @@ bool SqliteLedger::open()
                 restoreEvent();
             db->execute("PRAGMA mmap_size = 0");
             m_db = std::move(db);
+            m_readFailure.clear();
             return true;
         } catch (const sqlite::Failure &failure) {
             if (!isBroken(failure)) {
@@ -472,7 +481,9 @@ bool SqliteLedger::open()
             if (!moveAside(notAFile.reason))
                 return false;
         } catch (const Unusable &unusable) {
+            // Nor can it be read: see reader().
             fail(unusable.reason);
+            m_readFailure = unusable.reason;
             return false;
         } catch (const std::exception &exception) {
             fail(toGbk(exception.what()));
@@ -523,10 +534,10 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
     const int version = static_cast<int>(db->integer("PRAGMA user_version"));
     if (version == 0 && db->integer("SELECT count(*) FROM sqlite_master") > 0)
         throw sqlite::Failure(SQLITE_NOTADB, 0, "a database of another program");
+    // A sound file of a newer version closes as any reader closes it, leaving no log beside it.
+    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (version > ledgerschema::currentVersion())
         throw Unusable{"记录文件来自较新的版本"_gbk};
-
-    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // WAL: a reader never waits for the kiosk, nor the kiosk for a reader. FULL: a committed
     // award survives a power cut, not only a crash.
@@ -593,8 +604,17 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::reader()
     // cannot make the WAL's index beside the file; without a journal beside it the file
     // holds every committed record, and is read as a file that nothing changes. What is at
     // the name is looked at first, as for writing: SQLite's read-only open of a FIFO waits.
-    if (lookAt(m_file).found != Found::Ledger)
+    switch (const AtName at = lookAt(m_file); at.found) {
+    case Found::Nothing:
         return nullptr;
+    case Found::NotAFile:
+    case Found::Unreadable:
+        throw Unusable{at.reason};
+    case Found::NotALedger:
+        throw Unusable{"不是记录文件"_gbk};
+    case Found::Ledger:
+        break;
+    }
     std::unique_ptr<sqlite::Connection> db;
     try {
         db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READONLY);
@@ -607,24 +627,57 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::reader()
         const QByteArray uri = QUrl::fromLocalFile(qtPath(m_file)).toEncoded() + "?immutable=1";
         db = std::make_unique<sqlite::Connection>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
-    if (db->integer("PRAGMA user_version") != ledgerschema::currentVersion())
-        return nullptr;
+    // A file of another version is not read as this one's: a newer one is left alone, an
+    // older one read only once it is brought up to date, which needs writing.
+    const std::int64_t version = db->integer("PRAGMA user_version");
+    if (version > ledgerschema::currentVersion())
+        throw Unusable{"记录文件来自较新的版本"_gbk};
+    if (version != ledgerschema::currentVersion())
+        throw Unusable{m_failure.empty() ? "记录文件来自较旧的版本"_gbk : m_failure};
     return db;
+}
+
+bool SqliteLedger::readFile(const std::function<void(sqlite::Connection &)> &read)
+{
+    // Through the open connection, else a read-only one of its own; a failure is kept for
+    // unreadable(), so that a list of what waits in memory is not taken for the event's.
+    try {
+        std::unique_ptr<sqlite::Connection> ownReader;
+        sqlite::Connection *db = m_db.get();
+        if (!db) {
+            ownReader = reader();
+            db = ownReader.get();
+        }
+        if (db)
+            read(*db);
+        m_readFailure.clear();
+        return true;
+    } catch (const Unusable &unusable) {
+        m_readFailure = unusable.reason;
+    } catch (const sqlite::Failure &failure) {
+        m_readFailure = failure.systemError() != 0 ? readFailureReason(failure.systemError())
+                                                   : "无法读取记录文件"_gbk + " (" + toGbk(failure.message()) + ")";
+    } catch (const std::exception &exception) {
+        m_readFailure = "无法读取记录文件"_gbk + " (" + toGbk(exception.what()) + ")";
+    }
+    return false;
 }
 
 void SqliteLedger::loadReadOnly()
 {
-    try {
-        if (std::unique_ptr<sqlite::Connection> db = reader())
-            loadState(*db);
-    } catch (const std::exception &) {
-        // Nothing to resume from: the kiosk starts as on a new ledger.
-    }
+    // When it fails there is nothing to resume from: the kiosk starts as on a new ledger.
+    readFile([this](sqlite::Connection &db) { loadState(db); });
 }
 
 bool SqliteLedger::moveAside(const std::string &notAFile)
 {
     m_db.reset();
+    if (m_use == LedgerUse::List) {
+        // A list leaves the file as it is: the kiosk moves it aside at its next start.
+        m_readFailure = notAFile.empty() ? "记录文件已损坏"_gbk : notAFile;
+        fail(m_readFailure);
+        return false;
+    }
     const std::string stamp = m_clock.localDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
     const auto taken = [this](const fs::path &base) {
         std::error_code error;
@@ -872,36 +925,28 @@ std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
     std::vector<WinnerRow> rows;
     const bool fromFile = allEvents || (m_event && m_eventWritten);
     if (fromFile) {
-        try {
-            std::unique_ptr<sqlite::Connection> ownReader;
-            sqlite::Connection *db = m_db.get();
-            if (!db) {
-                ownReader = reader();
-                db = ownReader.get();
+        const bool read = readFile([&](sqlite::Connection &db) {
+            sqlite::Statement select(
+                db, allEvents ? "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
+                                "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
+                                "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
+                                "FROM landings AS landing WHERE landing.slot IS NOT NULL ORDER BY landing.id"
+                              : "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
+                                "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
+                                "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
+                                "FROM landings AS landing WHERE landing.event_id = ? AND landing.slot IS NOT "
+                                "NULL ORDER BY landing.id");
+            if (!allEvents)
+                select.bind(1, m_event->id);
+            while (select.step()) {
+                rows.push_back({select.integer(0), select.text(1), toGbk(select.text(2)),
+                                static_cast<int>(select.integer(3)), toGbk(select.text(4)), toGbk(select.text(5)),
+                                toGbk(select.text(6))});
             }
-            if (db) {
-                sqlite::Statement select(
-                    *db, allEvents ? "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
-                                     "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
-                                     "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
-                                     "FROM landings AS landing WHERE landing.slot IS NOT NULL ORDER BY landing.id"
-                                   : "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
-                                     "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
-                                     "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
-                                     "FROM landings AS landing WHERE landing.event_id = ? AND landing.slot IS NOT "
-                                     "NULL ORDER BY landing.id");
-                if (!allEvents)
-                    select.bind(1, m_event->id);
-                while (select.step()) {
-                    rows.push_back({select.integer(0), select.text(1), toGbk(select.text(2)),
-                                    static_cast<int>(select.integer(3)), toGbk(select.text(4)), toGbk(select.text(5)),
-                                    toGbk(select.text(6))});
-                }
-            }
-        } catch (const std::exception &) {
-            // The file cannot be read now; what is queued is listed still.
+        });
+        // When the file cannot be read now, what is queued is listed still.
+        if (!read)
             rows.clear();
-        }
     }
 
     if (!allEvents && !m_event)
@@ -946,30 +991,23 @@ std::vector<StockRow> SqliteLedger::stock()
         awarded.push_back({slot, name, count});
     };
     if (m_eventWritten) {
-        try {
-            std::unique_ptr<sqlite::Connection> ownReader;
-            sqlite::Connection *db = m_db.get();
-            if (!db) {
-                ownReader = reader();
-                db = ownReader.get();
+        const bool read = readFile([&](sqlite::Connection &db) {
+            sqlite::Statement applies(db, "SELECT prize.slot, prize.name, prize.added FROM apply_prizes AS prize "
+                                          "JOIN applies AS apply ON apply.id = prize.apply_id "
+                                          "WHERE apply.event_id = ? ORDER BY prize.apply_id, prize.slot");
+            applies.bind(1, m_event->id);
+            while (applies.step()) {
+                applied.push_back({static_cast<int>(applies.integer(0)), toGbk(applies.text(1)),
+                                   applies.isNull(2) ? std::nullopt : std::optional(applies.integer(2))});
             }
-            if (db) {
-                sqlite::Statement applies(*db, "SELECT prize.slot, prize.name, prize.added FROM apply_prizes AS prize "
-                                               "JOIN applies AS apply ON apply.id = prize.apply_id "
-                                               "WHERE apply.event_id = ? ORDER BY prize.apply_id, prize.slot");
-                applies.bind(1, m_event->id);
-                while (applies.step()) {
-                    applied.push_back({static_cast<int>(applies.integer(0)), toGbk(applies.text(1)),
-                                       applies.isNull(2) ? std::nullopt : std::optional(applies.integer(2))});
-                }
-                sqlite::Statement awards(*db, "SELECT slot, prize, count(*) FROM landings WHERE event_id = ? "
-                                              "AND slot IS NOT NULL GROUP BY slot, prize ORDER BY min(id)");
-                awards.bind(1, m_event->id);
-                while (awards.step())
-                    award(static_cast<int>(awards.integer(0)), toGbk(awards.text(1)), awards.integer(2));
-            }
-        } catch (const std::exception &) {
-            // The file cannot be read now: the report holds what is queued and the table.
+            sqlite::Statement awards(db, "SELECT slot, prize, count(*) FROM landings WHERE event_id = ? "
+                                         "AND slot IS NOT NULL GROUP BY slot, prize ORDER BY min(id)");
+            awards.bind(1, m_event->id);
+            while (awards.step())
+                award(static_cast<int>(awards.integer(0)), toGbk(awards.text(1)), awards.integer(2));
+        });
+        // When the file cannot be read now, the report holds what is queued and the table.
+        if (!read) {
             applied.clear();
             awarded.clear();
         }
@@ -997,9 +1035,10 @@ std::string SqliteLedger::problem() const
 
 } // namespace
 
-std::unique_ptr<Ledger> openSqliteLedger(const std::filesystem::path &file, std::string kiosk, const Clock &clock)
+std::unique_ptr<Ledger> openSqliteLedger(const std::filesystem::path &file, std::string kiosk, const Clock &clock,
+                                         LedgerUse use)
 {
-    return std::make_unique<SqliteLedger>(file, std::move(kiosk), clock);
+    return std::make_unique<SqliteLedger>(file, std::move(kiosk), clock, use);
 }
 
 } // namespace raffle

@@ -9,6 +9,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/virtualclock.h"
+#include "entries.h"
 #include "ledgerfixtures.h"
 #include "mounts.h"
 #include "support/files.h"
@@ -18,10 +19,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -49,53 +47,7 @@ int runKioskHelper(const char *folder)
     return 0;
 }
 
-enum class Entry { Fifo, Socket, Folder, LinkToNothing, LinkLoop };
-
-// Makes `entry` at `path`; empty when it worked, else why not.
-QString make(Entry entry, const QString &path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    switch (entry) {
-    case Entry::Fifo:
-        if (::mkfifo(native.constData(), 0644) != 0)
-            return QStringLiteral("mkfifo failed");
-        return {};
-    case Entry::Socket: {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        if (native.size() >= static_cast<qsizetype>(sizeof address.sun_path))
-            return QStringLiteral("the socket's path is too long");
-        std::memcpy(address.sun_path, native.constData(), static_cast<std::size_t>(native.size()));
-        const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        const bool bound = ::bind(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
-        ::close(socket);
-        return bound ? QString() : QStringLiteral("bind failed");
-    }
-    case Entry::Folder:
-        // With a file of its own, which must stay in it.
-        if (!QDir().mkpath(path) || !writeFile(path + QStringLiteral("/inside.txt"), "kept"))
-            return QStringLiteral("mkdir failed");
-        return {};
-    case Entry::LinkToNothing:
-        return QFile::link(QStringLiteral("nowhere/raffle.db"), path) ? QString() : QStringLiteral("link failed");
-    case Entry::LinkLoop:
-        if (!QFile::link(path + QStringLiteral(".other"), path) || !QFile::link(path, path + QStringLiteral(".other")))
-            return QStringLiteral("link failed");
-        return {};
-    }
-    return {};
-}
-
-// The kind of entry at `path` as lstat sees it, the link not followed; 0 when there is none.
-mode_t kindAt(const QString &path)
-{
-    struct stat status {};
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT : 0;
-}
-
 } // namespace
-
-Q_DECLARE_METATYPE(Entry)
 
 class TestLedgerName : public QObject {
     Q_OBJECT
