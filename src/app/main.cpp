@@ -157,7 +157,10 @@ int exportWithoutWindow(int argc, char *argv[], const Options &options)
     QCoreApplication application(argc, argv);
     raffle::SystemClock clock;
     const std::filesystem::path folder = dataDirectory(options);
-    const auto ledger = raffle::openProgramLedger(folder, clock);
+    // The program's ledger, only to list: what is at the ledger's name stays as it is, even
+    // when it is no ledger.
+    const auto ledger = raffle::openLedger(raffle::ledgerSetting(folder), raffle::ledgerPath(folder),
+                                           raffle::kioskName(folder), clock, raffle::LedgerUse::List);
     // The data folder's ledger file is never a target, even while a server keeps the event:
     // it holds the kiosk's own records.
     const raffle::ExportResult result =

@@ -11,10 +11,12 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -279,17 +281,69 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
 
 // ---- Whole or nothing ---------------------------------------------------------------------
 
+// The hidden name an export writes under before the file takes the target's name:
+// ".<target's name>.part-<number>", the number below 2^24 in decimal.
+constexpr std::string_view partMarker = ".part-";
+constexpr std::uint32_t partNumbers = 0x1000000;
+
+std::string partName(const fs::path &target, std::uint32_t number)
+{
+    return "." + target.filename().string() + std::string(partMarker) + std::to_string(number);
+}
+
+// True for a name that partName makes, and for no other.
+bool isPartName(std::string_view name)
+{
+    const std::size_t marker = name.rfind(partMarker);
+    if (name.empty() || name.front() != '.' || marker == std::string_view::npos || marker < 2)
+        return false;
+    const std::string_view digits = name.substr(marker + partMarker.size());
+    if (digits.empty() || digits.size() > 8 || (digits.size() > 1 && digits.front() == '0'))
+        return false;
+    std::uint32_t number = 0;
+    for (const char digit : digits) {
+        if (digit < '0' || digit > '9')
+            return false;
+        number = number * 10 + static_cast<std::uint32_t>(digit - '0');
+    }
+    return number < partNumbers;
+}
+
+// An export takes seconds; a part file untouched for this long belongs to none that runs.
+constexpr time_t stalePartSeconds = 10 * 60;
+
+// Removes the part files that exports killed on their way left in `folder`: regular files
+// of the export's own names, untouched for longer than stalePartSeconds before `fresh`, the
+// part file just made, so that the age is told by the file system's own clock. They are
+// only looked up and unlinked, never opened.
+void removeStaleParts(const fs::path &folder, const fs::path &fresh)
+{
+    struct stat own {};
+    if (::lstat(fresh.c_str(), &own) != 0)
+        return;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        const fs::path &path = entry->path();
+        struct stat status {};
+        if (!isPartName(path.filename().string()) || path.filename() == fresh.filename() ||
+            ::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (status.st_mtim.tv_sec < own.st_mtim.tv_sec - stalePartSeconds)
+            ::unlink(path.c_str());
+    }
+}
+
 // A new, empty file beside `target` for the export to go to, hidden from a file list; empty
 // when none can be made.
 fs::path temporaryBeside(const fs::path &target, int &error)
 {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path candidate = folder / ("." + target.filename().string() + ".part-" +
-                                             std::to_string(QRandomGenerator::global()->generate() & 0xFFFFFFu));
+        const fs::path candidate = folder / partName(target, QRandomGenerator::global()->bounded(partNumbers));
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
+            removeStaleParts(folder, candidate);
             return candidate;
         }
         error = errno;
@@ -330,10 +384,11 @@ ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bo
         return {false, "不能导出到中奖记录文件本身: "_gbk + gbk::encodeEncodable(qtPath(file.filename()))};
     const std::vector<WinnerRow> winners = ledger.winners(allEvents);
     const std::vector<StockRow> stock = isCsv(file) ? std::vector<StockRow>() : ledger.stock();
-    // A shared ledger whose server is away has no list to give: an empty one written over
-    // the earlier file would pass for the event's.
-    if (!ledger.reachable())
-        return failed(ledger.problem());
+    // A ledger that cannot read its records (a file it may not read, one of a newer version,
+    // a FIFO or a folder at its name, a shared ledger's server away) has no list to give: an
+    // empty one written over the earlier file would pass for the event's.
+    if (const std::string reason = ledger.unreadable(); !reason.empty())
+        return failed(reason);
     Row header(std::begin(winnerHeaders), std::end(winnerHeaders));
     if (allEvents)
         header.push_back(eventHeader);

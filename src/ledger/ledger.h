@@ -121,6 +121,11 @@ public:
     // in memory included.
     virtual std::vector<WinnerRow> winners(bool allEvents) = 0;
     virtual std::vector<StockRow> stock() = 0;
+    // Why the last list could not read the ledger's records, for the operator (GBK, such as
+    // "没有读取权限"), empty when it could. The lists then hold only what waits in memory,
+    // which must not pass for the event's. A shared ledger whose server is away has nothing
+    // to read.
+    virtual std::string unreadable() const { return reachable() ? std::string() : problem(); }
 
     // What is wrong, for the operator ("中奖记录未能保存: ..."), empty when every record
     // is written.
@@ -142,10 +147,17 @@ public:
     }
 };
 
-// The SQLite ledger in `file`. A file that is not a ledger, or a damaged one, is moved
-// aside as "<file>.broken-YYYYMMDD-HHMMSS" (the clock's local time) and a new ledger
-// starts. Never fails: a ledger that cannot be opened keeps its records in memory.
-std::unique_ptr<Ledger> openSqliteLedger(const std::filesystem::path &file, std::string kiosk, const Clock &clock);
+// What a program opens a kiosk's ledger file for. The kiosk records: a file at the ledger's
+// name that cannot be a ledger is moved aside, for a new one. An export lists: it moves
+// nothing aside, and unreadable() says why it cannot read what it finds.
+enum class LedgerUse { Record, List };
+
+// The SQLite ledger in `file`. A file that is not a ledger, or a damaged one, or a name that
+// holds no file (a FIFO, a folder, a link to nothing), is moved aside as
+// "<file>.broken-YYYYMMDD-HHMMSS" (the clock's local time) and a new ledger starts. Never
+// fails: a ledger that cannot be opened keeps its records in memory.
+std::unique_ptr<Ledger> openSqliteLedger(const std::filesystem::path &file, std::string kiosk, const Clock &clock,
+                                         LedgerUse use = LedgerUse::Record);
 
 // The ledger that several kiosks share on a PostgreSQL server, named by a libpq connection
 // string ("postgresql://user@host/db?..." or "host=... dbname=..."). Never fails: a server
@@ -155,6 +167,6 @@ std::unique_ptr<Ledger> openPostgresLedger(const std::string &connection, std::s
 // The ledger that the kiosk's `setting` names: empty, the kiosk's SQLite file `file`; otherwise a libpq
 // connection string for the shared server.
 std::unique_ptr<Ledger> openLedger(const std::string &setting, const std::filesystem::path &file, std::string kiosk,
-                                   const Clock &clock);
+                                   const Clock &clock, LedgerUse use = LedgerUse::Record);
 
 } // namespace raffle

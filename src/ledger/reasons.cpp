@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -26,6 +27,24 @@ std::string writeFailureReason(int error)
         return "找不到文件夹"_gbk;
     default:
         return {};
+    }
+}
+
+std::string readFailureReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "没有读取权限"_gbk;
+    case ENOENT:
+        return "找不到记录文件"_gbk;
+    case ELOOP:
+        return "链接循环"_gbk;
+    default: {
+        // The error's name, not its text: the text follows the locale, in UTF-8.
+        const char *name = ::strerrorname_np(error);
+        return "无法读取记录文件"_gbk + " (" + (name ? name : std::to_string(error)) + ")";
+    }
     }
 }
 

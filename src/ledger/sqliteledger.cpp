@@ -8,16 +8,18 @@
 #include "ledger/schema.h"
 #include "ledger/sqlitedb.h"
 
-#include <QFile>
 #include <QUrl>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <system_error>
 #include <variant>
 
@@ -37,15 +39,61 @@ struct Unusable {
     std::string reason;
 };
 
-// False for a file with bytes that do not begin as every SQLite file does: it is not a
-// ledger, and SQLite is not let near it (nor near journals beside it). An empty or missing
-// file, or one that cannot be read, is left to SQLite.
-bool hasDatabaseHeader(const fs::path &file)
+// A name that holds no file the ledger can be kept in: a FIFO, a socket, a device, a
+// folder, a link to nothing or links in a circle. The reason is for the operator (GBK).
+struct NotAFile {
+    std::string reason;
+};
+
+// What the ledger's name holds.
+enum class Found {
+    Nothing,    // no entry at all: a new ledger
+    Ledger,     // a regular file that begins as every SQLite file does, or an empty one
+    NotALedger, // a regular file with other bytes: SQLite is not let near it
+    NotAFile,   // see NotAFile
+    Unreadable, // an entry the system does not let this program read
+};
+
+struct AtName {
+    Found found = Found::Nothing;
+    std::string reason; // GBK, for NotAFile and Unreadable
+};
+
+// Looks at the ledger's name without ever waiting on it: opening a FIFO to read waits for a
+// writer, for good if none comes. The entry is looked up first (a link followed to what it
+// names) and only a regular file is opened, without blocking, and looked at again through
+// the descriptor, in case it was replaced in between. Its first bytes tell whether it is an
+// SQLite file.
+AtName lookAt(const fs::path &file)
 {
-    QFile opened(qtPath(file));
-    if (!opened.open(QIODevice::ReadOnly) || opened.size() == 0)
-        return true;
-    return opened.read(16) == QByteArray("SQLite format 3", 16);
+    struct stat status {};
+    if (::lstat(file.c_str(), &status) != 0)
+        return errno == ENOENT ? AtName{} : AtName{Found::Unreadable, readFailureReason(errno)};
+    if (S_ISLNK(status.st_mode) && ::stat(file.c_str(), &status) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ELOOP)
+            return {Found::NotAFile, readFailureReason(error)};
+        return {Found::Unreadable, readFailureReason(error)};
+    }
+    if (!S_ISREG(status.st_mode))
+        return {Found::NotAFile, "不是记录文件"_gbk};
+
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {Found::Unreadable, readFailureReason(errno)};
+    AtName at{Found::Ledger, {}};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        at = {Found::NotAFile, "不是记录文件"_gbk};
+    } else if (status.st_size > 0) {
+        char header[16];
+        const ssize_t read = ::pread(fd, header, sizeof header, 0);
+        if (read < 0)
+            at = {Found::Unreadable, readFailureReason(errno)};
+        else if (read != sizeof header || std::memcmp(header, "SQLite format 3", sizeof header) != 0)
+            at = {Found::NotALedger, {}};
+    }
+    ::close(fd);
+    return at;
 }
 
 bool writableByUs(const fs::path &path)
@@ -313,12 +361,13 @@ std::int64_t writePhoto(sqlite::Connection &db, const PhotoEntry &photo)
     return eventId;
 }
 
-// True when neither the file nor a journal of it exists.
+// True when neither the file nor a journal of it exists; a link, even to nothing, is
+// something.
 bool nothingAt(const fs::path &file)
 {
-    std::error_code error;
     for (const char *suffix : {"", "-wal", "-journal"}) {
-        if (fs::exists(fs::path(file) += suffix, error) || error)
+        struct stat status {};
+        if (::lstat((fs::path(file) += suffix).c_str(), &status) == 0 || errno != ENOENT)
             return false;
     }
     return true;
@@ -328,14 +377,17 @@ bool nothingAt(const fs::path &file)
 
 class SqliteLedger final : public Ledger {
 public:
-    SqliteLedger(fs::path file, std::string kiosk, const Clock &clock)
-        : m_file(std::move(file)), m_kiosk(std::move(kiosk)), m_kioskUtf8(toUtf8(m_kiosk)), m_clock(clock)
+    SqliteLedger(fs::path file, std::string kiosk, const Clock &clock, LedgerUse use)
+        : m_file(std::move(file)), m_kiosk(std::move(kiosk)), m_kioskUtf8(toUtf8(m_kiosk)), m_clock(clock), m_use(use)
     {
         // Nothing at the ledger's name, not even a journal: the file is made by the first
-        // record, so a start that records nothing leaves the folder as it found it.
-        if (nothingAt(m_file))
+        // record, so a start that records nothing leaves the folder as it found it. A list
+        // has nothing to read without the file, and leaves a journal without it alone.
+        if (nothingAt(m_file) || (m_use == LedgerUse::List && lookAt(m_file).found == Found::Nothing))
             return;
-        if (!open())
+        // What open() found cannot be read, or may not be read by a list (see moveAside), is
+        // not read again.
+        if (!open() && m_readFailure.empty())
             loadReadOnly();
     }
     ~SqliteLedger() override
@@ -358,6 +410,7 @@ public:
     bool reachable() const override { return m_failure.empty() && m_queue.empty(); }
     std::size_t pendingCount() const override { return m_queue.size(); }
     std::string notice() const override { return m_notice; }
+    std::string unreadable() const override { return m_readFailure; }
 
 private:
     bool open();
@@ -365,7 +418,10 @@ private:
     void loadState(sqlite::Connection &db);
     void loadReadOnly();
     std::unique_ptr<sqlite::Connection> reader();
-    bool moveAside();
+    bool readFile(const std::function<void(sqlite::Connection &)> &read);
+    // Renames the file at the ledger's name, with its journals, out of the way: a damaged
+    // ledger, or what `notAFile` says is no file (see NotAFile).
+    bool moveAside(const std::string &notAFile = {});
     void restoreEvent();
     void fail(std::string reason);
 
@@ -381,6 +437,7 @@ private:
     const std::string m_kiosk;
     const std::string m_kioskUtf8;
     const Clock &m_clock;
+    const LedgerUse m_use;
     std::unique_ptr<sqlite::Connection> m_db;
 
     // The kiosk's view: the file's state at the start, with every record since applied,
@@ -397,13 +454,14 @@ private:
     std::string m_failure; // GBK; empty when the file takes the records
     std::string m_notice;  // GBK; a file moved aside or started again
     bool m_noticeInProblem = false;
+    std::string m_readFailure; // GBK; why the file's records could not be read, else empty
 };
 
 // ---- Opening ------------------------------------------------------------------------------
 
 bool SqliteLedger::open()
 {
-    // A second attempt only after a broken file has been moved aside.
+    // A second attempt only after a broken file, or what is no file, has been moved aside.
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             std::unique_ptr<sqlite::Connection> db = openFile();
@@ -413,6 +471,7 @@ bool SqliteLedger::open()
                 restoreEvent();
             db->execute("PRAGMA mmap_size = 0");
             m_db = std::move(db);
+            m_readFailure.clear();
             return true;
         } catch (const sqlite::Failure &failure) {
             if (!isBroken(failure)) {
@@ -421,8 +480,13 @@ bool SqliteLedger::open()
             }
             if (!moveAside())
                 return false;
+        } catch (const NotAFile &notAFile) {
+            if (!moveAside(notAFile.reason))
+                return false;
         } catch (const Unusable &unusable) {
+            // Nor can it be read: see reader().
             fail(unusable.reason);
+            m_readFailure = unusable.reason;
             return false;
         } catch (const std::exception &exception) {
             fail(toGbk(exception.what()));
@@ -442,8 +506,17 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
             throw Unusable{m_failure};
     }
 
-    if (!hasDatabaseHeader(m_file))
+    switch (const AtName at = lookAt(m_file); at.found) {
+    case Found::NotAFile:
+        throw NotAFile{at.reason};
+    case Found::Unreadable:
+        throw Unusable{at.reason};
+    case Found::NotALedger:
         throw sqlite::Failure(SQLITE_NOTADB, 0, "not an SQLite file");
+    case Found::Nothing:
+    case Found::Ledger:
+        break;
+    }
 
     auto db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_busy_timeout(db->handle(), busyTimeoutMilliseconds);
@@ -464,10 +537,10 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
     const int version = static_cast<int>(db->integer("PRAGMA user_version"));
     if (version == 0 && db->integer("SELECT count(*) FROM sqlite_master") > 0)
         throw sqlite::Failure(SQLITE_NOTADB, 0, "a database of another program");
+    // A sound file of a newer version closes as any reader closes it, leaving no log beside it.
+    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     if (version > ledgerschema::currentVersion())
         throw Unusable{"记录文件来自较新的版本"_gbk};
-
-    sqlite3_db_config(db->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // WAL: a reader never waits for the kiosk, nor the kiosk for a reader. FULL: a committed
     // award survives a power cut, not only a crash.
@@ -532,7 +605,19 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::reader()
     // A ledger that cannot be written may still be read, to resume and to list: a
     // read-only connection to an up-to-date file. In a folder that cannot be written SQLite
     // cannot make the WAL's index beside the file; without a journal beside it the file
-    // holds every committed record, and is read as a file that nothing changes.
+    // holds every committed record, and is read as a file that nothing changes. What is at
+    // the name is looked at first, as for writing: SQLite's read-only open of a FIFO waits.
+    switch (const AtName at = lookAt(m_file); at.found) {
+    case Found::Nothing:
+        return nullptr;
+    case Found::NotAFile:
+    case Found::Unreadable:
+        throw Unusable{at.reason};
+    case Found::NotALedger:
+        throw Unusable{"不是记录文件"_gbk};
+    case Found::Ledger:
+        break;
+    }
     std::unique_ptr<sqlite::Connection> db;
     try {
         db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READONLY);
@@ -545,29 +630,62 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::reader()
         const QByteArray uri = QUrl::fromLocalFile(qtPath(m_file)).toEncoded() + "?immutable=1";
         db = std::make_unique<sqlite::Connection>(uri.toStdString(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     }
-    if (db->integer("PRAGMA user_version") != ledgerschema::currentVersion())
-        return nullptr;
+    // A file of another version is not read as this one's: a newer one is left alone, an
+    // older one read only once it is brought up to date, which needs writing.
+    const std::int64_t version = db->integer("PRAGMA user_version");
+    if (version > ledgerschema::currentVersion())
+        throw Unusable{"记录文件来自较新的版本"_gbk};
+    if (version != ledgerschema::currentVersion())
+        throw Unusable{m_failure.empty() ? "记录文件来自较旧的版本"_gbk : m_failure};
     return db;
+}
+
+bool SqliteLedger::readFile(const std::function<void(sqlite::Connection &)> &read)
+{
+    // Through the open connection, else a read-only one of its own; a failure is kept for
+    // unreadable(), so that a list of what waits in memory is not taken for the event's.
+    try {
+        std::unique_ptr<sqlite::Connection> ownReader;
+        sqlite::Connection *db = m_db.get();
+        if (!db) {
+            ownReader = reader();
+            db = ownReader.get();
+        }
+        if (db)
+            read(*db);
+        m_readFailure.clear();
+        return true;
+    } catch (const Unusable &unusable) {
+        m_readFailure = unusable.reason;
+    } catch (const sqlite::Failure &failure) {
+        m_readFailure = failure.systemError() != 0 ? readFailureReason(failure.systemError())
+                                                   : "无法读取记录文件"_gbk + " (" + toGbk(failure.message()) + ")";
+    } catch (const std::exception &exception) {
+        m_readFailure = "无法读取记录文件"_gbk + " (" + toGbk(exception.what()) + ")";
+    }
+    return false;
 }
 
 void SqliteLedger::loadReadOnly()
 {
-    try {
-        if (std::unique_ptr<sqlite::Connection> db = reader())
-            loadState(*db);
-    } catch (const std::exception &) {
-        // Nothing to resume from: the kiosk starts as on a new ledger.
-    }
+    // When it fails there is nothing to resume from: the kiosk starts as on a new ledger.
+    readFile([this](sqlite::Connection &db) { loadState(db); });
 }
 
-bool SqliteLedger::moveAside()
+bool SqliteLedger::moveAside(const std::string &notAFile)
 {
     m_db.reset();
+    if (m_use == LedgerUse::List) {
+        // A list leaves the file as it is: the kiosk moves it aside at its next start.
+        m_readFailure = notAFile.empty() ? "记录文件已损坏"_gbk : notAFile;
+        fail(m_readFailure);
+        return false;
+    }
     const std::string stamp = m_clock.localDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
     const auto taken = [this](const fs::path &base) {
         std::error_code error;
         for (const char *suffix : {"", "-wal", "-shm", "-journal"}) {
-            if (fs::exists(fs::path(base) += suffix, error))
+            if (fs::exists(fs::symlink_status(fs::path(base) += suffix, error)))
                 return true;
         }
         return false;
@@ -589,10 +707,11 @@ bool SqliteLedger::moveAside()
             movedAll = false;
     }
     if (!movedAll) {
-        fail("记录文件已损坏, 无法移走"_gbk);
+        fail((notAFile.empty() ? "记录文件已损坏"_gbk : notAFile) + ", 无法移走"_gbk);
         return false;
     }
-    m_notice = "中奖记录文件已损坏, 已另存为 "_gbk + gbk::encodeEncodable(qtPath(target.filename()));
+    const std::string what = notAFile.empty() ? "中奖记录文件已损坏"_gbk : "中奖记录文件不可用 ("_gbk + notAFile + ")";
+    m_notice = what + ", 已另存为 "_gbk + gbk::encodeEncodable(qtPath(target.filename()));
     m_noticeInProblem = true;
     return true;
 }
@@ -855,36 +974,28 @@ std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
     std::vector<WinnerRow> rows;
     const bool fromFile = allEvents || (m_event && m_eventWritten);
     if (fromFile) {
-        try {
-            std::unique_ptr<sqlite::Connection> ownReader;
-            sqlite::Connection *db = m_db.get();
-            if (!db) {
-                ownReader = reader();
-                db = ownReader.get();
+        const bool read = readFile([&](sqlite::Connection &db) {
+            sqlite::Statement select(
+                db, allEvents ? "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
+                                "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
+                                "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
+                                "FROM landings AS landing WHERE landing.slot IS NOT NULL ORDER BY landing.id"
+                              : "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
+                                "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
+                                "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
+                                "FROM landings AS landing WHERE landing.event_id = ? AND landing.slot IS NOT "
+                                "NULL ORDER BY landing.id");
+            if (!allEvents)
+                select.bind(1, m_event->id);
+            while (select.step()) {
+                rows.push_back({select.integer(0), select.text(1), toGbk(select.text(2)),
+                                static_cast<int>(select.integer(3)), toGbk(select.text(4)), toGbk(select.text(5)),
+                                toGbk(select.text(6))});
             }
-            if (db) {
-                sqlite::Statement select(
-                    *db, allEvents ? "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
-                                     "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
-                                     "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
-                                     "FROM landings AS landing WHERE landing.slot IS NOT NULL ORDER BY landing.id"
-                                   : "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
-                                     "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
-                                     "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
-                                     "FROM landings AS landing WHERE landing.event_id = ? AND landing.slot IS NOT "
-                                     "NULL ORDER BY landing.id");
-                if (!allEvents)
-                    select.bind(1, m_event->id);
-                while (select.step()) {
-                    rows.push_back({select.integer(0), select.text(1), toGbk(select.text(2)),
-                                    static_cast<int>(select.integer(3)), toGbk(select.text(4)), toGbk(select.text(5)),
-                                    toGbk(select.text(6))});
-                }
-            }
-        } catch (const std::exception &) {
-            // The file cannot be read now; what is queued is listed still.
+        });
+        // When the file cannot be read now, what is queued is listed still.
+        if (!read)
             rows.clear();
-        }
     }
 
     if (!allEvents && !m_event)
@@ -929,30 +1040,23 @@ std::vector<StockRow> SqliteLedger::stock()
         awarded.push_back({slot, name, count});
     };
     if (m_eventWritten) {
-        try {
-            std::unique_ptr<sqlite::Connection> ownReader;
-            sqlite::Connection *db = m_db.get();
-            if (!db) {
-                ownReader = reader();
-                db = ownReader.get();
+        const bool read = readFile([&](sqlite::Connection &db) {
+            sqlite::Statement applies(db, "SELECT prize.slot, prize.name, prize.added FROM apply_prizes AS prize "
+                                          "JOIN applies AS apply ON apply.id = prize.apply_id "
+                                          "WHERE apply.event_id = ? ORDER BY prize.apply_id, prize.slot");
+            applies.bind(1, m_event->id);
+            while (applies.step()) {
+                applied.push_back({static_cast<int>(applies.integer(0)), toGbk(applies.text(1)),
+                                   applies.isNull(2) ? std::nullopt : std::optional(applies.integer(2))});
             }
-            if (db) {
-                sqlite::Statement applies(*db, "SELECT prize.slot, prize.name, prize.added FROM apply_prizes AS prize "
-                                               "JOIN applies AS apply ON apply.id = prize.apply_id "
-                                               "WHERE apply.event_id = ? ORDER BY prize.apply_id, prize.slot");
-                applies.bind(1, m_event->id);
-                while (applies.step()) {
-                    applied.push_back({static_cast<int>(applies.integer(0)), toGbk(applies.text(1)),
-                                       applies.isNull(2) ? std::nullopt : std::optional(applies.integer(2))});
-                }
-                sqlite::Statement awards(*db, "SELECT slot, prize, count(*) FROM landings WHERE event_id = ? "
-                                              "AND slot IS NOT NULL GROUP BY slot, prize ORDER BY min(id)");
-                awards.bind(1, m_event->id);
-                while (awards.step())
-                    award(static_cast<int>(awards.integer(0)), toGbk(awards.text(1)), awards.integer(2));
-            }
-        } catch (const std::exception &) {
-            // The file cannot be read now: the report holds what is queued and the table.
+            sqlite::Statement awards(db, "SELECT slot, prize, count(*) FROM landings WHERE event_id = ? "
+                                         "AND slot IS NOT NULL GROUP BY slot, prize ORDER BY min(id)");
+            awards.bind(1, m_event->id);
+            while (awards.step())
+                award(static_cast<int>(awards.integer(0)), toGbk(awards.text(1)), awards.integer(2));
+        });
+        // When the file cannot be read now, the report holds what is queued and the table.
+        if (!read) {
             applied.clear();
             awarded.clear();
         }
@@ -980,9 +1084,10 @@ std::string SqliteLedger::problem() const
 
 } // namespace
 
-std::unique_ptr<Ledger> openSqliteLedger(const std::filesystem::path &file, std::string kiosk, const Clock &clock)
+std::unique_ptr<Ledger> openSqliteLedger(const std::filesystem::path &file, std::string kiosk, const Clock &clock,
+                                         LedgerUse use)
 {
-    return std::make_unique<SqliteLedger>(file, std::move(kiosk), clock);
+    return std::make_unique<SqliteLedger>(file, std::move(kiosk), clock, use);
 }
 
 } // namespace raffle

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -103,6 +104,7 @@ private slots:
     void formulasStayText();
     void neverWritesOverTheLedger_data();
     void neverWritesOverTheLedger();
+    void removesWhatKilledExportsLeft();
     void cleanup();
 
 private:
@@ -407,6 +409,36 @@ void TestExport::neverWritesOverTheLedger()
     // And the ledger opens again on the event as it was.
     ledger.reset();
     QCOMPARE(open()->winners(false).size(), std::size_t(3));
+}
+
+// An export killed while it writes leaves its hidden part file behind. The next export into
+// the folder removes those that nothing has touched for a while, and nothing else: not a
+// part file another export may be writing now, nor names that only look like the export's,
+// nor a folder of such a name.
+void TestExport::removesWhatKilledExportsLeft()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    recordEvent(*ledger);
+    const QString folder = m_dir->filePath(QStringLiteral("exports"));
+    QVERIFY(QDir().mkpath(folder));
+    const QStringList stale{".winners.csv.part-4711", ".中奖名单.xlsx.part-16777215"};
+    const QStringList kept{".winners.csv.part-815",      ".winners.csv.part-12ab", "winners.csv.part-12",
+                           ".winners.csv.part-16777216", ".winners.csv.part-007",  ".report.partial-3"};
+    for (const QString &name : stale + kept)
+        QVERIFY(writeFile(folder + u'/' + name, "part"));
+    QVERIFY(QDir(folder).mkdir(QStringLiteral(".old.xlsx.part-5")));
+    // All but the first kept one, which an export is writing now, untouched for an hour.
+    const timespec anHourAgo{::time(nullptr) - 3600, 0};
+    const timespec times[2] = {anHourAgo, anHourAgo};
+    for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (name != kept.first())
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder + u'/' + name).constData(), times, 0), 0);
+    }
+
+    QVERIFY(exportWinners(*ledger, pathFromQt(folder + QStringLiteral("/all.csv")), false, ledgerFile()).ok);
+    QStringList left = kept + QStringList{".old.xlsx.part-5", "all.csv"};
+    left.sort();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), left);
 }
 
 QTEST_GUILESS_MAIN(TestExport)

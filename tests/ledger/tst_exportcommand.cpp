@@ -4,6 +4,7 @@
 
 #include "core/filepath.h"
 #include "core/virtualclock.h"
+#include "entries.h"
 #include "ledger/ledger.h"
 #include "support/files.h"
 
@@ -13,6 +14,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 
 using namespace raffle;
 using namespace raffle::testing;
@@ -26,23 +32,25 @@ private slots:
     void answers();
     void tellsOfAMissingLibrary_data();
     void tellsOfAMissingLibrary();
+    void refusesALedgerItCannotRead_data();
+    void refusesALedgerItCannotRead();
 
 private:
     QProcessEnvironment windowless() const;
 
-    QTemporaryDir m_folder;
+    std::optional<QTemporaryDir> m_folder;
 };
 
 void TestExportCommand::init()
 {
-    QVERIFY(m_folder.isValid());
-    const QString program = m_folder.filePath(QStringLiteral("raffle"));
-    QFile::remove(program);
+    m_folder.emplace();
+    QVERIFY(m_folder->isValid());
+    const QString program = m_folder->filePath(QStringLiteral("raffle"));
     QVERIFY(QFile::copy(QStringLiteral(RAFFLE_EXECUTABLE), program));
     // Two events: an award and a no-prize landing, then a new event with one award.
     VirtualClock clock;
     const auto ledger =
-        openSqliteLedger(pathFromQt(m_folder.filePath(QStringLiteral("raffle.db"))), "机台一"_gbk, clock);
+        openSqliteLedger(pathFromQt(m_folder->filePath(QStringLiteral("raffle.db"))), "机台一"_gbk, clock);
     ledger->recordApply(at(16, 0), sampleSettings());
     ledger->recordLanding(landing(at(16, 1), 1, "0012345"));
     ledger->recordLanding(landing(at(16, 2), 0));
@@ -107,13 +115,13 @@ void TestExportCommand::answers()
     QFETCH(QByteArray, contents);
     QFETCH(QString, says);
 
-    QVERIFY(QDir(m_folder.path()).mkpath(QStringLiteral("sub")));
-    const QString ledger = m_folder.filePath(QStringLiteral("raffle.db"));
+    QVERIFY(QDir(m_folder->path()).mkpath(QStringLiteral("sub")));
+    const QString ledger = m_folder->filePath(QStringLiteral("raffle.db"));
     const QByteArray ledgerBytes = fileBytes(ledger);
     QProcess raffle;
-    raffle.setWorkingDirectory(m_folder.path());
+    raffle.setWorkingDirectory(m_folder->path());
     raffle.setProcessEnvironment(windowless());
-    raffle.start(m_folder.filePath(QStringLiteral("raffle")), arguments);
+    raffle.start(m_folder->filePath(QStringLiteral("raffle")), arguments);
     QVERIFY(raffle.waitForFinished(30000));
     const QByteArray out = raffle.readAllStandardOutput();
     const QByteArray err = raffle.readAllStandardError();
@@ -127,7 +135,7 @@ void TestExportCommand::answers()
     QCOMPARE(fileBytes(ledger), ledgerBytes);
     QVERIFY(!QFileInfo::exists(ledger + u"-wal"_s));
     if (!file.isEmpty()) {
-        QFile written(m_folder.filePath(QString::fromUtf8(file)));
+        QFile written(m_folder->filePath(QString::fromUtf8(file)));
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray bytes = written.readAll();
         if (!contents.isEmpty())
@@ -164,13 +172,13 @@ void TestExportCommand::tellsOfAMissingLibrary()
     QFETCH(QString, file);
     QFETCH(QStringList, reasons);
 
-    const QString libraries = m_folder.filePath(QStringLiteral("lib"));
+    const QString libraries = m_folder->filePath(QStringLiteral("lib"));
     QVERIFY(QDir().mkpath(libraries));
     QFile fake(libraries + u'/' + library);
     QVERIFY(fake.open(QIODevice::WriteOnly));
     fake.write("no library");
     fake.close();
-    QFile earlier(m_folder.filePath(file));
+    QFile earlier(m_folder->filePath(file));
     QVERIFY(earlier.open(QIODevice::WriteOnly));
     earlier.write("earlier");
     earlier.close();
@@ -180,9 +188,9 @@ void TestExportCommand::tellsOfAMissingLibrary()
     if (!ledger.isEmpty())
         environment.insert(QStringLiteral("RAFFLE_LEDGER"), ledger);
     QProcess raffle;
-    raffle.setWorkingDirectory(m_folder.path());
+    raffle.setWorkingDirectory(m_folder->path());
     raffle.setProcessEnvironment(environment);
-    raffle.start(m_folder.filePath(QStringLiteral("raffle")), {QStringLiteral("--export-winners"), file});
+    raffle.start(m_folder->filePath(QStringLiteral("raffle")), {QStringLiteral("--export-winners"), file});
     QVERIFY(raffle.waitForFinished(30000));
     const QString err = QString::fromUtf8(raffle.readAllStandardError());
     QCOMPARE(raffle.exitStatus(), QProcess::NormalExit);
@@ -191,6 +199,114 @@ void TestExportCommand::tellsOfAMissingLibrary()
         QVERIFY2(err.contains(reason), qPrintable(err));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+}
+
+namespace {
+
+// What can be at the ledger's name instead of the ledger that init() wrote; an Entry for
+// NoFile.
+enum class AtName { Nothing, Unreadable, NewerVersion, NoFile };
+
+// Each entry of the folder with the file it is (its inode), looked up with lstat: what an
+// export that wrote nothing leaves as it found, none opened (a FIFO would wait).
+QMap<QString, qulonglong> folderEntries(const QString &folder)
+{
+    QMap<QString, qulonglong> entries;
+    for (const QString &name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat status {};
+        const QByteArray path = QFile::encodeName(folder + u'/' + name);
+        entries.insert(name, ::lstat(path.constData(), &status) == 0 ? status.st_ino : 0);
+    }
+    return entries;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(AtName)
+Q_DECLARE_METATYPE(std::optional<Entry>)
+
+// A ledger the export cannot read gives it no list: it says why, ends with status 1 and
+// leaves the earlier file and whatever is at the ledger's name as they were; the kiosk moves
+// what is no ledger aside at its next start. With no ledger at all there is nothing to read:
+// the list is empty. The command runs with a deadline, since a FIFO read waits for good.
+void TestExportCommand::refusesALedgerItCannotRead_data()
+{
+    QTest::addColumn<AtName>("atName");
+    QTest::addColumn<std::optional<Entry>>("entry");
+    QTest::addColumn<QString>("reason"); // empty: the export succeeds
+
+    const std::optional<Entry> none;
+    QTest::newRow("a ledger the user may not read") << AtName::Unreadable << none << u"没有读取权限"_s;
+    QTest::newRow("a ledger of a newer version") << AtName::NewerVersion << none << u"记录文件来自较新的版本"_s;
+    QTest::newRow("a FIFO") << AtName::NoFile << std::optional(Entry::Fifo) << u"不是记录文件"_s;
+    QTest::newRow("a folder") << AtName::NoFile << std::optional(Entry::Folder) << u"不是记录文件"_s;
+    QTest::newRow("a link to nothing") << AtName::NoFile << std::optional(Entry::LinkToNothing) << u"找不到记录文件"_s;
+    QTest::newRow("links in a circle") << AtName::NoFile << std::optional(Entry::LinkLoop) << u"链接循环"_s;
+    QTest::newRow("no ledger at all lists no winner") << AtName::Nothing << none << QString();
+}
+
+void TestExportCommand::refusesALedgerItCannotRead()
+{
+    QFETCH(AtName, atName);
+    QFETCH(std::optional<Entry>, entry);
+    QFETCH(QString, reason);
+
+    const QString ledger = m_folder->filePath(QStringLiteral("raffle.db"));
+    QProcess raffle;
+    switch (atName) {
+    case AtName::Unreadable:
+        QVERIFY(QFile::setPermissions(ledger, {}));
+        // Permissions do not stop root: the command then runs as the user nobody, who may
+        // write the folder.
+        if (::geteuid() == 0) {
+            QVERIFY(QFile::setPermissions(m_folder->path(), QFileDevice::Permissions(0x7777)));
+            raffle.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    ::_exit(125);
+            });
+        }
+        break;
+    case AtName::NewerVersion:
+        QCOMPARE(sqliteShell(ledger, QStringLiteral("PRAGMA user_version = 99")), QString());
+        break;
+    case AtName::NoFile:
+        QVERIFY(QFile::remove(ledger));
+        if (const QString error = make(*entry, ledger); !error.isEmpty())
+            QSKIP(qPrintable(error));
+        break;
+    case AtName::Nothing:
+        QVERIFY(QFile::remove(ledger));
+        break;
+    }
+    const QString file = m_folder->filePath(QStringLiteral("winners.csv"));
+    QVERIFY(writeFile(file, "the earlier export"));
+    QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions(0x6666)));
+    const QMap<QString, qulonglong> before = folderEntries(m_folder->path());
+
+    raffle.setWorkingDirectory(m_folder->path());
+    raffle.setProcessEnvironment(windowless());
+    raffle.start(m_folder->filePath(QStringLiteral("raffle")), {QStringLiteral("--export-winners"), file});
+    if (!raffle.waitForFinished(20000)) {
+        raffle.kill();
+        raffle.waitForFinished();
+        QFAIL("the export waited on what is at the ledger's name");
+    }
+    const QString err = QString::fromUtf8(raffle.readAllStandardError());
+    const QString out = QString::fromUtf8(raffle.readAllStandardOutput());
+    QCOMPARE(raffle.exitStatus(), QProcess::NormalExit);
+    if (reason.isEmpty()) {
+        QVERIFY2(raffle.exitCode() == 0, qPrintable(err));
+        QCOMPARE(out.trimmed(), u"已导出 0 条中奖记录到 winners.csv"_s);
+        QCOMPARE(fileBytes(file), QByteArray("\xEF\xBB\xBF"
+                                             "时间,机台,奖项,奖品,卡号,照片\r\n"));
+        QVERIFY(!QFileInfo::exists(ledger)); // nor made by the export
+        return;
+    }
+    QVERIFY2(raffle.exitCode() == 1, qPrintable(out + err));
+    QCOMPARE(err.trimmed(), u"导出失败: "_s + reason);
+    QCOMPARE(fileBytes(file), QByteArray("the earlier export"));
+    QCOMPARE(folderEntries(m_folder->path()), before);
 }
 
 QTEST_GUILESS_MAIN(TestExportCommand)
