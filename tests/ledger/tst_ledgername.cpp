@@ -40,7 +40,8 @@ int runKioskHelper(const char *folder)
         openSqliteLedger(pathFromQt(QString::fromLocal8Bit(folder)) / "raffle.db", "机台一"_gbk, clock);
     std::printf("notice: %s\n", gbk::decode(ledger->notice()).toUtf8().constData());
     ledger->recordApply(at(16, 0), sampleSettings());
-    ledger->recordLanding(landing(at(16, 1), 1, "8001"));
+    std::printf("landing: %s\n",
+                ledger->recordLanding(landing(at(16, 1), 1, "8001")).committed ? "committed" : "refused");
     ledger->retry();
     std::printf("problem: %s\n", gbk::decode(ledger->problem()).toUtf8().constData());
     std::printf("waiting: %zu\n", ledger->pendingCount());
@@ -105,7 +106,8 @@ void TestLedgerName::whatIsNoFileIsMovedAside()
 
     const QString aside = QStringLiteral("raffle.db.broken-20240517-093000");
     QCOMPARE(startKiosk(),
-             QStringLiteral("notice: 中奖记录文件不可用 (%1), 已另存为 %2\nproblem: \nwaiting: 0").arg(reason, aside));
+             QStringLiteral("notice: 中奖记录文件不可用 (%1), 已另存为 %2\nlanding: committed\nproblem: \nwaiting: 0")
+                 .arg(reason, aside));
     // The entry under its new name, as it was; a new ledger at the name with the records.
     QCOMPARE(kindAt(m_dir->filePath(aside)), kind);
     if (entry == Entry::Folder)
@@ -125,7 +127,10 @@ void TestLedgerName::whatCannotBeMovedIsNeverWaitedOn()
     if (!mount.error().isEmpty())
         QSKIP(qPrintable(mount.error()));
 
-    QCOMPARE(startKiosk(), QStringLiteral("notice: \nproblem: 中奖记录未能保存: 不是记录文件, 无法移走\nwaiting: 2"));
+    // The apply waits in memory; the landing is refused, never kept to be lost.
+    QCOMPARE(
+        startKiosk(),
+        QStringLiteral("notice: \nlanding: refused\nproblem: 中奖记录未能保存: 不是记录文件, 无法移走\nwaiting: 1"));
     QCOMPARE(kindAt(dbPath()), mode_t{S_IFIFO});
 }
 
