@@ -9,8 +9,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/deps.sh run
+# The program alone: the tests and benchmarks need packages of their own (scripts/test.sh
+# turns the tests on again in the same folder).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFFLE_BUILD_TESTS=OFF -DRAFFLE_BUILD_BENCH=OFF
 cmake --build build -j"$(nproc)" --target raffle
 raffle="$root/build/src/app/raffle"
 
