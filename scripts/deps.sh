@@ -97,7 +97,7 @@ if [ "$(id -u)" -ne 0 ]; then
     if ! command -v sudo >/dev/null; then
         # apt-get alone would give PostgreSQL a cluster and a service: then this script as root.
         if ((${#postgresql[@]} > 0)); then
-            how="su -c '$(realpath "$0") $*'"
+            how="$(realpath "$0") $* (not apt-get alone, which gives PostgreSQL a cluster and a service)"
         else
             how="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
         fi
