@@ -140,9 +140,15 @@ fi
 "${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${postgresql[@]}"
 
 # The service comes with postgresql-common, enabled on its first install: disable it then (and
-# only then), for systemd and for the init scripts alike. A later upgrade keeps it disabled.
+# only then), for systemd and for the init scripts alike. A later upgrade keeps it disabled, as
+# it keeps any service the administrator disabled. Without systemctl (a container, a chroot)
+# the links it would remove are removed by hand.
 if [ -z "$common_was_installed" ]; then
-    "${SUDO[@]}" deb-systemd-helper disable postgresql.service >/dev/null
+    if command -v systemctl >/dev/null; then
+        "${SUDO[@]}" systemctl disable --quiet postgresql.service
+    else
+        "${SUDO[@]}" find /etc/systemd/system -lname '*/postgresql.service' -delete
+    fi
     if [ -x /etc/init.d/postgresql ]; then
         "${SUDO[@]}" update-rc.d postgresql disable >/dev/null 2>&1 || true
     fi
