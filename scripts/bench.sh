@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+scripts/deps.sh bench
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRAFFLE_BUILD_TESTS=OFF -DRAFFLE_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench -j"$(nproc)" --target benchmarks raffle >/dev/null
 

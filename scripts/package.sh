@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+scripts/deps.sh package
 build=${1:-build-package}
 
 # Debian's flags: fortified sources, stack protector, full RELRO and immediate binding.

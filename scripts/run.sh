@@ -9,13 +9,24 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/deps.sh run
+# The program alone: the tests and benchmarks need packages of their own (scripts/test.sh
+# turns the tests on again in the same folder).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFFLE_BUILD_TESTS=OFF -DRAFFLE_BUILD_BENCH=OFF
 cmake --build build -j"$(nproc)" --target raffle
 raffle="$root/build/src/app/raffle"
 
+# The first screen offers nothing to do: the start button stays grey until the operator
+# applies the settings through a hidden spot, so say how to get to a first draw.
+first_draw() {
+    echo "run: to draw: double-click the top-right corner just below the × (the settings panel opens),"
+    echo "run:   click \"确定设置\" (the start button turns orange), then rest the mouse on the start"
+    echo "run:   button while the power bar runs and click; Escape ends the raffle"
+}
+
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
     echo "run: starting the raffle on display $DISPLAY"
+    first_draw
     exec "$raffle"
 fi
 
@@ -74,5 +85,10 @@ sleep 2
 import -window root "$root/build/screenshot.png"
 echo "run: screenshot saved to $root/build/screenshot.png"
 echo "run: the raffle is running on display $DISPLAY (PID $raffle_pid; Xvfb PID $xvfb_pid)"
-echo "run: look with: DISPLAY=$DISPLAY import -window root shot.png; act with: DISPLAY=$DISPLAY xdotool ..."
+echo "run: look with: DISPLAY=$DISPLAY import -window root shot.png"
+echo "run: a first draw, with xdotool on that display:"
+echo "    export DISPLAY=$DISPLAY"
+echo "    xdotool mousemove 1005 41 click --repeat 2 1      # the settings spot: the panel opens"
+echo "    xdotool mousemove 869 616 click 1                 # \"确定设置\": the start button turns orange"
+echo "    xdotool mousemove 300 650 sleep 0.2 mousemove 597 483 sleep 0.6 click 1   # rest on start, click"
 echo "run: stop it with: kill $raffle_pid   (the X server then stops too; output in $state/raffle.log)"

@@ -10,13 +10,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
+scripts/deps.sh test
 
 if [ "${1:-}" = "--sanitize" ]; then
     root="$PWD"
     sanitizers="-fsanitize=address,undefined"
     build="${SANITIZE_BUILD:-build-sanitize}"
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFFLE_BUILD_BENCH=OFF \
+    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFFLE_BUILD_TESTS=ON -DRAFFLE_BUILD_BENCH=OFF \
         -DCMAKE_CXX_FLAGS="$sanitizers -fno-omit-frame-pointer" \
         -DCMAKE_EXE_LINKER_FLAGS="$sanitizers"
     cmake --build "$build" -j"$(nproc)"
@@ -32,7 +32,9 @@ fi
 format_status=0
 scripts/format-check.sh || format_status=$?
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The options are given, not left to the cache: scripts/run.sh builds the program alone in the
+# same folder. The benchmarks are built where Google Benchmark is installed (scripts/bench.sh).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAFFLE_BUILD_TESTS=ON -DRAFFLE_BUILD_BENCH=ON
 cmake --build build -j"$(nproc)"
 cd build
 test_status=0

@@ -21,7 +21,7 @@ SCREEN_WIDTH, SCREEN_HEIGHT = 1024, 768
 SKIPPED = 77
 
 # Without an X server or a way to send input the tests cannot run: they skip. The other
-# tools come with the same packages (scripts/deps.sh); their absence is a failure.
+# tools come with the same packages (scripts/deps.sh run); their absence is a failure.
 SKIP_WITHOUT = ("Xvfb", "xdotool")
 REQUIRED_TOOLS = ("xwininfo", "xprop", "import", "convert")
 

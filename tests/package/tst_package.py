@@ -215,7 +215,7 @@ def main(argv):
         return SKIPPED
     needed = [*REQUIRED_TOOLS, "lintian", "dpkg-deb"] + ([] if os.environ.get("RAFFLE_DEB") else ["cpack"])
     if missing(needed):
-        print("FAIL package: missing " + ", ".join(missing(needed)) + " (scripts/deps.sh installs them)")
+        print("FAIL package: missing " + ", ".join(missing(needed)) + " (scripts/deps.sh test installs them)")
         return 1
     try:
         with open(LOCK, "w") as lock:

@@ -92,7 +92,7 @@ def main(argv):
     pg_ctl = os.path.join(PG_BIN, "pg_ctl")
     psql = os.path.join(PG_BIN, "psql")
     if not all(os.access(tool, os.X_OK) for tool in (initdb, pg_ctl, psql)):
-        print(f"SKIP: PostgreSQL 15 is not installed (no {initdb}); scripts/deps.sh installs postgresql-15")
+        print(f"SKIP: PostgreSQL 15 is not installed (no {initdb}); scripts/deps.sh test installs postgresql-15")
         return SKIP
     if os.geteuid() == 0 and not shutil.which("runuser"):
         print("SKIP: running as root without runuser to start the server as the postgres user")
