@@ -5,8 +5,14 @@
 #include <QDir>
 #include <QtGlobal>
 
+#ifdef _WIN32
+#include <QUuid>
+
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 
@@ -21,7 +27,20 @@ bool mayCreateFilesIn(const std::filesystem::path &folder)
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         return false;
+#ifdef _WIN32
+    // Windows decides by the folder's access list, the share and the medium together; the one
+    // answer to trust is a file made there and deleted again on its close.
+    const std::filesystem::path probe =
+        folder / (L".raffle-" + QUuid::createUuid().toString(QUuid::Id128).toStdWString());
+    const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    ::CloseHandle(file);
+    return true;
+#else
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+#endif
 }
 
 std::filesystem::path canonicalOrSelf(const std::filesystem::path &path)
@@ -53,6 +72,14 @@ std::filesystem::path chooseDataFolder(const std::filesystem::path &programFolde
 
 std::filesystem::path userDataHome()
 {
+#ifdef _WIN32
+    // The per-user, per-machine application data (%LOCALAPPDATA%): a kiosk's files are its own
+    // PC's, not a roaming profile's.
+    const std::filesystem::path local = pathFromQt(qEnvironmentVariable("LOCALAPPDATA"));
+    if (local.is_absolute())
+        return local;
+    return pathFromQt(QDir::homePath()) / "AppData" / "Local";
+#endif
     const std::filesystem::path configured = pathFromQt(qEnvironmentVariable("XDG_DATA_HOME"));
     if (configured.is_absolute())
         return configured;
@@ -75,6 +102,17 @@ bool isSystemProgramFolder(const std::filesystem::path &folder)
         if (seen == canonicalOrSelf(systemFolder))
             return true;
     }
+#ifdef _WIN32
+    // An installed copy lies under the program folders; Windows itself under its own folder.
+    for (const char *variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "SystemRoot"}) {
+        const std::filesystem::path root = pathFromQt(qEnvironmentVariable(variable));
+        if (root.empty())
+            continue;
+        const std::filesystem::path relative = seen.lexically_relative(canonicalOrSelf(root));
+        if (!relative.empty() && *relative.begin() != "..")
+            return true;
+    }
+#endif
     return false;
 }
 
@@ -89,12 +127,13 @@ std::error_code makeDataFolder(const std::filesystem::path &folder)
 
 bool isLedgerFile(const std::filesystem::path &name)
 {
-    const std::string file = name.filename().string();
+    // Compared as paths: a name the system's narrow encoding cannot spell is still a name.
+    const std::filesystem::path file = name.filename();
     const std::string ledger = ledgerFileName;
-    if (file == ledger)
+    if (file == std::filesystem::path(ledger))
         return true;
     for (const char *companion : {"-wal", "-shm", "-journal"})
-        if (file == ledger + companion)
+        if (file == std::filesystem::path(ledger + companion))
             return true;
     return false;
 }

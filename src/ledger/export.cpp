@@ -10,12 +10,25 @@
 #include <QRandomGenerator>
 #include <QString>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+// Windows has no disk quotas in errno's sense; a quota that is full reads as a full disk.
+#ifndef EDQUOT
+#define EDQUOT ENOSPC
+#endif
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -145,7 +158,11 @@ void appendRecord(std::string &out, const Row &row)
 // Writes `bytes` to the file; empty when all of them were written and flushed, else why not.
 std::string writeBytes(const fs::path &file, const std::string &bytes)
 {
+#ifdef _WIN32
+    std::FILE *out = ::_wfopen(file.c_str(), L"wb");
+#else
     std::FILE *out = std::fopen(file.c_str(), "wb");
+#endif
     if (!out)
         return systemReason(errno);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
@@ -233,7 +250,12 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
         return "写入出错"_gbk + " (" + libXlsxWriterProblem() + ")";
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
+#ifdef _WIN32
+    // The workbook writer takes UTF-8 names on Windows and opens them through the wide API.
+    lxw_workbook *workbook = xlsx().workbook_new_opt(qtPath(file).toUtf8().constData(), &options);
+#else
     lxw_workbook *workbook = xlsx().workbook_new_opt(file.c_str(), &options);
+#endif
     if (!workbook)
         return systemReason(errno);
     lxw_format *bold = xlsx().workbook_add_format(workbook);
@@ -286,9 +308,13 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
 constexpr std::string_view partMarker = ".part-";
 constexpr std::uint32_t partNumbers = 0x1000000;
 
-std::string partName(const fs::path &target, std::uint32_t number)
+fs::path partName(const fs::path &target, std::uint32_t number)
 {
-    return "." + target.filename().string() + std::string(partMarker) + std::to_string(number);
+    // Put together as a path: the name may be one the system's narrow encoding cannot spell.
+    fs::path name(".");
+    name += target.filename();
+    name += std::string(partMarker) + std::to_string(number);
+    return name;
 }
 
 // True for a name that partName makes, and for no other.
@@ -310,7 +336,7 @@ bool isPartName(std::string_view name)
 }
 
 // An export takes seconds; a part file untouched for this long belongs to none that runs.
-constexpr time_t stalePartSeconds = 10 * 60;
+constexpr int stalePartSeconds = 10 * 60;
 
 // Removes the part files that exports killed on their way left in `folder`: regular files
 // of the export's own names, untouched for longer than stalePartSeconds before `fresh`, the
@@ -318,18 +344,22 @@ constexpr time_t stalePartSeconds = 10 * 60;
 // only looked up and unlinked, never opened.
 void removeStaleParts(const fs::path &folder, const fs::path &fresh)
 {
-    struct stat own {};
-    if (::lstat(fresh.c_str(), &own) != 0)
-        return;
     std::error_code error;
+    const fs::file_time_type own = fs::last_write_time(fresh, error);
+    if (error)
+        return;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
         const fs::path &path = entry->path();
-        struct stat status {};
-        if (!isPartName(path.filename().string()) || path.filename() == fresh.filename() ||
-            ::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        std::error_code lookUp;
+        // Only the name's ASCII tail decides; a name the narrow encoding cannot spell is not
+        // one of ours unless its marker and digits are.
+        const std::u8string name = path.filename().u8string();
+        if (!isPartName(std::string_view(reinterpret_cast<const char *>(name.data()), name.size())) ||
+            path.filename() == fresh.filename() || !fs::is_regular_file(fs::symlink_status(path, lookUp)))
             continue;
-        if (status.st_mtim.tv_sec < own.st_mtim.tv_sec - stalePartSeconds)
-            ::unlink(path.c_str());
+        const fs::file_time_type touched = fs::last_write_time(path, lookUp);
+        if (!lookUp && touched < own - std::chrono::seconds(stalePartSeconds))
+            fs::remove(path, lookUp);
     }
 }
 
@@ -340,12 +370,21 @@ fs::path temporaryBeside(const fs::path &target, int &error)
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     for (int attempt = 0; attempt < 16; ++attempt) {
         const fs::path candidate = folder / partName(target, QRandomGenerator::global()->bounded(partNumbers));
+#ifdef _WIN32
+        const int fd = ::_wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+        if (fd >= 0) {
+            ::_close(fd);
+            removeStaleParts(folder, candidate);
+            return candidate;
+        }
+#else
         const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
             removeStaleParts(folder, candidate);
             return candidate;
         }
+#endif
         error = errno;
         if (error != EEXIST)
             break;
@@ -357,12 +396,24 @@ fs::path temporaryBeside(const fs::path &target, int &error)
 // target's name: a power cut then leaves the old file or the new one, whole.
 bool syncToDisk(const fs::path &file)
 {
+#ifdef _WIN32
+    const HANDLE handle =
+        ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const bool synced = handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle);
+    if (handle != INVALID_HANDLE_VALUE)
+        ::CloseHandle(handle);
+    if (!synced)
+        errno = ::GetLastError() == ERROR_DISK_FULL ? ENOSPC : EIO;
+    return synced;
+#else
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
     ::close(fd);
     return synced;
+#endif
 }
 
 bool isCsv(const fs::path &file)
@@ -407,7 +458,16 @@ ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bo
     if (reason.empty() && !syncToDisk(part))
         reason = systemReason(errno);
     if (reason.empty()) {
+#ifdef _WIN32
+        // Over the old export in one step, the new name on the disk when the call returns.
+        if (!::MoveFileExW(part.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            renameError =
+                fs::is_directory(file)
+                    ? std::make_error_code(std::errc::is_a_directory)
+                    : std::error_code(::GetLastError() == ERROR_DISK_FULL ? ENOSPC : EACCES, std::generic_category());
+#else
         fs::rename(part, file, renameError);
+#endif
         if (renameError)
             reason =
                 renameError == std::errc::is_a_directory ? "同名的文件夹已存在"_gbk : systemReason(renameError.value());

@@ -49,7 +49,11 @@ struct LibPq {
 };
 
 // The library's file name: the ABI has kept its major version 5 since PostgreSQL 8.2.
+#ifdef _WIN32
+inline constexpr const char *libPqFile = "libpq.dll";
+#else
 inline constexpr const char *libPqFile = "libpq.so.5";
+#endif
 
 // libpq, loaded at the first call from any thread; nullptr when it cannot be loaded or lacks
 // a function, and then libPqProblem() says why (English, for the operator's red line).

@@ -30,7 +30,11 @@ struct LibXlsxWriter {
 };
 
 // The file Debian's libxlsxwriter package installs (its ABI version 4).
+#ifdef _WIN32
+inline constexpr const char *libXlsxWriterFile = "libxlsxwriter.dll";
+#else
 inline constexpr const char *libXlsxWriterFile = "libxlsxwriter.so.4";
+#endif
 
 // The library, loaded at the first call from any thread; nullptr when it cannot be loaded,
 // and then libXlsxWriterProblem() says why (English).

@@ -2,7 +2,11 @@
 
 #include "ledger/libpq.h"
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -200,12 +204,22 @@ void Connection::waitFor(short events, Deadline deadline)
             lose("no answer in time");
         if (betweenLooks)
             left = std::min(left, waitSlice);
+#ifdef _WIN32
+        // libpq's socket is a Winsock SOCKET; WSAPoll is poll for it.
+        WSAPOLLFD socket{static_cast<SOCKET>(pq().PQsocket(m_conn)), events, 0};
+        const int ready = ::WSAPoll(&socket, 1, static_cast<int>(left.count()));
+        if (ready > 0)
+            return;
+        if (ready < 0)
+            lose("poll failed");
+#else
         pollfd socket{pq().PQsocket(m_conn), events, 0};
         const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
         if (ready > 0)
             return;
         if (ready < 0 && errno != EINTR)
             lose("poll failed");
+#endif
         if (betweenLooks)
             betweenLooks();
     }

@@ -15,7 +15,9 @@ std::string writeFailureReason(int error)
 {
     switch (error) {
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG:
         return "磁盘已满"_gbk;
     case EACCES:

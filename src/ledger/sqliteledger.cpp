@@ -98,7 +98,11 @@ AtName lookAt(const fs::path &file)
 
 bool writableByUs(const fs::path &path)
 {
+#ifdef _WIN32
+    return ::_waccess(path.c_str(), 2) == 0;
+#else
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+#endif
 }
 
 // Why the ledger file cannot be opened or written, as far as its folder tells (GBK); empty

@@ -5,9 +5,11 @@
 
 #include <QFile>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +47,8 @@ void OpenFiles::closeAll()
     m_files.clear();
 }
 
+// The POSIX forms of opening, appending and replacing; filetext_windows.cpp holds Windows's.
+#ifndef _WIN32
 namespace {
 
 std::error_code lastSystemError()
@@ -147,6 +151,8 @@ int openFile(OpenFiles &files, const std::filesystem::path &filePath, FileMode m
     return file ? files.add(std::move(file)) : 0;
 }
 
+#endif
+
 std::string readBytes(OpenFiles &files, int handle)
 {
     QFile *file = files.file(handle);
@@ -175,6 +181,7 @@ std::string readBytes(OpenFiles &files, int handle)
     return bytes;
 }
 
+#ifndef _WIN32
 std::error_code writeText(OpenFiles &files, int handle, const std::string &text)
 {
     QFile *file = files.file(handle);
@@ -228,6 +235,7 @@ std::error_code createFile(const std::filesystem::path &path, const std::string 
         return lastSystemError();
     return fillNewFile(fd, path.native(), bytes);
 }
+#endif
 
 void closeFile(OpenFiles &files, int handle)
 {
@@ -244,7 +252,9 @@ std::string fileErrorText(std::error_code error)
     if (error.category() == std::generic_category() || error.category() == std::system_category()) {
         switch (error.value()) {
         case ENOSPC:
+#ifdef EDQUOT
         case EDQUOT:
+#endif
             return "磁盘已满"_gbk;
         case EFBIG:
             return "文件超出大小限制"_gbk;

@@ -10,6 +10,10 @@
 #include <numbers>
 #include <vector>
 
+#ifdef _WIN32
+#include <malloc.h>
+#endif
+
 namespace raffle {
 
 namespace {
@@ -106,7 +110,12 @@ private:
             }
         }
         const std::size_t capacity = (bytes + kGranule - 1) / kGranule * kGranule;
+#ifdef _WIN32
+        // Windows's C library has no aligned_alloc; its aligned heap is freed by _aligned_free.
+        void *memory = ::_aligned_malloc(sizeof(Header) + capacity, alignof(Header));
+#else
         void *memory = std::aligned_alloc(alignof(Header), sizeof(Header) + capacity);
+#endif
         if (!memory)
             throw std::bad_alloc();
         return new (memory) Header{capacity};
@@ -123,7 +132,11 @@ private:
                 return;
             }
         }
+#ifdef _WIN32
+        ::_aligned_free(block);
+#else
         std::free(block);
+#endif
     }
 
     std::mutex m_mutex;

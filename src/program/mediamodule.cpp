@@ -57,6 +57,10 @@ QStringList mediaModulePaths()
     // relative to the program (bin/ and lib/raffle/ under one prefix, whatever the prefix the
     // build was configured with), then under the configured prefix.
     const QString folder = QCoreApplication::applicationDirPath();
+#ifdef _WIN32
+    // A Windows copy is always one folder: the module lies beside raffle.exe.
+    return {folder + QStringLiteral("/raffle_media.dll")};
+#endif
     return {folder + QStringLiteral("/raffle_media.so"),
             folder + QStringLiteral("/../") + QStringLiteral(RAFFLE_INSTALL_RELATIVE_LIBDIR) +
                 QStringLiteral("/raffle/raffle_media.so"),

@@ -1,0 +1,27 @@
+// The banner strip's scroller where there is no X server to copy on (Windows): every move is
+// Qt's own scroll of the strip, ShapeBox::scroll(-1, 0), which shifts the pixels Qt already
+// painted and paints only the new column, so the strip shows the same pixels as on X.
+#include "windows/stripscroller.h"
+
+#include "controls/opaquelabel.h"
+#include "controls/shapebox.h"
+
+namespace raffle {
+
+struct StripScroller::Server {};
+
+StripScroller::StripScroller(ShapeBox &strip, OpaqueLabel &label) : m_strip(strip), m_label(label) {}
+
+StripScroller::~StripScroller() = default;
+
+void StripScroller::scrollLeft()
+{
+    m_strip.scroll(-1, 0);
+}
+
+bool StripScroller::eventFilter(QObject *, QEvent *)
+{
+    return false;
+}
+
+} // namespace raffle
