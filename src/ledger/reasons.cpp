@@ -44,7 +44,11 @@ std::string readFailureReason(int error)
         return "链接循环"_gbk;
     default: {
         // The error's name, not its text: the text follows the locale, in UTF-8.
+#ifdef _WIN32
+        const char *name = nullptr;
+#else
         const char *name = ::strerrorname_np(error);
+#endif
         return "无法读取记录文件"_gbk + " (" + (name ? name : std::to_string(error)) + ")";
     }
     }

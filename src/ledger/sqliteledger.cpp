@@ -8,6 +8,7 @@
 #include "ledger/schema.h"
 #include "ledger/sqlitedb.h"
 
+#include <QFile>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -66,6 +67,24 @@ struct AtName {
 // SQLite file.
 AtName lookAt(const fs::path &file)
 {
+#ifdef _WIN32
+    // Windows has no FIFO at a file's name: the entry is looked up, then read as a file.
+    std::error_code error;
+    const fs::file_status entry = fs::symlink_status(file, error);
+    if (!fs::exists(entry))
+        return AtName{};
+    if (fs::is_symlink(entry) && !fs::exists(fs::status(file, error)))
+        return {Found::NotAFile, readFailureReason(ENOENT)};
+    if (!fs::is_regular_file(fs::status(file, error)))
+        return {Found::NotAFile, "不是记录文件"_gbk};
+    QFile opened(qtPath(file));
+    if (!opened.open(QIODevice::ReadOnly))
+        return {Found::Unreadable, readFailureReason(EACCES)};
+    if (opened.size() == 0)
+        return {Found::Ledger, {}};
+    return opened.read(16) == QByteArray("SQLite format 3", 16) ? AtName{Found::Ledger, {}}
+                                                                : AtName{Found::NotALedger, {}};
+#else
     struct stat status {};
     if (::lstat(file.c_str(), &status) != 0)
         return errno == ENOENT ? AtName{} : AtName{Found::Unreadable, readFailureReason(errno)};
@@ -94,6 +113,7 @@ AtName lookAt(const fs::path &file)
     }
     ::close(fd);
     return at;
+#endif
 }
 
 bool writableByUs(const fs::path &path)
@@ -370,8 +390,9 @@ std::int64_t writePhoto(sqlite::Connection &db, const PhotoEntry &photo)
 bool nothingAt(const fs::path &file)
 {
     for (const char *suffix : {"", "-wal", "-journal"}) {
-        struct stat status {};
-        if (::lstat((fs::path(file) += suffix).c_str(), &status) == 0 || errno != ENOENT)
+        std::error_code error;
+        const fs::file_status entry = fs::symlink_status(fs::path(file) += suffix, error);
+        if (fs::exists(entry) || (error && error != std::errc::no_such_file_or_directory))
             return false;
     }
     return true;
