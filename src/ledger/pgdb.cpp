@@ -241,6 +241,31 @@ Result Connection::exec(const std::string &sql, const Params &params, Deadline d
     }
     if (!sent)
         lose(reasonOf(pq().PQerrorMessage(m_conn)));
+    return answer(deadline);
+}
+
+Result Connection::execPrepared(const std::string &name, const std::string &sql, const Params &params,
+                                Deadline deadline)
+{
+    if (!m_conn || pq().PQstatus(m_conn) != CONNECTION_OK)
+        throw Failure({}, "no connection", true);
+    if (!m_prepared.contains(name)) {
+        if (!pq().PQsendPrepare(m_conn, name.c_str(), sql.c_str(), params.count(), nullptr))
+            lose(reasonOf(pq().PQerrorMessage(m_conn)));
+        answer(deadline);
+        m_prepared.insert(name);
+    }
+    const std::vector<const char *> values = params.values();
+    const std::vector<int> lengths = params.lengths();
+    const std::vector<int> formats = params.formats();
+    if (!pq().PQsendQueryPrepared(m_conn, name.c_str(), params.count(), values.data(), lengths.data(), formats.data(),
+                                  0))
+        lose(reasonOf(pq().PQerrorMessage(m_conn)));
+    return answer(deadline);
+}
+
+Result Connection::answer(Deadline deadline)
+{
     for (int flushed = pq().PQflush(m_conn); flushed != 0; flushed = pq().PQflush(m_conn)) {
         if (flushed < 0)
             lose(reasonOf(pq().PQerrorMessage(m_conn)));

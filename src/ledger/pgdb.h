@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,10 @@ public:
     // closed, so that the server ends what it was doing for it.
     Result exec(const std::string &sql, const Params &params, Deadline deadline);
     Result exec(const std::string &sql, Deadline deadline) { return exec(sql, Params(), deadline); }
+    // The same for a statement run again and again (a landing's): prepared on the server under
+    // `name` the first time this connection runs it, so that the server parses and plans it
+    // once.
+    Result execPrepared(const std::string &name, const std::string &sql, const Params &params, Deadline deadline);
 
     // Reads what the server sent unasked (a shutdown's notice): false once the connection
     // is gone.
@@ -135,10 +140,13 @@ public:
 
 private:
     explicit Connection(PGconn *conn) : m_conn(conn) {}
+    // Sends what is queued and reads every result of the statement sent.
+    Result answer(Deadline deadline);
     [[noreturn]] void lose(const std::string &message);
     void waitFor(short events, Deadline deadline);
 
     PGconn *m_conn;
+    std::set<std::string> m_prepared;
 };
 
 // The server as "host:port/database" for a connection that could not be made, for the

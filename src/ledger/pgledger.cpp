@@ -452,11 +452,12 @@ LandingOutcome PostgresLedger::writeLanding(const LandingRequest &landing, const
     std::int64_t eventId = 0;
     PrizeTable prizes;
     if (slotList != "{}") {
-        pg::Result rows = m_db->exec("SELECT prize.event_id, prize.slot, prize.stock, prize.name "
-                                     "FROM event_prizes AS prize WHERE prize.event_id = "
-                                     "(SELECT id FROM events WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1) "
-                                     "AND prize.slot = ANY ($1::integer[]) ORDER BY prize.slot FOR UPDATE",
-                                     pg::Params().text(slotList), deadline);
+        pg::Result rows = m_db->execPrepared("lock_touched_slots",
+                                             "SELECT prize.event_id, prize.slot, prize.stock, prize.name "
+                                             "FROM event_prizes AS prize WHERE prize.event_id = "
+                                             "(SELECT id FROM events WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1) "
+                                             "AND prize.slot = ANY ($1::integer[]) ORDER BY prize.slot FOR UPDATE",
+                                             pg::Params().text(slotList), deadline);
         for (int row = 0; row < rows.rows(); ++row) {
             eventId = rows.integer(row, 0);
             const int slot = static_cast<int>(rows.integer(row, 1));
@@ -490,7 +491,8 @@ LandingOutcome PostgresLedger::writeLanding(const LandingRequest &landing, const
     else
         row.null().text(toUtf8(noPrizeText())).null().null();
     row.text(toUtf8(landing.card));
-    pg::Result written = m_db->exec(
+    pg::Result written = m_db->execPrepared(
+        "record_landing",
         "WITH taken AS (UPDATE event_prizes SET stock = $8, quantity = $9 WHERE event_id = $2 AND slot = $6), "
         "counted AS (UPDATE events SET winner_count = winner_count + 1 WHERE id = $2 AND $6::integer IS NOT NULL "
         "RETURNING winner_count), "
