@@ -100,6 +100,7 @@ private slots:
     void twoKiosksSeeEachOthersAppliesAndAwards();
     void claimsACardOncePerDayForEveryKiosk();
     void kiosksOpeningAFreshDatabaseAtOnceMakeOneSchema();
+    void migratesAFirstVersionDatabaseWithItsData();
     void unreachableServerIsToldWithoutThePassword_data();
     void unreachableServerIsToldWithoutThePassword();
     void serverStoppedMidEventLosesNothingCommitted_data();
@@ -270,6 +271,35 @@ void TestPgLedger::kiosksOpeningAFreshDatabaseAtOnceMakeOneSchema()
         ledgers[0]->recordApply(at(16, 0), sampleSettings());
         QCOMPARE(ledgers[3]->currentEvent()->settings.prizes[1].stock, 10);
     }
+}
+
+void TestPgLedger::migratesAFirstVersionDatabaseWithItsData()
+{
+    // An event as the first version kept it: the tables of today less what the second step
+    // adds, with an apply and two awards in them.
+    {
+        std::unique_ptr<Ledger> ledger = open();
+        ledger->recordApply(at(16, 0), sampleSettings());
+        ledger->recordLanding(landing(at(16, 1), 1, "8001"));
+        ledger->recordLanding(landing(at(16, 2), 2));
+    }
+    QCOMPARE(psql(QStringLiteral("ALTER TABLE apply_prizes DROP COLUMN added; "
+                                 "ALTER TABLE landings DROP COLUMN void_reason, DROP COLUMN voided_at; "
+                                 "UPDATE schema_version SET version = 1;")),
+             QString());
+
+    std::unique_ptr<Ledger> ledger = open();
+    QCOMPARE(text(ledger->problem()), QString());
+    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("2"));
+    QCOMPARE(ledger->currentEvent()->winnerCount, 2);
+    // Its applies did not keep what they put in: their prizes are reported as awarded and left.
+    QCOMPARE(describe(ledger->stock()).mid(0, 2),
+             (QStringList{QStringLiteral("slot 1 电饭煲: applied 3, awarded 1, left 2"),
+                          QStringLiteral("slot 2 保温杯: applied 10, awarded 1, left 9")}));
+    // The migrated database goes on as any other.
+    QCOMPARE(describe(ledger->recordLanding(landing(at(16, 3), 1))),
+             QStringLiteral("committed slot 1 电饭煲 left 1 quantity 1 winners 3"));
+    QCOMPARE(describe(ledger->winners(false)).size(), 3);
 }
 
 void TestPgLedger::unreachableServerIsToldWithoutThePassword_data()
