@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QMetaType>
 #include <QString>
 
@@ -54,6 +55,21 @@ inline QString make(Entry entry, const QString &path)
         return {};
     }
     return {};
+}
+
+// Each entry of the folder with the file it is (its inode), looked up with lstat: what an
+// export that wrote nothing leaves as it found, none opened (a FIFO would wait, and closing a
+// descriptor of the ledger's files would drop its locks).
+inline QMap<QString, qulonglong> folderEntries(const QString &folder)
+{
+    QMap<QString, qulonglong> entries;
+    for (const QString &name :
+         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        struct stat status {};
+        const QByteArray path = QFile::encodeName(folder + u'/' + name);
+        entries.insert(name, ::lstat(path.constData(), &status) == 0 ? status.st_ino : 0);
+    }
+    return entries;
 }
 
 // The kind of entry at `path` as lstat sees it, the link not followed; 0 when there is none.

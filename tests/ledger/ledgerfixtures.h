@@ -79,6 +79,38 @@ inline QString text(const std::string &gbkText)
     return gbk::decode(gbkText);
 }
 
+// Settings of another apply: other prizes (slot 2 and 4 as in the sample, other counts), a
+// slogan of their own, music on.
+inline LedgerSettings otherSettings()
+{
+    LedgerSettings settings;
+    settings.prizes = {prize("自行车", 1, pictureBytes('x', 5000)), prize("保温杯", 5), prize("雨伞", 20),
+                       prize("钥匙扣", 50, pictureBytes('a'))};
+    settings.slogan = "周末特惠"_gbk;
+    settings.music = true;
+    return settings;
+}
+
+inline QString describe(const LandingOutcome &outcome)
+{
+    return QStringLiteral("%1 slot %2 %3 left %4 quantity %5 winners %6")
+        .arg(outcome.committed ? QStringLiteral("committed") : QStringLiteral("not committed"))
+        .arg(outcome.slot)
+        .arg(text(outcome.prizeName))
+        .arg(outcome.stockLeft)
+        .arg(text(outcome.quantity))
+        .arg(outcome.winnerCount);
+}
+
+// The photo column of every row, oldest first.
+inline QStringList photosOf(const std::vector<WinnerRow> &rows)
+{
+    QStringList photos;
+    for (const WinnerRow &row : rows)
+        photos << text(row.photo);
+    return photos;
+}
+
 // The event as lines that QCOMPARE can show side by side; pictures by size and digest.
 inline QStringList describe(const std::optional<LedgerEvent> &event)
 {

@@ -8,6 +8,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/virtualclock.h"
+#include "entries.h"
 #include "ledger/ledger.h"
 #include "ledgerfixtures.h"
 #include "mounts.h"
@@ -69,20 +70,6 @@ enum class Link { None, Symbolic, Hard };
 
 // The winners' columns that hold texts from outside the kiosk's own code.
 enum Column { KioskColumn = 1, PrizeColumn = 3, CardColumn = 4, PhotoColumn = 5 };
-
-// Each entry of the folder with the file it is (its inode): what an export that wrote
-// nothing leaves as it found. Looked up with stat, so the ledger's files are not opened.
-QMap<QString, qulonglong> folderEntries(const QString &folder)
-{
-    QMap<QString, qulonglong> entries;
-    for (const QString &name :
-         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        struct stat status {};
-        const QByteArray path = QFile::encodeName(folder + u'/' + name);
-        entries.insert(name, ::lstat(path.constData(), &status) == 0 ? status.st_ino : 0);
-    }
-    return entries;
-}
 
 } // namespace
 

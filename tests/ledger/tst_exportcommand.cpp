@@ -207,20 +207,6 @@ namespace {
 // NoFile.
 enum class AtName { Nothing, Unreadable, NewerVersion, NoFile };
 
-// Each entry of the folder with the file it is (its inode), looked up with lstat: what an
-// export that wrote nothing leaves as it found, none opened (a FIFO would wait).
-QMap<QString, qulonglong> folderEntries(const QString &folder)
-{
-    QMap<QString, qulonglong> entries;
-    for (const QString &name :
-         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        struct stat status {};
-        const QByteArray path = QFile::encodeName(folder + u'/' + name);
-        entries.insert(name, ::lstat(path.constData(), &status) == 0 ? status.st_ino : 0);
-    }
-    return entries;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(AtName)

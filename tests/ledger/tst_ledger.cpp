@@ -19,28 +19,6 @@ using namespace raffle::testing;
 using Script = std::function<void(Ledger &)>;
 Q_DECLARE_METATYPE(Script)
 
-namespace {
-
-LedgerSettings otherSettings()
-{
-    LedgerSettings settings;
-    settings.prizes = {prize("自行车", 1, pictureBytes('x', 5000)), prize("保温杯", 5), prize("雨伞", 20),
-                       prize("钥匙扣", 50, pictureBytes('a'))};
-    settings.slogan = "周末特惠"_gbk;
-    settings.music = true;
-    return settings;
-}
-
-QStringList photosOf(const std::vector<WinnerRow> &rows)
-{
-    QStringList photos;
-    for (const WinnerRow &row : rows)
-        photos << text(row.photo);
-    return photos;
-}
-
-} // namespace
-
 class TestLedger : public QObject {
     Q_OBJECT
 private slots:

@@ -29,27 +29,6 @@ namespace {
 
 const std::string kiosk = "机台一"_gbk;
 
-LedgerSettings otherSettings()
-{
-    LedgerSettings settings;
-    settings.prizes = {prize("自行车", 1, pictureBytes('x', 5000)), prize("保温杯", 5), prize("雨伞", 20),
-                       prize("钥匙扣", 50, pictureBytes('a'))};
-    settings.slogan = "周末特惠"_gbk;
-    settings.music = true;
-    return settings;
-}
-
-QString describe(const LandingOutcome &outcome)
-{
-    return QStringLiteral("%1 slot %2 %3 left %4 quantity %5 winners %6")
-        .arg(outcome.committed ? QStringLiteral("committed") : QStringLiteral("not committed"))
-        .arg(outcome.slot)
-        .arg(text(outcome.prizeName))
-        .arg(outcome.stockLeft)
-        .arg(text(outcome.quantity))
-        .arg(outcome.winnerCount);
-}
-
 // Four prizes with the given quantity texts and stocks.
 LedgerSettings withQuantities(const QList<QPair<QByteArray, int>> &quantities)
 {
@@ -59,14 +38,6 @@ LedgerSettings withQuantities(const QList<QPair<QByteArray, int>> &quantities)
         settings.prizes[i].stock = quantities[static_cast<qsizetype>(i)].second;
     }
     return settings;
-}
-
-QStringList photosOf(const std::vector<WinnerRow> &rows)
-{
-    QStringList photos;
-    for (const WinnerRow &row : rows)
-        photos << text(row.photo);
-    return photos;
 }
 
 } // namespace

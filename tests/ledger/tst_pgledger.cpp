@@ -40,17 +40,6 @@ QString environment(const char *name)
     return qEnvironmentVariable(name);
 }
 
-QString describe(const LandingOutcome &outcome)
-{
-    return QStringLiteral("%1 slot %2 %3 left %4 quantity %5 winners %6")
-        .arg(outcome.committed ? QStringLiteral("committed") : QStringLiteral("not committed"))
-        .arg(outcome.slot)
-        .arg(text(outcome.prizeName))
-        .arg(outcome.stockLeft)
-        .arg(text(outcome.quantity))
-        .arg(outcome.winnerCount);
-}
-
 QString describe(CardClaim claim)
 {
     switch (claim) {
@@ -62,16 +51,6 @@ QString describe(CardClaim claim)
         return QStringLiteral("unavailable");
     }
     return {};
-}
-
-LedgerSettings otherSettings()
-{
-    LedgerSettings settings;
-    settings.prizes = {prize("自行车", 1, pictureBytes('x', 5000)), prize("保温杯", 5), prize("雨伞", 20),
-                       prize("钥匙扣", 50, pictureBytes('a'))};
-    settings.slogan = "周末特惠"_gbk;
-    settings.music = true;
-    return settings;
 }
 
 // Runs a shell command of the harness (RAFFLE_TEST_PG_START and the like): its output
