@@ -1028,16 +1028,8 @@ std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
     for (const Pending &pending : m_queue) {
         if (!allEvents && pending.eventId != m_event->id)
             continue;
-        if (const auto *landing = std::get_if<LandingEntry>(&pending.record);
-            landing && isAward(landing->outcome.slot)) {
-            rows.push_back({pending.eventId,
-                            timeText(landing->request.time),
-                            m_kiosk,
-                            landing->outcome.slot,
-                            landing->outcome.prizeName,
-                            landing->request.card,
-                            {}});
-        } else if (const auto *photo = std::get_if<PhotoEntry>(&pending.record); photo && photo->linked) {
+        // No landing waits here: recordLanding writes it at once or takes it back.
+        if (const auto *photo = std::get_if<PhotoEntry>(&pending.record); photo && photo->linked) {
             for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
                 if (row->eventId == pending.eventId) {
                     row->photo = photo->fileName;
@@ -1055,15 +1047,6 @@ std::vector<StockRow> SqliteLedger::stock()
         return {};
     std::vector<AppliedPrize> applied;
     std::vector<AwardedPrize> awarded;
-    const auto award = [&awarded](int slot, const std::string &name, std::int64_t count) {
-        for (AwardedPrize &prize : awarded) {
-            if (prize.slot == slot && prize.name == name) {
-                prize.count += count;
-                return;
-            }
-        }
-        awarded.push_back({slot, name, count});
-    };
     if (m_eventWritten) {
         const bool read = readFile([&](sqlite::Connection &db) {
             sqlite::Statement applies(db, "SELECT prize.slot, prize.name, prize.added FROM apply_prizes AS prize "
@@ -1078,9 +1061,9 @@ std::vector<StockRow> SqliteLedger::stock()
                                          "AND slot IS NOT NULL GROUP BY slot, prize ORDER BY min(id)");
             awards.bind(1, m_event->id);
             while (awards.step())
-                award(static_cast<int>(awards.integer(0)), toGbk(awards.text(1)), awards.integer(2));
+                awarded.push_back({static_cast<int>(awards.integer(0)), toGbk(awards.text(1)), awards.integer(2)});
         });
-        // When the file cannot be read now, the report holds what is queued and the table.
+        // When the file cannot be read now, the report holds the applies queued and the table.
         if (!read) {
             applied.clear();
             awarded.clear();
@@ -1092,9 +1075,6 @@ std::vector<StockRow> SqliteLedger::stock()
         if (const auto *apply = std::get_if<ApplyEntry>(&pending.record)) {
             for (std::size_t i = 0; i < 4; ++i)
                 applied.push_back({static_cast<int>(i + 1), apply->settings.prizes[i].name, apply->added[i]});
-        } else if (const auto *landing = std::get_if<LandingEntry>(&pending.record);
-                   landing && isAward(landing->outcome.slot)) {
-            award(landing->outcome.slot, landing->outcome.prizeName, 1);
         }
     }
     return stockReport(applied, awarded, m_event->settings.prizes);
