@@ -3,7 +3,7 @@
 # build-windows/, and lays out build-windows/raffle/: raffle.exe and its media module, the DLLs
 # they import, the Qt plugins they load, Qt's Chinese catalogues and sound/, all stripped:
 # a folder that runs as it is on a Windows PC (or under Wine).
-#   scripts/windows/build.sh [TARGET...]   (default: raffle and the tests that have a Windows form)
+#   scripts/windows/build.sh [TARGET...]   (default: all, the tests included)
 # The sources are the Linux build's: one tree, the platform parts chosen by CMake and _WIN32.
 set -euo pipefail
 
@@ -13,11 +13,10 @@ build=$repo/build-windows
 T=x86_64-w64-mingw32
 jobs=${JOBS:-6}
 
-# The unit tests whose code has its Windows form; the rest need an X server, PulseAudio, a
-# PostgreSQL server or Linux's file semantics in the test itself.
-tests=(tst_gbk tst_numbers)
+# Everything by default: the program, its media module and the unit tests that have their
+# Windows form (tests/CMakeLists.txt lists them in windows-tests.txt for test.sh).
 targets=("$@")
-((${#targets[@]})) || targets=(raffle raffle_media "${tests[@]}")
+((${#targets[@]})) || targets=(all)
 
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$sdk/share/mingw64-posix.cmake" -DCMAKE_PREFIX_PATH="$sdk" \
