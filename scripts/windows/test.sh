@@ -53,3 +53,18 @@ for name in $(grep '^FAIL' "$run/summary.txt" | cut -d' ' -f2); do
 done
 echo "windows test: $((${#names[@]} - failed)) of ${#names[@]} passed in $((SECONDS - start)) s"
 ((failed == 0))
+
+# ---- The whole program under Wine --------------------------------------------------------
+# build-windows/raffle copied into a folder whose name GBK cannot spell and driven through
+# its own Xvfb with xdotool (tests/windows/tst_wineprogram.py), the cases side by side.
+# Kept apart from the unit tests above: it needs the runnable folder, not windows-tests.txt.
+wholecases=(screen draw output)
+if (($#)) && [[ " $* " != *" tst_wineprogram "* ]]; then wholecases=(); fi
+wholefailed=0
+for case in "${wholecases[@]}"; do
+    (cd "$run" && timeout 300 /usr/bin/python3 "$repo/tests/windows/tst_wineprogram.py" "$build/raffle" "$case" \
+        >"$run/results/wine-$case.txt" 2>&1) &
+done
+for case in "${wholecases[@]}"; do wait -n || wholefailed=1; done
+for case in "${wholecases[@]}"; do cat "$run/results/wine-$case.txt"; done
+((failed == 0 && wholefailed == 0))

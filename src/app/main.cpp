@@ -18,12 +18,12 @@
 #include "windows/browserview.h"
 #include "windows/preloader.h"
 
+#include "commandline.h"
+
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -68,21 +68,28 @@ struct Options {
     std::vector<char *> rest; // argv without the raffle's own options, for Qt
 };
 
-// The value of `--name VALUE` or `--name=VALUE` at argv[i], advancing i past it; nullptr
-// when argv[i] is not that option. `missing` is set when the value is absent.
-const char *optionValue(int argc, char *argv[], int &i, std::string_view name, bool &missing)
+// Where the value of `--name VALUE` or `--name=VALUE` at argv[i] is: argv[index] from its
+// character `offset` on; i advances past it. Nothing when argv[i] is not that option;
+// `missing` is set when the value is absent.
+struct OptionValue {
+    int index;
+    std::size_t offset;
+};
+
+std::optional<OptionValue> optionValue(int argc, char *argv[], int &i, std::string_view name, bool &missing)
 {
     const std::string_view argument(argv[i]);
     if (argument == name) {
         if (i + 1 >= argc) {
             missing = true;
-            return "";
+            return OptionValue{i, argument.size()};
         }
-        return argv[++i];
+        ++i;
+        return OptionValue{i, 0};
     }
     if (argument.size() > name.size() && argument.substr(0, name.size()) == name && argument[name.size()] == '=')
-        return argv[i] + name.size() + 1;
-    return nullptr;
+        return OptionValue{i, name.size() + 1};
+    return std::nullopt;
 }
 
 Options parseOptions(int argc, char *argv[])
@@ -99,18 +106,21 @@ Options parseOptions(int argc, char *argv[])
             options.version = true;
         } else if (argument == "--all-events") {
             options.allEvents = true;
-        } else if (const char *folder = optionValue(argc, argv, i, "--data-dir", missing)) {
-            if (missing || !*folder)
+        } else if (const auto folder = optionValue(argc, argv, i, "--data-dir", missing)) {
+            const char *narrow = argv[folder->index] + folder->offset;
+            if (missing || !*narrow)
                 options.error = "--data-dir needs a folder";
             else
-                options.dataDirectory = std::filesystem::path(folder);
-        } else if (const char *file = optionValue(argc, argv, i, "--export-winners", missing)) {
-            if (missing || !*file)
+                options.dataDirectory =
+                    raffle::argumentPath(folder->index, argv[folder->index]).native().substr(folder->offset);
+        } else if (const auto file = optionValue(argc, argv, i, "--export-winners", missing)) {
+            const char *narrow = argv[file->index] + file->offset;
+            if (missing || !*narrow)
                 options.error = "--export-winners needs a file";
             else if (options.exportFile)
                 options.error = "--export-winners is given twice";
             else
-                options.exportFile = QString::fromLocal8Bit(file);
+                options.exportFile = raffle::argumentText(file->index, argv[file->index]).mid(qsizetype(file->offset));
         } else {
             if (argument.substr(0, 2) == "--")
                 unknown.emplace_back(argument);
@@ -141,13 +151,12 @@ int answerWithoutWindow(int argc, char *argv[], const Options &options)
 {
     QCoreApplication application(argc, argv);
     if (options.version) {
-        std::fputs("raffle " RAFFLE_VERSION "\n", stdout);
+        raffle::writeText(raffle::TextStream::Output, QStringLiteral("raffle " RAFFLE_VERSION "\n"));
         return 0;
     }
-    std::fputs(usage, stdout);
-    std::fputs(optionHelp, stdout);
-    const QByteArray folder = QFile::encodeName(raffle::qtPath(dataDirectory(options)));
-    std::printf("\nData folder: %s\n", folder.constData());
+    raffle::writeText(raffle::TextStream::Output, QLatin1String(usage) + QLatin1String(optionHelp) +
+                                                      QLatin1String("\nData folder: ") +
+                                                      raffle::qtPath(dataDirectory(options)) + u'\n');
     return 0;
 }
 
@@ -166,8 +175,8 @@ int exportWithoutWindow(int argc, char *argv[], const Options &options)
     const raffle::ExportResult result =
         raffle::exportWinners(*ledger, raffle::pathFromQt(QFileInfo(*options.exportFile).absoluteFilePath()),
                               options.allEvents, raffle::ledgerPath(folder));
-    const QByteArray message = raffle::gbk::decode(result.message).toLocal8Bit() + '\n';
-    std::fputs(message.constData(), result.ok ? stdout : stderr);
+    raffle::writeText(result.ok ? raffle::TextStream::Output : raffle::TextStream::Error,
+                      raffle::gbk::decode(result.message) + u'\n');
     return result.ok ? 0 : 1;
 }
 
@@ -202,7 +211,8 @@ int main(int argc, char *argv[])
 {
     Options options = parseOptions(argc, argv);
     if (!options.error.empty()) {
-        std::fprintf(stderr, "raffle: %s\n%s", options.error.c_str(), usage);
+        raffle::writeText(raffle::TextStream::Error, QLatin1String("raffle: ") + QString::fromStdString(options.error) +
+                                                         u'\n' + QLatin1String(usage));
         return 2;
     }
     if (options.help || options.version)

@@ -56,9 +56,11 @@ def _terminated(signum, _frame):
 
 class XSession:
     """Xvfb on a display number it picks itself (-displayfd), so parallel tests never race
-    for a number."""
+    for a number. `launcher` is the command that runs a program, put before its executable
+    (a Windows program's wine.sh); none runs it directly."""
 
-    def __init__(self):
+    def __init__(self, launcher=()):
+        self.launcher = tuple(launcher)
         self.xvfb = None
         self.display = None
         self.workdir = tempfile.mkdtemp(prefix="raffle-e2e-")
@@ -173,8 +175,8 @@ class XSession:
             cwd, env, preexec = user.pw_dir, self.user_env(user), lambda: _become(user)
         log_path = os.path.join(self.workdir, f"program-{len(self.programs)}.log")
         with open(log_path, "wb") as log:
-            process = subprocess.Popen([executable, *args], cwd=cwd, env=env, stdout=log, stderr=subprocess.STDOUT,
-                                       preexec_fn=preexec)
+            process = subprocess.Popen([*self.launcher, executable, *args], cwd=cwd, env=env, stdout=log,
+                                       stderr=subprocess.STDOUT, preexec_fn=preexec)
         program = Program(process, os.path.basename(executable), log_path)
         self.programs.append(program)
         return program
