@@ -11,9 +11,21 @@ mkdir -p "$HOME"
 [[ -f $HOME/.asoundrc ]] || echo 'pcm.!default {type null}' >"$HOME/.asoundrc"
 # Debian's 64-bit loader is not on the PATH.
 wine=/usr/lib/wine/wine64
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
+# Windows gives the keyboard to the foreground window itself. Wine leaves that to the X
+# window manager unless told to place and focus its windows on its own (Managed=N); a kiosk
+# screen has no window manager, so without it no window the program shows after start-up
+# (a message box, the congratulation window) would ever receive a key.
+if [[ ! -f $WINEPREFIX/system.reg ]] || ! grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
     mkdir -p "$WINEPREFIX"
-    "$wine" wineboot -i >/dev/null 2>&1
+    exec 9>"$cache/prefix.lock"
+    flock 9                           # a second run waits for the first instead of racing it
+    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+        "$wine" wineboot -i >/dev/null 2>&1
+    fi
+    if ! grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
+        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    fi
     /usr/bin/wineserver -w
+    exec 9>&-
 fi
 exec "$wine" "$@"
