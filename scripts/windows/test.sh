@@ -23,8 +23,12 @@ while read -r exe; do
     cp "$exe" "$run/"
     names+=("$name")
 done <"$list"
-((${#names[@]})) || { echo "windows test: no test matches $*" >&2; exit 1; }
-"$sdk/bin/deploy-dlls.sh" "$run" "$run"/*.exe >/dev/null
+if ((${#names[@]})); then
+    "$sdk/bin/deploy-dlls.sh" "$run" "$run"/*.exe >/dev/null
+elif [[ " $* " != *" tst_wineprogram "* ]]; then
+    echo "windows test: no test matches $*" >&2
+    exit 1
+fi
 
 display=:$((100 + RANDOM % 400))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -52,19 +56,20 @@ for name in $(grep '^FAIL' "$run/summary.txt" | cut -d' ' -f2); do
     grep -E -A3 '^(FAIL!|QFATAL|QWARN)' "$run/results/$name.txt" 2>/dev/null | head -60 || true
 done
 echo "windows test: $((${#names[@]} - failed)) of ${#names[@]} passed in $((SECONDS - start)) s"
-((failed == 0))
 
 # ---- The whole program under Wine --------------------------------------------------------
 # build-windows/raffle copied into a folder whose name GBK cannot spell and driven through
-# its own Xvfb with xdotool (tests/windows/tst_wineprogram.py), the cases side by side.
-# Kept apart from the unit tests above: it needs the runnable folder, not windows-tests.txt.
-wholecases=(screen draw output)
+# its own Xvfb with xdotool (tests/windows/tst_wineprogram.py). Kept apart from the unit tests
+# above: it needs the runnable folder, not windows-tests.txt. One case at a time: the programs
+# of one Wine prefix share one Windows desktop, where only one window is in the foreground.
+wholecases=(screen draw members announcement-escape output)
 if (($#)) && [[ " $* " != *" tst_wineprogram "* ]]; then wholecases=(); fi
 wholefailed=0
+start=$SECONDS
 for case in "${wholecases[@]}"; do
-    (cd "$run" && timeout 300 /usr/bin/python3 "$repo/tests/windows/tst_wineprogram.py" "$build/raffle" "$case" \
-        >"$run/results/wine-$case.txt" 2>&1) &
+    (cd "$run" && timeout 300 /usr/bin/python3 "$repo/tests/windows/tst_wineprogram.py" "$build/raffle" "$case") ||
+        wholefailed=$((wholefailed + 1))
 done
-for case in "${wholecases[@]}"; do wait -n || wholefailed=1; done
-for case in "${wholecases[@]}"; do cat "$run/results/wine-$case.txt"; done
+((${#wholecases[@]} == 0)) ||
+    echo "windows test: $((${#wholecases[@]} - wholefailed)) of ${#wholecases[@]} whole-program cases passed in $((SECONDS - start)) s"
 ((failed == 0 && wholefailed == 0))
