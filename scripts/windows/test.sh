@@ -24,6 +24,10 @@ while read -r exe; do
     names+=("$name")
 done <"$list"
 ((${#names[@]})) || { echo "windows test: no test matches $*" >&2; exit 1; }
+# The programs the tests start (windows-test-tools.txt), beside them with their DLLs.
+while read -r tool; do
+    [[ -n $tool ]] && cp "$tool" "$run/"
+done < <(cat "$build/windows-test-tools.txt" 2>/dev/null || true)
 "$sdk/bin/deploy-dlls.sh" "$run" "$run"/*.exe >/dev/null
 
 display=:$((100 + RANDOM % 400))
