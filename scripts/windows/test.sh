@@ -28,7 +28,9 @@ done <"$list"
 while read -r tool; do
     [[ -n $tool ]] && cp "$tool" "$run/"
 done < <(cat "$build/windows-test-tools.txt" 2>/dev/null || true)
-"$sdk/bin/deploy-dlls.sh" "$run" "$run"/*.exe >/dev/null
+# The workbook writer is loaded late (LoadLibraryExW), so no import table names it.
+cp "$sdk/bin/libxlsxwriter.dll" "$run/"
+"$sdk/bin/deploy-dlls.sh" "$run" "$run"/*.exe "$run/libxlsxwriter.dll" >/dev/null
 
 display=:$((100 + RANDOM % 400))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
