@@ -24,7 +24,13 @@ while read -r exe; do
     names+=("$name")
 done <"$list"
 if ((${#names[@]})); then
-    "$sdk/bin/deploy-dlls.sh" "$run" "$run"/*.exe >/dev/null
+    # The programs the tests start (windows-test-tools.txt), beside them with their DLLs.
+    while read -r tool; do
+        [[ -n $tool ]] && cp "$tool" "$run/"
+    done < <(cat "$build/windows-test-tools.txt" 2>/dev/null || true)
+    # The workbook writer is loaded late (LoadLibraryExW), so no import table names it.
+    cp "$sdk/bin/libxlsxwriter.dll" "$run/"
+    "$sdk/bin/deploy-dlls.sh" "$run" "$run"/*.exe "$run/libxlsxwriter.dll" >/dev/null
 elif [[ " $* " != *" tst_wineprogram "* ]]; then
     echo "windows test: no test matches $*" >&2
     exit 1

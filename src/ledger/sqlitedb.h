@@ -53,6 +53,10 @@ public:
 
     std::int64_t lastInsertId() const { return sqlite3_last_insert_rowid(m_db); }
 
+    // True when the main file is no longer the one at its name: deleted, renamed, or
+    // replaced by another under the name. Writes would then go into a file nobody finds.
+    bool fileMoved() const;
+
     // The connection's last error as a Failure.
     [[noreturn]] void fail(int code) const;
 

@@ -453,7 +453,6 @@ private:
     std::array<std::string, 4> hashesOf(const LedgerSettings &settings) const;
     LedgerEvent &eventForRecord(bool &opens);
     void enqueue(Pending pending);
-    bool fileMoved() const;
     void flush();
     std::int64_t write(const Pending &pending);
     void written(std::int64_t eventId);
@@ -907,17 +906,11 @@ std::int64_t SqliteLedger::write(const Pending &pending)
     return eventId;
 }
 
-bool SqliteLedger::fileMoved() const
-{
-    int moved = 0;
-    return sqlite3_file_control(m_db->handle(), "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
-}
-
 void SqliteLedger::flush()
 {
     // A file deleted or renamed under the open connection would take the records with it,
     // unseen: the ledger starts again at its name.
-    if (m_db && !m_queue.empty() && fileMoved()) {
+    if (m_db && !m_queue.empty() && m_db->fileMoved()) {
         m_db.reset();
         m_notice = "中奖记录文件已被移走或删除, 已新建记录文件"_gbk;
         m_noticeInProblem = true;

@@ -8,6 +8,7 @@
 #include "core/gbk.h"
 #include "core/virtualclock.h"
 #include "ledger/ledger.h"
+#include "support/sqlshell.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -202,7 +203,7 @@ void TestDialogFiles::dialogsLeaveTheLedgersFilesAlone()
 
     // Another program reading the file now meets the kiosk's connection and leaves the WAL.
     QProcess reader;
-    reader.start(QStringLiteral("sqlite3"), {db, QStringLiteral("SELECT count(*) FROM applies;")});
+    reader.start(raffle::testing::sqliteShellProgram(), {db, QStringLiteral("SELECT count(*) FROM applies;")});
     QVERIFY(reader.waitForFinished(10000));
     QCOMPARE(reader.exitCode(), 0);
     QCOMPARE(reader.readAllStandardOutput().trimmed(), QByteArray("1"));

@@ -6,6 +6,7 @@
 
 #include "core/gbk.h"
 #include "ledger/ledger.h"
+#include "support/sqlshell.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -160,14 +161,14 @@ inline QStringList describe(const std::vector<StockRow> &rows)
     return lines;
 }
 
-// The sqlite3 shell on `file`, as another program reading the ledger: its output, one
+// The sqlite3 shell (sqlshell.h) on `file`, as another program reading the ledger: its output, one
 // line per row with the columns separated by '|'. A failure of the shell shows as its
 // error text, so a comparison shows it.
 inline QString sqliteShell(const QString &file, const QString &sql)
 {
     QProcess shell;
     shell.setProcessChannelMode(QProcess::MergedChannels);
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file, sql});
+    shell.start(sqliteShellProgram(), {QStringLiteral("-batch"), file, sql});
     if (!shell.waitForFinished(30000))
         return QStringLiteral("<sqlite3 did not finish>");
     return QString::fromUtf8(shell.readAll()).trimmed();

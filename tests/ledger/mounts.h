@@ -3,13 +3,16 @@
 // Real file systems for the ledger's fault tests: a small tmpfs that fills up, and a folder
 // made read-only by a bind mount, which stops root as well. They are mounted in the test
 // process's own mount namespace, seen by no other process and gone with it however it ends.
+// Windows has no such mounts: there every case that needs one is skipped, with that reason.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +23,9 @@ namespace raffle::testing {
 // why not (a process without CAP_SYS_ADMIN may not mount).
 inline QString enterOwnMountNamespace()
 {
+#ifdef _WIN32
+    return QStringLiteral("Windows has no mount namespace of a process's own, no tmpfs and no read-only bind mount");
+#else
     static const QString reason = [] {
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             return QStringLiteral("this process may not mount file systems: %1")
@@ -27,6 +33,7 @@ inline QString enterOwnMountNamespace()
         return QString();
     }();
     return reason;
+#endif
 }
 
 // A mount over `folder` until the guard ends.
@@ -36,8 +43,13 @@ public:
     static Mount tmpfs(const QString &folder, qint64 bytes)
     {
         Mount mount(folder);
+#ifdef _WIN32
+        (void)bytes;
+        mount.m_error = ENOSYS;
+#else
         const QByteArray options = "size=" + QByteArray::number(bytes);
         mount.m_error = ::mount("tmpfs", mount.m_folder.constData(), "tmpfs", 0, options.constData()) == 0 ? 0 : errno;
+#endif
         return mount;
     }
 
@@ -45,6 +57,9 @@ public:
     static Mount readOnly(const QString &folder)
     {
         Mount mount(folder);
+#ifdef _WIN32
+        mount.m_error = ENOSYS;
+#else
         const char *path = mount.m_folder.constData();
         if (::mount(path, path, nullptr, MS_BIND, nullptr) != 0) {
             mount.m_error = errno;
@@ -54,12 +69,19 @@ public:
         } else {
             mount.m_error = 0;
         }
+#endif
         return mount;
     }
 
-    Mount(Mount &&other) noexcept : m_folder(std::move(other.m_folder)), m_error(other.m_error) { other.m_error = -1; }
+    Mount(Mount &&other) noexcept : m_folder(std::move(other.m_folder)), m_error(other.m_error)
+    {
+        other.m_error = -1;
+    }
     Mount &operator=(Mount &&) = delete;
-    ~Mount() { unmount(); }
+    ~Mount()
+    {
+        unmount();
+    }
 
     // Empty when mounted, else why not.
     QString error() const
@@ -70,8 +92,10 @@ public:
 
     void unmount()
     {
+#ifndef _WIN32
         if (m_error == 0)
             ::umount2(m_folder.constData(), MNT_DETACH);
+#endif
         m_error = -1;
     }
 

@@ -23,8 +23,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 
@@ -34,6 +38,34 @@ using namespace raffle::testing;
 namespace {
 
 // Three awards, one of them photographed, and a no-prize landing that is no winner.
+// Gives the file or folder at `path` the modification time of an hour ago.
+bool touchedAnHourAgo(const QString &path)
+{
+#ifdef _WIN32
+    // A folder's times are set through a handle of its own, which only backup semantics
+    // open (the C library's utime opens files only).
+    const HANDLE handle = ::CreateFileW(reinterpret_cast<const wchar_t *>(QDir::toNativeSeparators(path).utf16()),
+                                        FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER time{};
+    time.LowPart = now.dwLowDateTime;
+    time.HighPart = now.dwHighDateTime;
+    time.QuadPart -= 3600ULL * 10'000'000ULL; // in 100 ns
+    const FILETIME anHourAgo{time.LowPart, time.HighPart};
+    const bool set = ::SetFileTime(handle, nullptr, &anHourAgo, &anHourAgo);
+    ::CloseHandle(handle);
+    return set;
+#else
+    const timespec anHourAgo{::time(nullptr) - 3600, 0};
+    const timespec times[2] = {anHourAgo, anHourAgo};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+#endif
+}
+
 void recordEvent(Ledger &ledger)
 {
     ledger.recordApply(at(16, 0), sampleSettings());
@@ -122,6 +154,8 @@ void TestExport::workbookHoldsTheWinnersAndTheStock()
     QCOMPARE(text(result.message), QStringLiteral("已导出 3 条中奖记录到 中奖名单.xlsx"));
     QVERIFY(result.ok);
 
+    if (const QString why = fileReaderMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     const QJsonObject book = readWorkbook(file);
     QVERIFY2(!book.contains(QStringLiteral("error")), qPrintable(book.value(QStringLiteral("error")).toString()));
     QCOMPARE(book.value(QStringLiteral("sheets")).toArray(), (QJsonArray{"中奖名单", "奖品库存"}));
@@ -315,6 +349,8 @@ void TestExport::formulasStayText()
     QStringList read = cells;
     if (guarded)
         read[column] = u'\'' + value;
+    if (const QString why = fileReaderMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
     const QJsonArray records = readCsv(csv);
     QCOMPARE(records.size(), 2);
     QCOMPARE(records.at(1).toArray().toVariantList(), QVariant(read).toList());
@@ -373,7 +409,13 @@ void TestExport::neverWritesOverTheLedger()
     recordEvent(*ledger);
     const QString folder = m_dir->path();
     QVERIFY(QDir(folder).mkdir(QStringLiteral("sub")));
+#ifdef _WIN32
+    // QFile::link makes a shell shortcut there, a file of its own.
+    if (link == Link::Symbolic || target.contains(QStringLiteral("/alias/")))
+        QSKIP("a symbolic link needs a privilege an ordinary Windows user lacks");
+#else
     QVERIFY(QFile::link(folder, m_dir->filePath(QStringLiteral("alias"))));
+#endif
     target.replace(QStringLiteral("{dir}"), folder);
     std::error_code error;
     if (link == Link::Symbolic)
@@ -415,11 +457,9 @@ void TestExport::removesWhatKilledExportsLeft()
         QVERIFY(writeFile(folder + u'/' + name, "part"));
     QVERIFY(QDir(folder).mkdir(QStringLiteral(".old.xlsx.part-5")));
     // All but the first kept one, which an export is writing now, untouched for an hour.
-    const timespec anHourAgo{::time(nullptr) - 3600, 0};
-    const timespec times[2] = {anHourAgo, anHourAgo};
     for (const QString &name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (name != kept.first())
-            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(folder + u'/' + name).constData(), times, 0), 0);
+            QVERIFY2(touchedAnHourAgo(folder + u'/' + name), qPrintable(name));
     }
 
     QVERIFY(exportWinners(*ledger, pathFromQt(folder + QStringLiteral("/all.csv")), false, ledgerFile()).ok);

@@ -15,14 +15,44 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+
+#include <filesystem>
 
 #include <optional>
 
 using namespace raffle;
 using namespace raffle::testing;
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// What the program says, in the system's 8-bit encoding of its messages (UTF-8 here; on
+// Windows the ANSI code page, which is GBK on a Chinese system).
+QString said(const QByteArray &bytes)
+{
+#ifdef _WIN32
+    return QString::fromLocal8Bit(bytes);
+#else
+    return QString::fromUtf8(bytes);
+#endif
+}
+
+// A text as that encoding carries it: under a Wine whose code page has no Chinese, each
+// character it cannot spell becomes '?'.
+QString asSaid(const QString &text)
+{
+#ifdef _WIN32
+    return QString::fromLocal8Bit(text.toLocal8Bit());
+#else
+    return text;
+#endif
+}
+
+} // namespace
 
 class TestExportCommand : public QObject {
     Q_OBJECT
@@ -37,6 +67,7 @@ private slots:
 
 private:
     QProcessEnvironment windowless() const;
+    QString program() const;
 
     std::optional<QTemporaryDir> m_folder;
 };
@@ -45,8 +76,19 @@ void TestExportCommand::init()
 {
     m_folder.emplace();
     QVERIFY(m_folder->isValid());
-    const QString program = m_folder->filePath(QStringLiteral("raffle"));
-    QVERIFY(QFile::copy(QStringLiteral(RAFFLE_EXECUTABLE), program));
+    QVERIFY(QFile::copy(QStringLiteral(RAFFLE_EXECUTABLE), program()));
+#ifdef _WIN32
+    // The DLLs it imports and loads late, beside it: the only place the late ones are
+    // looked for, and where a program's own are found first.
+    const QDir deployed = QFileInfo(QStringLiteral(RAFFLE_EXECUTABLE)).dir();
+    for (const QString &library : deployed.entryList({QStringLiteral("*.dll")}, QDir::Files)) {
+        std::error_code error;
+        const std::filesystem::path beside = pathFromQt(m_folder->filePath(library));
+        std::filesystem::create_hard_link(pathFromQt(deployed.filePath(library)), beside, error);
+        if (error)
+            QVERIFY(QFile::copy(deployed.filePath(library), m_folder->filePath(library)));
+    }
+#endif
     // Two events: an award and a no-prize landing, then a new event with one award.
     VirtualClock clock;
     const auto ledger =
@@ -67,6 +109,16 @@ QProcessEnvironment TestExportCommand::windowless() const
     environment.remove(QStringLiteral("RAFFLE_LEDGER"));
     environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     return environment;
+}
+
+// The program's copy in the folder of the test, which is its data folder as a portable copy's.
+QString TestExportCommand::program() const
+{
+#ifdef _WIN32
+    return m_folder->filePath(QStringLiteral("raffle.exe"));
+#else
+    return m_folder->filePath(QStringLiteral("raffle"));
+#endif
 }
 
 void TestExportCommand::answers_data()
@@ -121,7 +173,7 @@ void TestExportCommand::answers()
     QProcess raffle;
     raffle.setWorkingDirectory(m_folder->path());
     raffle.setProcessEnvironment(windowless());
-    raffle.start(m_folder->filePath(QStringLiteral("raffle")), arguments);
+    raffle.start(program(), arguments);
     QVERIFY(raffle.waitForFinished(30000));
     const QByteArray out = raffle.readAllStandardOutput();
     const QByteArray err = raffle.readAllStandardError();
@@ -130,7 +182,7 @@ void TestExportCommand::answers()
     // Success says so on standard output; a failure says why on standard error.
     QVERIFY(status == 0 ? !out.isEmpty() && err.isEmpty() : out.isEmpty() && !err.isEmpty());
     if (!says.isEmpty())
-        QVERIFY2(QString::fromUtf8(out + err).contains(says), (out + err).constData());
+        QVERIFY2(said(out + err).contains(asSaid(says)), (out + err).constData());
     // An export only reads the ledger: its file and the folder stay as they were.
     QCOMPARE(fileBytes(ledger), ledgerBytes);
     QVERIFY(!QFileInfo::exists(ledger + u"-wal"_s));
@@ -155,14 +207,18 @@ void TestExportCommand::tellsOfAMissingLibrary_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QStringList>("reasons");
 
+#ifdef _WIN32
+    const QString client = u"libpq.dll"_s, workbooks = u"libxlsxwriter.dll"_s;
+#else
+    const QString client = u"libpq.so.5"_s, workbooks = u"libxlsxwriter.so.4"_s;
+#endif
     QTest::newRow("the client library, for a shared ledger")
-        << "libpq.so.5"
-        << "host=/nowhere dbname=raffle"
+        << client << "host=/nowhere dbname=raffle"
         << "winners.csv"
-        << QStringList{u"无法连接中奖记录服务器"_s, u"PostgreSQL client library not available"_s, u"libpq.so.5"_s};
+        << QStringList{u"无法连接中奖记录服务器"_s, u"PostgreSQL client library not available"_s, client};
     QTest::newRow("the workbook library, for a workbook")
-        << "libxlsxwriter.so.4" << QString() << "winners.xlsx"
-        << QStringList{u"导出失败"_s, u"workbook library not available"_s, u"libxlsxwriter.so.4"_s};
+        << workbooks << QString() << "winners.xlsx"
+        << QStringList{u"导出失败"_s, u"workbook library not available"_s, workbooks};
 }
 
 void TestExportCommand::tellsOfAMissingLibrary()
@@ -172,8 +228,14 @@ void TestExportCommand::tellsOfAMissingLibrary()
     QFETCH(QString, file);
     QFETCH(QStringList, reasons);
 
+#ifdef _WIN32
+    // A late library is looked for beside the program only.
+    const QString libraries = m_folder->path();
+    QVERIFY(QFile::remove(libraries + u'/' + library));
+#else
     const QString libraries = m_folder->filePath(QStringLiteral("lib"));
     QVERIFY(QDir().mkpath(libraries));
+#endif
     QFile fake(libraries + u'/' + library);
     QVERIFY(fake.open(QIODevice::WriteOnly));
     fake.write("no library");
@@ -190,13 +252,13 @@ void TestExportCommand::tellsOfAMissingLibrary()
     QProcess raffle;
     raffle.setWorkingDirectory(m_folder->path());
     raffle.setProcessEnvironment(environment);
-    raffle.start(m_folder->filePath(QStringLiteral("raffle")), {QStringLiteral("--export-winners"), file});
+    raffle.start(program(), {QStringLiteral("--export-winners"), file});
     QVERIFY(raffle.waitForFinished(30000));
-    const QString err = QString::fromUtf8(raffle.readAllStandardError());
+    const QString err = said(raffle.readAllStandardError());
     QCOMPARE(raffle.exitStatus(), QProcess::NormalExit);
     QVERIFY2(raffle.exitCode() == 1, qPrintable(err));
     for (const QString &reason : reasons)
-        QVERIFY2(err.contains(reason), qPrintable(err));
+        QVERIFY2(err.contains(asSaid(reason)), qPrintable(err));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("earlier"));
 }
@@ -242,6 +304,9 @@ void TestExportCommand::refusesALedgerItCannotRead()
     QProcess raffle;
     switch (atName) {
     case AtName::Unreadable:
+#ifdef _WIN32
+        QSKIP("a file its user may not read needs an access list, which Wine does not keep");
+#else
         QVERIFY(QFile::setPermissions(ledger, {}));
         // Permissions do not stop root: the command then runs as the user nobody, who may
         // write the folder.
@@ -252,6 +317,7 @@ void TestExportCommand::refusesALedgerItCannotRead()
                     ::_exit(125);
             });
         }
+#endif
         break;
     case AtName::NewerVersion:
         QCOMPARE(sqliteShell(ledger, QStringLiteral("PRAGMA user_version = 99")), QString());
@@ -272,25 +338,25 @@ void TestExportCommand::refusesALedgerItCannotRead()
 
     raffle.setWorkingDirectory(m_folder->path());
     raffle.setProcessEnvironment(windowless());
-    raffle.start(m_folder->filePath(QStringLiteral("raffle")), {QStringLiteral("--export-winners"), file});
+    raffle.start(program(), {QStringLiteral("--export-winners"), file});
     if (!raffle.waitForFinished(20000)) {
         raffle.kill();
         raffle.waitForFinished();
         QFAIL("the export waited on what is at the ledger's name");
     }
-    const QString err = QString::fromUtf8(raffle.readAllStandardError());
-    const QString out = QString::fromUtf8(raffle.readAllStandardOutput());
+    const QString err = said(raffle.readAllStandardError());
+    const QString out = said(raffle.readAllStandardOutput());
     QCOMPARE(raffle.exitStatus(), QProcess::NormalExit);
     if (reason.isEmpty()) {
         QVERIFY2(raffle.exitCode() == 0, qPrintable(err));
-        QCOMPARE(out.trimmed(), u"已导出 0 条中奖记录到 winners.csv"_s);
+        QCOMPARE(out.trimmed(), asSaid(u"已导出 0 条中奖记录到 winners.csv"_s));
         QCOMPARE(fileBytes(file), QByteArray("\xEF\xBB\xBF"
                                              "时间,机台,奖项,奖品,卡号,照片\r\n"));
         QVERIFY(!QFileInfo::exists(ledger)); // nor made by the export
         return;
     }
     QVERIFY2(raffle.exitCode() == 1, qPrintable(out + err));
-    QCOMPARE(err.trimmed(), u"导出失败: "_s + reason);
+    QCOMPARE(err.trimmed(), asSaid(u"导出失败: "_s + reason));
     QCOMPARE(fileBytes(file), QByteArray("the earlier export"));
     QCOMPARE(folderEntries(m_folder->path()), before);
 }

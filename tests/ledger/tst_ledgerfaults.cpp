@@ -12,7 +12,9 @@
 #include "ledgerfixtures.h"
 #include "mounts.h"
 #include "support/files.h"
+#ifndef _WIN32
 #include "support/readonly.h"
+#endif
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -93,7 +95,7 @@ public:
     explicit LockHolder(const QString &file)
     {
         m_shell.setProcessChannelMode(QProcess::MergedChannels);
-        m_shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file});
+        m_shell.start(sqliteShellProgram(), {QStringLiteral("-batch"), file});
         m_shell.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
         while (!m_output.contains("locked") && m_shell.waitForReadyRead(10000))
             m_output += m_shell.readAll();
@@ -121,8 +123,11 @@ enum class Protection { ReadOnlyMount, Permissions };
 
 enum class Broken { TextFile, DamagedLedger, OtherDatabase, WithJournals, NameTaken, EmptyFile };
 
+enum class Gone { Deleted, Renamed, FolderRenamed };
+
 } // namespace
 
+Q_DECLARE_METATYPE(Gone)
 Q_DECLARE_METATYPE(Protection)
 Q_DECLARE_METATYPE(Broken)
 
@@ -137,7 +142,8 @@ private slots:
     void fileHeldByAnotherProgram();
     void brokenFileIsMovedAsideWhole_data();
     void brokenFileIsMovedAsideWhole();
-    void fileDeletedWhileInUse();
+    void fileGoneWhileInUse_data();
+    void fileGoneWhileInUse();
     void ledgerOfANewerVersionIsLeftAlone();
 
 private:
@@ -198,7 +204,9 @@ void TestLedgerFaults::folderThatCannotBeWritten()
     std::unique_ptr<Ledger> ledger;
     {
         std::optional<Mount> mount;
+#ifndef _WIN32
         std::optional<WriteProtection> permissions;
+#endif
         if (protection == Protection::ReadOnlyMount) {
             if (const QString reason = enterOwnMountNamespace(); !reason.isEmpty())
                 QSKIP(qPrintable(reason));
@@ -206,12 +214,17 @@ void TestLedgerFaults::folderThatCannotBeWritten()
             if (!mount->error().isEmpty())
                 QSKIP(qPrintable(mount->error()));
         } else {
+#ifdef _WIN32
+            QSKIP("a folder that refuses its user needs an access list, which Wine does not keep, and the "
+                  "tests' write protection (support/readonly.h) is POSIX's modes and user ids");
+#else
             QStringList readOnly{m_dir->path()};
             if (existing)
                 readOnly << dbPath();
             permissions.emplace(readOnly, QStringList{});
             if (!permissions->active())
                 QSKIP("the test cannot act as a user without write permission");
+#endif
         }
 
         ledger = open();
@@ -378,12 +391,49 @@ void TestLedgerFaults::brokenFileIsMovedAsideWhole()
     QCOMPARE(text(ledger->notice()), QString());
 }
 
-void TestLedgerFaults::fileDeletedWhileInUse()
+void TestLedgerFaults::fileGoneWhileInUse_data()
 {
+    QTest::addColumn<Gone>("gone");
+    QTest::newRow("the file and its companions deleted") << Gone::Deleted;
+    QTest::newRow("the file and its companions renamed") << Gone::Renamed;
+    QTest::newRow("its folder renamed, a new one made at its name") << Gone::FolderRenamed;
+}
+
+// A file deleted or renamed under the open ledger would take the records that follow with
+// it: the ledger starts a new file at its name, with the kiosk's event.
+void TestLedgerFaults::fileGoneWhileInUse()
+{
+    QFETCH(Gone, gone);
     std::unique_ptr<Ledger> ledger = open();
     recordStart(*ledger);
-    for (const char *suffix : {"", "-wal", "-shm"})
-        QFile::remove(dbPath() + QLatin1String(suffix));
+    const QString movedFolder = m_dir->path() + QStringLiteral("-moved");
+    bool done = true;
+    if (gone == Gone::FolderRenamed) {
+        done = QDir().rename(m_dir->path(), movedFolder) && QDir().mkpath(m_dir->path());
+    } else {
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            const QString file = dbPath() + QLatin1String(suffix);
+            done = (gone == Gone::Deleted ? QFile::remove(file) : QFile::rename(file, file + QStringLiteral(".old"))) &&
+                   done;
+        }
+    }
+    const auto cleanUp = qScopeGuard([&] { QDir(movedFolder).removeRecursively(); });
+#ifdef _WIN32
+    if (gone != Gone::FolderRenamed) {
+        // The ledger's open handle shares no delete: Windows refuses to delete or rename the
+        // file, and the records go on into it.
+        QVERIFY(!done);
+        QCOMPARE(recordMore(*ledger), allCommitted);
+        QCOMPARE(text(ledger->notice()), QString());
+        ledger.reset();
+        ledger = open();
+        QCOMPARE(describe(ledger->winners(false)), winnersAfterMore);
+        return;
+    }
+    if (!done)
+        QSKIP("this system refuses to rename a folder that holds an open file");
+#endif
+    QVERIFY(done);
 
     QCOMPARE(recordMore(*ledger), allCommitted);
     QCOMPARE(text(ledger->problem()), QString());

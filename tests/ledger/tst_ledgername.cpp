@@ -75,7 +75,9 @@ void TestLedgerName::init()
 QString TestLedgerName::startKiosk()
 {
     QProcess helper;
-    helper.start(QCoreApplication::applicationFilePath(), {kioskHelperFlag, m_dir->path()});
+    // As text: the helper's lines end in CR LF on Windows.
+    helper.start(QCoreApplication::applicationFilePath(), {kioskHelperFlag, m_dir->path()},
+                 QIODevice::ReadWrite | QIODevice::Text);
     if (!helper.waitForFinished(20000)) {
         helper.kill();
         helper.waitForFinished();

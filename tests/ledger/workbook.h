@@ -12,6 +12,17 @@
 
 namespace raffle::testing {
 
+// Empty where the files can be read back; else why not: under Wine a test cannot wait for a
+// Linux program, and Debian's Python is one.
+inline QString fileReaderMissing()
+{
+#ifdef _WIN32
+    return QStringLiteral("openpyxl runs in Debian's Python, which a program under Wine cannot wait for");
+#else
+    return {};
+#endif
+}
+
 namespace detail {
 
 // What the script prints as JSON, or {"error": what it wrote on standard error}.

@@ -15,7 +15,9 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "ledger/ledger.h"
+#include "support/fileidentity.h"
 #include "support/files.h"
+#include "support/sqlshell.h"
 #include "windows/appearance.h"
 
 #include <QBuffer>
@@ -27,8 +29,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
-
-#include <sys/stat.h>
 
 #include <memory>
 
@@ -345,15 +345,20 @@ void TestEventLedger::theExportNeverTakesTheLedgersPlace()
     setPrizesAndApply(*test, folder);
     drawUntilWinners(*test, 1);
     const QString target = folder.filePath(name);
-    if (!linkTo.isEmpty())
-        QVERIFY(QFile::link(linkTo, target));
     const QString ledgerFile = folder.filePath(QStringLiteral("raffle.db"));
-    const auto inode = [](const QString &file) {
-        struct stat status {};
-        return ::stat(QFile::encodeName(file).constData(), &status) == 0 ? status.st_ino : 0;
-    };
-    const auto ledgerInode = inode(ledgerFile);
-    QVERIFY(ledgerInode != 0);
+    if (!linkTo.isEmpty()) {
+#ifdef _WIN32
+        // A symbolic link needs a privilege an ordinary Windows user lacks (QFile::link makes
+        // a shell shortcut, a file of its own): a hard link is the link anyone can make.
+        std::error_code error;
+        std::filesystem::create_hard_link(pathFromQt(folder.filePath(linkTo)), pathFromQt(target), error);
+        QVERIFY2(!error, error.message().c_str());
+#else
+        QVERIFY(QFile::link(linkTo, target));
+#endif
+    }
+    const quint64 ledgerIdentity = testing::fileIdentity(ledgerFile);
+    QVERIFY(ledgerIdentity != 0);
     doubleClickAt(test->window(), onSettingsSpot);
 
     test->exportDialog.answer = [&target](const std::filesystem::path &) { return pathFromQt(target); };
@@ -362,7 +367,7 @@ void TestEventLedger::theExportNeverTakesTheLedgersPlace()
     QCOMPARE(test->messages.shown[0].icon, MessageBoxes::Icon::Critical);
     QCOMPARE(gbk::decode(test->messages.shown[0].text),
              QStringLiteral("不能导出到中奖记录文件本身: ") + QFileInfo(target).fileName());
-    QCOMPARE(inode(ledgerFile), ledgerInode);
+    QCOMPARE(testing::fileIdentity(ledgerFile), ledgerIdentity);
 
     // The event is there after a restart.
     test.reset();
@@ -381,7 +386,7 @@ void TestEventLedger::aLockedLedgerHoldsTheDrawUntilItIsFree()
 
     // Another program holds the ledger's write lock.
     QProcess holder;
-    holder.start(QStringLiteral("sqlite3"), {folder.filePath(QStringLiteral("raffle.db"))});
+    holder.start(raffle::testing::sqliteShellProgram(), {folder.filePath(QStringLiteral("raffle.db"))});
     QVERIFY(holder.waitForStarted());
     holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
     QVERIFY(holder.waitForReadyRead(10000));
