@@ -46,7 +46,7 @@ export DISPLAY=$display QT_QPA_PLATFORM=offscreen
 # One line per test: its name, then PASS or FAIL, then its totals.
 runone() {
     local name=$1 result=$run/results/$1.txt status=0
-    (cd "$run" && timeout 600 "$repo/scripts/windows/wine.sh" "./$name.exe" -o "$result,txt" >/dev/null 2>&1) ||
+    (cd "$run" && timeout 600 "$repo/scripts/windows/wine.sh" "./$name.exe" -o "$result,txt" >"$run/results/$name.log" 2>&1) ||
         status=$?
     local totals
     totals=$(grep -m1 '^Totals:' "$result" 2>/dev/null || echo 'no result')
@@ -73,7 +73,7 @@ if (($#)) && [[ " $* " != *" tst_wineprogram "* ]]; then wholecases=(); fi
 wholefailed=0
 start=$SECONDS
 for case in "${wholecases[@]}"; do
-    (cd "$run" && timeout 300 /usr/bin/python3 "$repo/tests/windows/tst_wineprogram.py" "$build/raffle" "$case") ||
+    (cd "$run" && RAFFLE_WINE_KIOSK=1 timeout 300 /usr/bin/python3 "$repo/tests/windows/tst_wineprogram.py" "$build/raffle" "$case") ||
         wholefailed=$((wholefailed + 1))
 done
 ((${#wholecases[@]} == 0)) ||

@@ -12,18 +12,32 @@ mkdir -p "$HOME"
 # Debian's 64-bit loader is not on the PATH.
 wine=/usr/lib/wine/wine64
 # Windows gives the keyboard to the foreground window itself. Wine leaves that to the X
-# window manager unless told to place and focus its windows on its own (Managed=N); a kiosk
-# screen has no window manager, so without it no window the program shows after start-up
-# (a message box, the congratulation window) would ever receive a key.
-if [[ ! -f $WINEPREFIX/system.reg ]] || ! grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
+# window manager unless told to place and focus its windows on its own (Managed=N), and a
+# kiosk screen has no window manager: without it no window the program shows after start-up
+# (a message box, the congratulation window) would ever receive a key. RAFFLE_WINE_KIOSK=1
+# runs the program so, in a prefix of its own: the programs of one prefix share one Windows
+# desktop, whose windows Wine then moves on every X screen they are on, which breaks tests that
+# run side by side on their own screens (the unit tests, which need no keyboard).
+if [[ ${RAFFLE_WINE_KIOSK:-} == 1 ]]; then
+    export WINEPREFIX=$cache/kiosk-prefix
+    managed=N
+else
+    managed=
+fi
+has_managed() { grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg"; }
+if [[ ! -f $WINEPREFIX/system.reg ]] || { [[ -n $managed ]] && ! has_managed; } ||
+    { [[ -z $managed ]] && has_managed; }; then
     mkdir -p "$WINEPREFIX"
-    exec 9>"$cache/prefix.lock"
+    exec 9>"$WINEPREFIX.lock"
     flock 9                           # a second run waits for the first instead of racing it
     if [[ ! -f $WINEPREFIX/system.reg ]]; then
         "$wine" wineboot -i >/dev/null 2>&1
     fi
-    if ! grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
-        "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    key='HKCU\Software\Wine\X11 Driver'
+    if [[ -n $managed ]] && ! has_managed; then
+        "$wine" reg add "$key" /v Managed /d N /f >/dev/null 2>&1
+    elif [[ -z $managed ]] && has_managed; then
+        "$wine" reg delete "$key" /v Managed /f >/dev/null 2>&1
     fi
     /usr/bin/wineserver -w
     exec 9>&-
