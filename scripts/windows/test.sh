@@ -31,6 +31,10 @@ if ((${#names[@]})); then
     # The workbook writer is loaded late (LoadLibraryExW), so no import table names it.
     cp "$sdk/bin/libxlsxwriter.dll" "$run/"
     "$sdk/bin/deploy-dlls.sh" "$run" "$run"/*.exe "$run/libxlsxwriter.dll" >/dev/null
+    # The program needs only the Windows platform; the tests run on the offscreen one.
+    cp "$sdk/plugins/platforms/qoffscreen.dll" "$run/platforms/"
+    # The CJK faces the program brings (fonts/), which the Linux tests' measures are taken in.
+    cp -r "$build/raffle/fonts" "$run/"
 elif [[ " $* " != *" tst_wineprogram "* ]]; then
     echo "windows test: no test matches $*" >&2
     exit 1
@@ -40,13 +44,14 @@ display=:$((100 + RANDOM % 400))
 Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=$display QT_QPA_PLATFORM=offscreen
+# Wine keeps the host's QT_ variables from its programs: each test sets its platform in cmd.
+export DISPLAY=$display
 "$repo/scripts/windows/wine.sh" cmd /c exit >/dev/null 2>&1 || true   # the prefix, made once
 
 # One line per test: its name, then PASS or FAIL, then its totals.
 runone() {
     local name=$1 result=$run/results/$1.txt status=0
-    (cd "$run" && timeout 600 "$repo/scripts/windows/wine.sh" "./$name.exe" -o "$result,txt" >"$run/results/$name.log" 2>&1) ||
+    (cd "$run" && timeout 600 "$repo/scripts/windows/wine.sh" cmd /c "set QT_QPA_PLATFORM=offscreen&& $name.exe -o $result,txt" >"$run/results/$name.log" 2>&1) ||
         status=$?
     local totals
     totals=$(grep -m1 '^Totals:' "$result" 2>/dev/null || echo 'no result')
