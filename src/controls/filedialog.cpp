@@ -174,7 +174,7 @@ bool QtFileDialog::open(QWidget *parent)
     // the ledger.
     if (isLedgerFile(pathFromQt(file.fileName())))
         return false;
-    m_fileName = pathFromQt(QDir::toNativeSeparators(file.absoluteFilePath()));
+    m_fileName = pathFromQt(file.absoluteFilePath());
     m_directory = file.absolutePath();
     return true;
 }
@@ -267,7 +267,7 @@ std::optional<std::filesystem::path> QtSaveDialog::ask(QWidget *parent, const st
     const QString name = dialog.chosen();
     if (name.isEmpty())
         return std::nullopt;
-    return pathFromQt(QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()));
+    return pathFromQt(QFileInfo(name).absoluteFilePath());
 }
 
 } // namespace raffle

@@ -15,10 +15,12 @@ namespace raffle {
 // A GBK file name, or a relative path of GBK names separated by '/', as a path.
 std::filesystem::path pathFromGbk(std::string_view gbkName);
 
-// A name from a Qt API (a chosen file, an application path) as a path.
+// A name from a Qt API (a chosen file, an application path) as a path; either separator is
+// taken on Windows, where the path holds the system's '\\'.
 std::filesystem::path pathFromQt(const QString &name);
 
-// The path for Qt's file APIs (QFile, QSaveFile, QDir).
+// The path for Qt's file APIs (QFile, QSaveFile, QDir) and for showing: Qt's form, with '/'
+// between names on every system.
 QString qtPath(const std::filesystem::path &path);
 
 } // namespace raffle

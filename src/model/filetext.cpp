@@ -47,7 +47,8 @@ void OpenFiles::closeAll()
     m_files.clear();
 }
 
-// The POSIX forms of opening, appending and replacing; filetext_windows.cpp holds Windows's.
+// The POSIX forms of opening, reading, appending and replacing; filetext_windows.cpp holds
+// Windows's.
 #ifndef _WIN32
 namespace {
 
@@ -151,8 +152,6 @@ int openFile(OpenFiles &files, const std::filesystem::path &filePath, FileMode m
     return file ? files.add(std::move(file)) : 0;
 }
 
-#endif
-
 std::string readBytes(OpenFiles &files, int handle)
 {
     QFile *file = files.file(handle);
@@ -181,7 +180,6 @@ std::string readBytes(OpenFiles &files, int handle)
     return bytes;
 }
 
-#ifndef _WIN32
 std::error_code writeText(OpenFiles &files, int handle, const std::string &text)
 {
     QFile *file = files.file(handle);

@@ -1,4 +1,4 @@
-// The Windows forms of the file routines of filetext.cpp that reach the system: opening,
+// The Windows forms of the file routines of filetext.cpp that reach the system: opening, reading,
 // appending, replacing and creating a file. The rules are those of filetext.h; only the calls
 // differ. Names go through the wide API, so any file name the folder holds opens.
 #include "model/filetext.h"
@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -127,6 +128,37 @@ int openFile(OpenFiles &files, const std::filesystem::path &filePath, FileMode m
     }
     files.setLastError({});
     return files.add(std::move(file));
+}
+
+// Straight from the system's handle, at its file pointer: the C runtime's descriptor remembers
+// the end of the file once a read has met it and gives nothing after, however much another
+// handle appends meanwhile.
+std::string readBytes(OpenFiles &files, int handle)
+{
+    QFile *file = files.file(handle);
+    if (!file || !file->isReadable())
+        return {};
+    const auto system = reinterpret_cast<HANDLE>(::_get_osfhandle(file->handle()));
+    // Sized by the file as it is now; it may grow meanwhile, so the end is where a read gives
+    // nothing more.
+    LARGE_INTEGER size{};
+    LARGE_INTEGER position{};
+    std::string bytes;
+    if (::GetFileSizeEx(system, &size) && ::SetFilePointerEx(system, LARGE_INTEGER{}, &position, FILE_CURRENT) &&
+        size.QuadPart > position.QuadPart)
+        bytes.resize(static_cast<std::size_t>(size.QuadPart - position.QuadPart));
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(used + 4096);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - used, 1u << 30));
+        DWORD got = 0;
+        if (!::ReadFile(system, bytes.data() + used, want, &got, nullptr) || got == 0)
+            break;
+        used += got;
+    }
+    bytes.resize(used);
+    return bytes;
 }
 
 std::error_code writeText(OpenFiles &files, int handle, const std::string &text)

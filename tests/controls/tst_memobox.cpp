@@ -409,7 +409,14 @@ void TestMemoBox::aLongLineShowsAsTheDocumentWrapsIt()
     }
     QCoreApplication::processEvents();
 
-    QVERIFY(scrolled->maximum() > 6000); // the line's rows, not its one line
+    // The scroll bar spans the rows the lines wrap into, the long line's thousands among them,
+    // not the six lines: whatever the font, the range and the page make every row of the
+    // document's layout.
+    int rows = 0;
+    for (QTextBlock line = document.box.document()->firstBlock(); line.isValid(); line = line.next())
+        rows += line.layout()->lineCount();
+    QVERIFY(document.box.document()->findBlockByNumber(3).layout()->lineCount() > 1000);
+    QCOMPARE(scrolled->maximum() + scrolled->pageStep(), rows);
     QVERIFY(bytes.box.showsBytes());
     QCOMPARE(bytes.image(), document.image());
     QVERIFY(bytes.box.gbkText() == text);

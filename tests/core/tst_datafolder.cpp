@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <filesystem>
 #include <optional>
 
 using namespace raffle;
@@ -36,6 +37,13 @@ struct SavedVariable {
             qunsetenv(name);
     }
 };
+
+#ifdef _WIN32
+// Windows itself: a folder the process may write in under Wine, and a system folder.
+const QString systemFolder = QDir::fromNativeSeparators(qEnvironmentVariable("SystemRoot"));
+#else
+const QString systemFolder = QStringLiteral("/usr/bin");
+#endif
 
 } // namespace
 
@@ -74,7 +82,7 @@ void TestDataFolder::choosesTheFolderForTheProgramsPlace_data()
                                                                             << "home";
     QTest::newRow("a program folder gone sends them to the data home") << "gone" << false << ""
                                                                        << "home";
-    QTest::newRow("a system folder never keeps them, even for root") << "/usr/bin" << false << ""
+    QTest::newRow("a system folder never keeps them, even for root") << systemFolder << false << ""
                                                                      << "home";
     QTest::newRow("nor a link to a system folder") << "link to bin" << false << ""
                                                    << "home";
@@ -94,7 +102,17 @@ void TestDataFolder::choosesTheFolderForTheProgramsPlace()
     QFETCH(QString, expected);
 
     QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("program")));
-    QVERIFY(QFile::link(QStringLiteral("/usr/bin"), path(QStringLiteral("link to bin"))));
+#ifdef _WIN32
+    // A symbolic link, not QFile::link's shortcut, which is a file; making one may need a
+    // privilege the test does not have.
+    std::error_code linkError;
+    std::filesystem::create_directory_symlink(pathFromQt(systemFolder), pathFromQt(path(QStringLiteral("link to bin"))),
+                                              linkError);
+    if (linkError && program == QLatin1String("link to bin"))
+        QSKIP("this user may not make symbolic links here");
+#else
+    QVERIFY(QFile::link(systemFolder, path(QStringLiteral("link to bin"))));
+#endif
     const QString programFolder = QDir::isAbsolutePath(program) ? program : path(program);
     const std::filesystem::path home = pathFromQt(path(QStringLiteral("home")));
     // A relative --data-dir is taken against the working directory.
@@ -107,7 +125,12 @@ void TestDataFolder::choosesTheFolderForTheProgramsPlace()
         std::optional<WriteProtection> protection;
         if (protect) {
             protection.emplace(QStringList{path(QStringLiteral("program"))}, QStringList{m_dir->path()});
+#ifdef _WIN32
+            if (!protection->active())
+                QSKIP("the system lets this user create files in a read-only folder");
+#else
             QVERIFY2(protection->active(), "the program folder cannot be made read-only here");
+#endif
         }
         chosen = chooseDataFolder(pathFromQt(programFolder), pathFromQt(requested), home);
     }
@@ -127,10 +150,18 @@ void TestDataFolder::userDataHomeFollowsXdgDataHome_data()
     QTest::addColumn<std::optional<QString>>("xdgDataHome"); // nullopt: not set
     QTest::addColumn<QString>("expected");                   // "~" stands for $HOME
 
+#ifdef _WIN32
+    // %LOCALAPPDATA% in its place, and the profile's AppData/Local without it.
+    QTest::newRow("an absolute LOCALAPPDATA") << std::optional<QString>(u"D:/kiosk data"_qs) << "D:/kiosk data";
+    QTest::newRow("unset") << std::optional<QString>() << "~/AppData/Local";
+    QTest::newRow("empty") << std::optional<QString>(u""_qs) << "~/AppData/Local";
+    QTest::newRow("a relative one is ignored") << std::optional<QString>(u"data"_qs) << "~/AppData/Local";
+#else
     QTest::newRow("an absolute XDG_DATA_HOME") << std::optional<QString>(u"/srv/kiosk data"_qs) << "/srv/kiosk data";
     QTest::newRow("unset") << std::optional<QString>() << "~/.local/share";
     QTest::newRow("empty") << std::optional<QString>(u""_qs) << "~/.local/share";
     QTest::newRow("a relative one is ignored, as XDG says") << std::optional<QString>(u"data"_qs) << "~/.local/share";
+#endif
 }
 
 void TestDataFolder::userDataHomeFollowsXdgDataHome()
@@ -138,18 +169,28 @@ void TestDataFolder::userDataHomeFollowsXdgDataHome()
     QFETCH(std::optional<QString>, xdgDataHome);
     QFETCH(QString, expected);
 
+#ifdef _WIN32
+    const SavedVariable savedXdg("LOCALAPPDATA");
+    const SavedVariable savedHome("USERPROFILE");
+#else
     const SavedVariable savedXdg("XDG_DATA_HOME");
     const SavedVariable savedHome("HOME");
+#endif
     const auto restore = qScopeGuard([&] {
         savedXdg.restore();
         savedHome.restore();
     });
+#ifdef _WIN32
+    // Qt asks Windows for the profile folder, whatever the environment says.
+    const QString home = QDir::homePath();
+#else
     const QString home = path(u"用户"_qs);
-    qputenv("HOME", QFile::encodeName(home));
+    qputenv(savedHome.name, QFile::encodeName(home));
+#endif
     if (xdgDataHome)
-        qputenv("XDG_DATA_HOME", QFile::encodeName(*xdgDataHome));
+        qputenv(savedXdg.name, QFile::encodeName(*xdgDataHome));
     else
-        qunsetenv("XDG_DATA_HOME");
+        qunsetenv(savedXdg.name);
 
     QCOMPARE(qtPath(userDataHome()), QString(expected).replace(u'~', home));
 }

@@ -592,7 +592,7 @@ void TestMemberFiles::recordThatCannotBeWrittenLeavesTheFileWhole()
         std::optional<FileSizeLimit> fullSoon;
         std::optional<WriteProtection> readOnly;
         if (fullDisk)
-            QVERIFY(fullSoon.emplace(before.size() + 3).active());
+            RAFFLE_REQUIRE_FILE_SIZE_LIMIT(fullSoon.emplace(before.size() + 3));
         else if (!readOnly.emplace(QStringList{m_dailyPath}, QStringList{m_dir->path()}).active())
             QSKIP("the daily file cannot be made read-only for this test");
         error = recordParticipation(m_state, files, "100600");

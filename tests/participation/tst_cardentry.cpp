@@ -190,7 +190,7 @@ void TestCardEntry::aCardThatCannotBeRecordedDoesNotPlay()
         std::optional<testing::FileSizeLimit> fullSoon;
         std::optional<testing::WriteProtection> readOnly;
         if (fullDisk)
-            QVERIFY(fullSoon.emplace(before.size() + 3).active());
+            RAFFLE_REQUIRE_FILE_SIZE_LIMIT(fullSoon.emplace(before.size() + 3));
         else if (!readOnly.emplace(QStringList{dailyPath()}, QStringList{m_test->programFolder.path()}).active())
             QSKIP("the daily file cannot be made read-only for this test");
         enterAndConfirm("100600");

@@ -29,7 +29,11 @@
 #include <memory>
 #include <optional>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 using namespace raffle;
 using namespace std::chrono_literals;
@@ -174,9 +178,21 @@ void TestSettingsPanel::openingsAndMemberClicksLeaveNoFileOpen()
     QVERIFY(writeFile(memberFile(), "1001\r\n"));
     OpenFiles &files = m_test->program.openFiles();
     {
+#ifdef _WIN32
+        // Windows limits no process's files: a file left open by each opening shows as
+        // thousands of handles more at the end.
+        DWORD handlesBefore = 0;
+        QVERIFY(::GetProcessHandleCount(::GetCurrentProcess(), &handlesBefore));
+        const auto handlesLeft = [&] {
+            DWORD handles = 0;
+            ::GetProcessHandleCount(::GetCurrentProcess(), &handles);
+            return handles < handlesBefore + 64;
+        };
+#else
         // Far fewer files than openings: a file left open by each one would run out.
         const ResourceLimit fewFiles(RLIMIT_NOFILE, 64);
         QVERIFY(fewFiles.active());
+#endif
         for (int opening = 0; opening < 2000; ++opening) {
             toggleSettingsPanel(window(), state(), files, m_test->program.ledger());
             window().membersRadio->click();
@@ -186,6 +202,9 @@ void TestSettingsPanel::openingsAndMemberClicksLeaveNoFileOpen()
         QCOMPARE(window().memberBox->gbkText(), std::string("1001\r\n"));
         QCOMPARE(state().memberList, std::vector<std::string>{"1001"});
         QCOMPARE(files.count(), 0);
+#ifdef _WIN32
+        QVERIFY(handlesLeft());
+#endif
         window().memberBox->setGbkText("1002\r\n");
         clickApply();
     }
@@ -426,7 +445,7 @@ void TestSettingsPanel::aMemberListThatCannotBeSavedKeepsThePanelOpen()
         std::optional<FileSizeLimit> fullSoon;
         std::optional<WriteProtection> readOnly;
         if (obstacle == "full disk")
-            QVERIFY(fullSoon.emplace(4).active());
+            RAFFLE_REQUIRE_FILE_SIZE_LIMIT(fullSoon.emplace(4));
         if (obstacle == "read-only folder" &&
             !readOnly.emplace(QStringList{m_test->programFolder.path()}, QStringList{memberFile()}).active())
             QSKIP("the folder cannot be made read-only for this test");
@@ -521,7 +540,12 @@ void TestSettingsPanel::choosingAPicture()
     QVERIFY(writeFile(folderFile(QStringLiteral("奖品.jpg")), encodedImage("jpeg")));
     QVERIFY(writeFile(folderFile(QStringLiteral("사진.jpg")), encodedImage("jpeg")));
     QVERIFY(QDir(m_test->programFolder.path()).mkdir(QStringLiteral("folder")));
+#ifdef _WIN32
+    if (answer == QLatin1String("pipe.jpg"))
+        QSKIP("a FIFO in a folder is POSIX's own: Windows's pipes have no place among the files");
+#else
     QCOMPARE(::mkfifo(QFile::encodeName(folderFile(QStringLiteral("pipe.jpg"))).constData(), 0600), 0);
+#endif
     QFile huge(folderFile(QStringLiteral("huge.jpg")));
     // Sparse: one byte over the limit costs no disk space.
     QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(32 * 1024 * 1024 + 1));

@@ -4,11 +4,37 @@
 // back: a small open-file limit, and a file-size limit that makes writes come back short
 // as on a full disk.
 
+#include <optional>
+
+// Checks that a FileSizeLimit guard is active: a test case whose full disk only the limit can
+// make is skipped on Windows, which has no such limit, and fails anywhere else.
+#ifdef _WIN32
+#define RAFFLE_REQUIRE_FILE_SIZE_LIMIT(guard)                                                                          \
+    do {                                                                                                               \
+        if (!(guard).active())                                                                                         \
+            QSKIP("Windows has no file-size limit of a process to make a write come back short");                      \
+    } while (false)
+#else
+#define RAFFLE_REQUIRE_FILE_SIZE_LIMIT(guard) QVERIFY((guard).active())
+#endif
+
+#ifdef _WIN32
+namespace raffle::testing {
+
+// Windows has no limit of one process's file size or open files: writes come back short only
+// on a disk that is really full. The guard takes the same arguments and is never active.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(unsigned long long) {}
+    bool active() const { return false; }
+};
+
+} // namespace raffle::testing
+#else
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <csignal>
-#include <optional>
 
 namespace raffle::testing {
 
@@ -66,3 +92,4 @@ private:
 };
 
 } // namespace raffle::testing
+#endif
