@@ -32,6 +32,9 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true' EXIT
 export DISPLAY=$display QT_QPA_PLATFORM=offscreen
 "$repo/scripts/windows/wine.sh" cmd /c exit >/dev/null 2>&1 || true   # the prefix, made once
+# The MP3 tones the tests copy (sox and lame run only here, on the host), on Wine's drive Z:.
+"$repo/scripts/windows/tones.sh" "$build/tones"
+export RAFFLE_TEST_TONES=Z:$build/tones
 
 # One line per test: its name, then PASS or FAIL, then its totals.
 runone() {
