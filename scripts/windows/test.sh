@@ -24,6 +24,8 @@ while read -r exe; do
     names+=("$name")
 done <"$list"
 ((${#names[@]})) || { echo "windows test: no test matches $*" >&2; exit 1; }
+# The sound output's cases without a device run again as NAME-silent (see runone).
+[[ " ${names[*]} " == *" tst_windowsaudio "* ]] && names+=(tst_windowsaudio-silent)
 "$sdk/bin/deploy-dlls.sh" "$run" "$run"/*.exe >/dev/null
 
 display=:$((100 + RANDOM % 400))
@@ -37,10 +39,15 @@ export DISPLAY=$display QT_QPA_PLATFORM=offscreen
 export RAFFLE_TEST_TONES=Z:$build/tones
 
 # One line per test: its name, then PASS or FAIL, then its totals.
+# NAME-silent runs NAME --no-output with ALSA pointed at nothing, so Wine lists no sound
+# output: Wine takes ALSA's variables from the host's environment, never from a Windows parent.
 runone() {
-    local name=$1 result=$run/results/$1.txt status=0
-    (cd "$run" && timeout 600 "$repo/scripts/windows/wine.sh" "./$name.exe" -o "$result,txt" >/dev/null 2>&1) ||
-        status=$?
+    local name=$1 result=$run/results/$1.txt status=0 exe=$1 args=() alsa=()
+    if [[ $name == *-silent ]]; then
+        exe=${name%-silent} args=(--no-output) alsa=(ALSA_CONFIG_PATH=/dev/null)
+    fi
+    (cd "$run" && env "${alsa[@]}" timeout 600 "$repo/scripts/windows/wine.sh" "./$exe.exe" "${args[@]}" \
+        -o "$result,txt" >/dev/null 2>&1) || status=$?
     local totals
     totals=$(grep -m1 '^Totals:' "$result" 2>/dev/null || echo 'no result')
     if ((status == 0)); then echo "PASS $name: $totals"; else echo "FAIL $name (exit $status): $totals"; fi
