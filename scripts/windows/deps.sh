@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the Windows cross build and its runs under Wine need: the
 # mingw-w64 compilers (POSIX threads), the host Qt tools the SDK's Qt uses (moc, rcc, uic,
-# qsb of the same 6.4.2), the build tools, Wine and what the runs on a private X screen use.
+# qsb of the same 6.4.2), the build tools, Wine, what the runs on a private X screen use and
+# what makes the tests' MP3 tones on the host (tones.sh).
 # Building the SDK from source needs no more: its recipe fetches sources with apt-get source
 # through a list of its own; `deps.sh --sdk-source` adds the packages that recipe checks for.
 # Idempotent: installs only what is missing, after one apt-get update.
@@ -13,6 +14,7 @@ packages=(
     cmake ninja-build pkg-config xz-utils
     wine wine64
     xvfb xdotool imagemagick
+    sox lame python3
 )
 if [[ ${1:-} == --sdk-source ]]; then
     packages+=(gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev qt6-shader-baker

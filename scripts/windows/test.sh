@@ -35,6 +35,8 @@ if ((${#names[@]})); then
     cp "$sdk/plugins/platforms/qoffscreen.dll" "$run/platforms/"
     # The CJK faces the program brings (fonts/), which the Linux tests' measures are taken in.
     cp -r "$build/raffle/fonts" "$run/"
+    # The sound output's cases without a device run again as NAME-silent (see runone).
+    [[ " ${names[*]} " == *" tst_windowsaudio "* ]] && names+=(tst_windowsaudio-silent)
 elif [[ " $* " != *" tst_wineprogram "* ]]; then
     echo "windows test: no test matches $*" >&2
     exit 1
@@ -47,11 +49,20 @@ trap 'kill $xvfb 2>/dev/null || true' EXIT
 # Wine keeps the host's QT_ variables from its programs: each test sets its platform in cmd.
 export DISPLAY=$display
 "$repo/scripts/windows/wine.sh" cmd /c exit >/dev/null 2>&1 || true   # the prefix, made once
+# The MP3 tones the tests copy (sox and lame run only here, on the host), on Wine's drive Z:.
+"$repo/scripts/windows/tones.sh" "$build/tones"
+export RAFFLE_TEST_TONES=Z:$build/tones
 
 # One line per test: its name, then PASS or FAIL, then its totals.
+# NAME-silent runs NAME --no-output with ALSA pointed at nothing, so Wine lists no sound
+# output: Wine takes ALSA's variables from the host's environment, never from a Windows parent.
 runone() {
-    local name=$1 result=$run/results/$1.txt status=0
-    (cd "$run" && timeout 600 "$repo/scripts/windows/wine.sh" cmd /c "set QT_QPA_PLATFORM=offscreen&& $name.exe -o $result,txt" >"$run/results/$name.log" 2>&1) ||
+    local name=$1 result=$run/results/$1.txt status=0 exe=$1 args='' alsa=()
+    if [[ $name == *-silent ]]; then
+        exe=${name%-silent} args=' --no-output' alsa=(ALSA_CONFIG_PATH=/dev/null)
+    fi
+    (cd "$run" && env "${alsa[@]}" timeout 600 "$repo/scripts/windows/wine.sh" \
+        cmd /c "set QT_QPA_PLATFORM=offscreen&& $exe.exe$args -o $result,txt" >"$run/results/$name.log" 2>&1) ||
         status=$?
     local totals
     totals=$(grep -m1 '^Totals:' "$result" 2>/dev/null || echo 'no result')

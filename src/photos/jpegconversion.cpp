@@ -120,15 +120,26 @@ bool convertToJpeg(const std::filesystem::path &sourcePath, const std::filesyste
     // Rows of exactly the samples libjpeg expects: R, G, B bytes, or one gray byte.
     const QImage samples = decoded.convertToFormat(grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
 
+#ifdef _WIN32
+    // The narrow C functions take the ANSI code page, which cannot spell every name (a photo's
+    // Chinese name on a Western system, a Korean folder on a Chinese one): the wide ones can.
+    std::FILE *target = ::_wfopen(targetPath.c_str(), L"wb");
+#else
     const QByteArray nativeTarget = QFile::encodeName(qtPath(targetPath));
     std::FILE *target = std::fopen(nativeTarget.constData(), "wb");
+#endif
     if (!target)
         return false;
     bool written = compress(samples, target, grayscale, quality, optimise, smoothing);
     written = std::fflush(target) == 0 && !std::ferror(target) && written;
     written = std::fclose(target) == 0 && written;
-    if (!written)
+    if (!written) {
+#ifdef _WIN32
+        ::_wremove(targetPath.c_str());
+#else
         std::remove(nativeTarget.constData());
+#endif
+    }
     return written;
 }
 

@@ -10,7 +10,9 @@
 #include "photos/jpegconversion.h"
 #include "photos/timeofday.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -94,6 +96,8 @@ private slots:
     void jpegDecodesToTheSourceWithinJpegError();
     void grayscaleWritesOneComponent();
     void existingTargetIsReplaced();
+    void targetNamesOfAnyScript_data();
+    void targetNamesOfAnyScript();
     void conversionFailures_data();
     void conversionFailures();
 
@@ -247,6 +251,23 @@ void TestPhotoFiles::existingTargetIsReplaced()
     const QByteArray written = readFile(target);
     QVERIFY(JpegMarkers::read(written).valid);
     QVERIFY(!written.contains("xxxx"));
+}
+
+void TestPhotoFiles::targetNamesOfAnyScript_data()
+{
+    QTest::addColumn<QString>("target"); // in the temporary folder
+
+    QTest::newRow("a photo named by the time of day") << QStringLiteral("21时7分30秒.jpg");
+    QTest::newRow("a folder GBK cannot spell") << QStringLiteral("한국어/photo.jpg");
+}
+
+void TestPhotoFiles::targetNamesOfAnyScript()
+{
+    QFETCH(QString, target);
+    const QString source = writePatternBitmap(QStringLiteral("named.bmp"));
+    QVERIFY(QDir(m_dir.path()).mkpath(QFileInfo(path(target)).path()));
+    QVERIFY(convertToJpeg(pathFromQt(source), pathFromQt(path(target)), false, 75, true, 0));
+    QVERIFY(JpegMarkers::read(readFile(path(target))).valid);
 }
 
 void TestPhotoFiles::conversionFailures_data()
