@@ -4,7 +4,8 @@
 # qsb of the same 6.4.2), the build tools, Wine, what the runs on a private X screen use and
 # what makes the tests' MP3 tones on the host (tones.sh).
 # Building the SDK from source needs no more: its recipe fetches sources with apt-get source
-# through a list of its own; `deps.sh --sdk-source` adds the packages that recipe checks for.
+# through a list of its own; `deps.sh --sdk-source` adds the packages that recipe checks for,
+# `deps.sh --package` what package.sh makes the installer and the portable zip with.
 # Idempotent: installs only what is missing, after one apt-get update.
 set -euo pipefail
 
@@ -19,6 +20,9 @@ packages=(
 if [[ ${1:-} == --sdk-source ]]; then
     packages+=(gcc-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev qt6-shader-baker
         qt6-translations-l10n nasm tcl make perl patch dpkg-dev debian-archive-keyring)
+fi
+if [[ ${1:-} == --package ]]; then
+    packages+=(nsis zip)
 fi
 
 missing=()

@@ -94,4 +94,20 @@ for case in "${wholecases[@]}"; do
 done
 ((${#wholecases[@]} == 0)) ||
     echo "windows test: $((${#wholecases[@]} - wholefailed)) of ${#wholecases[@]} whole-program cases passed in $((SECONDS - start)) s"
-((failed == 0 && wholefailed == 0))
+status=0
+((failed == 0 && wholefailed == 0)) || status=1
+
+# ---- The installer, the portable zip and the kiosk watchdog (tests/windows/tst_installer*.py),
+# in a full run: whole programs under Wine, each on an Xvfb of its own. The installer tested is
+# the one scripts/windows/package.sh makes of this build now, never one left from before.
+if (($# == 0)); then
+    /usr/bin/python3 "$repo/tests/windows/tst_installer_watchdog.py" "$build" || status=1
+    if made=$("$repo/scripts/windows/package.sh" 2>"$run/package.log"); then
+        mapfile -t made <<<"$made"            # the installer, then the zip
+        /usr/bin/python3 "$repo/tests/windows/tst_installer.py" "${made[@]}" || status=1
+    else
+        echo "FAIL installer: scripts/windows/package.sh failed (see $run/package.log)"
+        status=1
+    fi
+fi
+exit $status
