@@ -21,7 +21,7 @@ wine=/usr/lib/wine/wine64
 # desktop, whose windows Wine then moves on every X screen they are on, which breaks tests that
 # run side by side on their own screens (the unit tests, which need no keyboard).
 if [[ ${RAFFLE_WINE_KIOSK:-} == 1 ]]; then
-    export WINEPREFIX=$cache/kiosk-prefix
+    export WINEPREFIX=${RAFFLE_WINEPREFIX:-$cache/kiosk-prefix}
     managed=N
 else
     managed=

@@ -70,7 +70,9 @@ class WineSession:
         self.env = dict(os.environ, DISPLAY=display, LC_ALL="C.UTF-8")
         self.env.pop("QT_QPA_PLATFORM", None)
         if self.prefix:
+            # A PC of its own: Wine focuses its windows itself, as Windows does (wine.sh).
             self.env["RAFFLE_WINEPREFIX"] = self.prefix
+            self.env["RAFFLE_WINE_KIOSK"] = "1"
         if not poll(lambda: subprocess.run(["xdotool", "getmouselocation"], env=self.env,
                                            capture_output=True).returncode == 0, 10):
             raise TestFailure("Xvfb did not start")
