@@ -35,6 +35,8 @@ if ((${#names[@]})); then
     cp "$sdk/plugins/platforms/qoffscreen.dll" "$run/platforms/"
     # The CJK faces the program brings (fonts/), which the Linux tests' measures are taken in.
     cp -r "$build/raffle/fonts" "$run/"
+    # Qt's Chinese texts, which the dialogs' tests read.
+    cp -r "$build/raffle/translations" "$run/"
     # The sound output's cases without a device run again as NAME-silent (see runone).
     [[ " ${names[*]} " == *" tst_windowsaudio "* ]] && names+=(tst_windowsaudio-silent)
 elif [[ " $* " != *" tst_wineprogram "* ]]; then
