@@ -3,6 +3,7 @@
 #include "ledgerfixtures.h"
 
 #include "core/filepath.h"
+#include "core/gbk.h"
 #include "core/virtualclock.h"
 #include "entries.h"
 #include "ledger/ledger.h"
@@ -30,25 +31,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// What the program says, in the system's 8-bit encoding of its messages (UTF-8 here; on
-// Windows the ANSI code page, which is GBK on a Chinese system).
+// What the program says: UTF-8 here; on Windows, written to a pipe or a file, GBK with CR LF,
+// the texts' own bytes (a console gets them as wide characters).
 QString said(const QByteArray &bytes)
 {
 #ifdef _WIN32
-    return QString::fromLocal8Bit(bytes);
+    return gbk::decode(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 #else
     return QString::fromUtf8(bytes);
-#endif
-}
-
-// A text as that encoding carries it: under a Wine whose code page has no Chinese, each
-// character it cannot spell becomes '?'.
-QString asSaid(const QString &text)
-{
-#ifdef _WIN32
-    return QString::fromLocal8Bit(text.toLocal8Bit());
-#else
-    return text;
 #endif
 }
 
@@ -182,7 +172,7 @@ void TestExportCommand::answers()
     // Success says so on standard output; a failure says why on standard error.
     QVERIFY(status == 0 ? !out.isEmpty() && err.isEmpty() : out.isEmpty() && !err.isEmpty());
     if (!says.isEmpty())
-        QVERIFY2(said(out + err).contains(asSaid(says)), (out + err).constData());
+        QVERIFY2(said(out + err).contains(says), (out + err).constData());
     // An export only reads the ledger: its file and the folder stay as they were.
     QCOMPARE(fileBytes(ledger), ledgerBytes);
     QVERIFY(!QFileInfo::exists(ledger + u"-wal"_s));
@@ -258,7 +248,7 @@ void TestExportCommand::tellsOfAMissingLibrary()
     QCOMPARE(raffle.exitStatus(), QProcess::NormalExit);
     QVERIFY2(raffle.exitCode() == 1, qPrintable(err));
     for (const QString &reason : reasons)
-        QVERIFY2(err.contains(asSaid(reason)), qPrintable(err));
+        QVERIFY2(err.contains(reason), qPrintable(err));
     QVERIFY(earlier.open(QIODevice::ReadOnly));
     QCOMPARE(earlier.readAll(), QByteArray("earlier"));
 }
@@ -349,14 +339,14 @@ void TestExportCommand::refusesALedgerItCannotRead()
     QCOMPARE(raffle.exitStatus(), QProcess::NormalExit);
     if (reason.isEmpty()) {
         QVERIFY2(raffle.exitCode() == 0, qPrintable(err));
-        QCOMPARE(out.trimmed(), asSaid(u"已导出 0 条中奖记录到 winners.csv"_s));
+        QCOMPARE(out.trimmed(), u"已导出 0 条中奖记录到 winners.csv"_s);
         QCOMPARE(fileBytes(file), QByteArray("\xEF\xBB\xBF"
                                              "时间,机台,奖项,奖品,卡号,照片\r\n"));
         QVERIFY(!QFileInfo::exists(ledger)); // nor made by the export
         return;
     }
     QVERIFY2(raffle.exitCode() == 1, qPrintable(out + err));
-    QCOMPARE(err.trimmed(), asSaid(u"导出失败: "_s + reason));
+    QCOMPARE(err.trimmed(), u"导出失败: "_s + reason);
     QCOMPARE(fileBytes(file), QByteArray("the earlier export"));
     QCOMPARE(folderEntries(m_folder->path()), before);
 }
