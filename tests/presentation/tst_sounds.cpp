@@ -56,7 +56,7 @@ bool TestSounds::makeSound(const QString &folder, const char *name, PcmFormat fo
 void TestSounds::pathsStayUnderTheProgramFolder()
 {
     ProgramState &state = m_test->state();
-    const QString programFolder = QDir::toNativeSeparators(m_test->programFolder.path());
+    const QString programFolder = m_test->programFolder.path();
     QCOMPARE(qtPath(backgroundMusicPath(state)), programFolder + u"/sound/恭喜发财.mp3"_qs);
     QCOMPARE(qtPath(winJinglePath(state)), programFolder + u"/sound/中奖.mp3"_qs);
 

@@ -43,8 +43,8 @@ void TestProgram::startsInAnEmptyFolder()
     testing::TestProgram test;
     QDir::setCurrent(QDir::tempPath());
     QVERIFY(test.start());
-    const QString folder = QDir::toNativeSeparators(test.programFolder.path());
-    QCOMPARE(QDir::toNativeSeparators(QDir::currentPath()), folder);
+    const QString folder = test.programFolder.path();
+    QCOMPARE(QDir::currentPath(), folder);
     QCOMPARE(qtPath(test.state().programDirectory), folder);
     // Nothing was read or written beside the program.
     QVERIFY(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
@@ -65,7 +65,7 @@ void TestProgram::memberFilesStayInAProgramFolderGbkCannotSpell()
     testing::TestProgram test;
     QVERIFY(test.startIn(u"한국어"_qs));
     const QDir programFolder(test.programFolder.filePath(u"한국어"_qs));
-    QCOMPARE(qtPath(test.state().programDirectory), QDir::toNativeSeparators(programFolder.path()));
+    QCOMPARE(qtPath(test.state().programDirectory), programFolder.path());
     // A working directory elsewhere changes nothing.
     QTemporaryDir pictureFolder;
     QVERIFY(QDir::setCurrent(pictureFolder.path()));
