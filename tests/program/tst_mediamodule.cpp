@@ -84,6 +84,11 @@ void TestMediaModule::theBuiltModuleLoadsIntoTheProgram()
     QTemporaryDir data;
     QVERIFY(data.isValid());
     QProcess raffle;
+    // The runnable folder brings the Windows platform only, not the offscreen one these tests
+    // run on: without its platform the program would wait on Qt's message box saying so.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("windows"));
+    raffle.setProcessEnvironment(environment);
     raffle.start(program, {QStringLiteral("--data-dir"), data.path()});
     QVERIFY2(raffle.waitForStarted(), qPrintable(raffle.errorString()));
     const auto cleanUp = qScopeGuard([&] {
