@@ -32,6 +32,7 @@ if ((${#names[@]})); then
     cp "$sdk/bin/libxlsxwriter.dll" "$run/"
     "$sdk/bin/deploy-dlls.sh" "$run" "$run"/*.exe "$run/libxlsxwriter.dll" >/dev/null
     # The program needs only the Windows platform; the tests run on the offscreen one.
+    mkdir -p "$run/platforms"
     cp "$sdk/plugins/platforms/qoffscreen.dll" "$run/platforms/"
     # The CJK faces the program brings (fonts/), which the Linux tests' measures are taken in.
     cp -r "$build/raffle/fonts" "$run/"

@@ -139,9 +139,15 @@ void TestMemberFiles::filePathsAppendTheirNames_data()
     QTest::addColumn<QString>("dailyPath");
 
     // clang-format off
+#ifdef _WIN32
+    // Either slash separates; the names are shown in Qt's form.
+    QTest::newRow("a backslash separates") << "D:\\Raffle" << "D:/Raffle/会员资料.txt" << "D:/Raffle/当天会员.txt";
+    QTest::newRow("a drive root") << "D:/" << "D:/会员资料.txt" << "D:/当天会员.txt";
+#else
     QTest::newRow("the slash belongs to the name")
         << "D:\\Raffle" << "D:\\Raffle/会员资料.txt" << "D:\\Raffle/当天会员.txt";
     QTest::newRow("a drive root gives letter, colon, name") << "D:" << "D:/会员资料.txt" << "D:/当天会员.txt";
+#endif
     QTest::newRow("a directory named in Chinese")
         << "/srv/抽奖" << "/srv/抽奖/会员资料.txt" << "/srv/抽奖/当天会员.txt";
     QTest::newRow("a directory GBK cannot spell is kept as it is")
