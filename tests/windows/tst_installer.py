@@ -9,8 +9,8 @@ usage: tst_installer.py SETUP_EXE PORTABLE_ZIP [SHOTS_FOLDER]
     plugins, the Chinese catalogues, the sample sounds, the CJK fonts and the watchdog; the
     Start menu entries of the raffle and its uninstaller; the version and publisher in
     Add/Remove Programs; no autostart entry unless asked for;
-  - the raffle started from its Start menu entry shows the start screen and draws it
-    (program.png), takes the operator's apply and keeps its files in %LOCALAPPDATA%\\raffle,
+  - the raffle started from its Start menu entry draws its start screen (program.png), takes
+    the operator's apply, draws once into its ledger, keeps its files in %LOCALAPPDATA%\\raffle,
     never beside itself, and ends on Escape;
   - an upgrade (/S /AUTOSTART over the installed copy) keeps the data folder as it was and
     adds the autostart entry, which runs the watchdog;
@@ -29,12 +29,14 @@ import re
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 from tst_installer_wine import SKIPPED, TestFailure, WineSession, missing_tools, poll, windows_path
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-from tst_wholeprogram import APPLY_BUTTON, SETTINGS_SPOT, panel_is_open, screen_faults  # noqa: E402
+from tst_wholeprogram import (APPLY_BUTTON, SETTINGS_SPOT, SPIN_TIMEOUT_S, START_BUTTON_CENTRE,  # noqa: E402
+                              ledger_counts, panel_is_open, screen_faults)
 
 TITLE = "幸运大转盘"
 MENU = f"ProgramData/Microsoft/Windows/Start Menu/Programs/{TITLE}"
@@ -132,9 +134,33 @@ def first_page(session, setup, shots):
         session.wine("reg", "delete", FONT_SUBSTITUTES, "/v", "宋体", "/f")
 
 
-def run_until_escape(session, command, shot=None):
+def draw_once(session, data_folder):
+    """Rests the mouse on the start button and clicks: the wheel spins, lands, and the ledger in
+    the data folder (data_folder() names it) holds the landing."""
+    session.run("xdotool", "mousemove", "300", "650")
+    time.sleep(0.1)
+    session.run("xdotool", "mousemove", *map(str, START_BUTTON_CENTRE))
+    time.sleep(0.3)
+    session.run("xdotool", "click", "1")
+    session.run("xdotool", "mousemove", "300", "650")
+
+    def landings():
+        try:
+            return ledger_counts(data_folder())[2]
+        except Exception:  # the ledger is being written: ask again
+            return 0
+
+    expect("a click on the start button drew nothing", poll(lambda: landings() == 1, SPIN_TIMEOUT_S, 0.5))
+
+
+def raffle_windows(session):
+    return session.run("xdotool", "search", "--onlyvisible", "--class", "raffle.exe", check=False).split()
+
+
+def run_until_escape(session, command, shot=None, data_folder=None):
     """Starts the raffle, waits for its start screen drawn, applies the settings panel as it
-    stands (the first record: the ledger file), and ends it with Escape."""
+    stands (the first record: the ledger file), draws once when data_folder names the data, and
+    ends it with Escape (the first Escape closes a congratulation window still up)."""
     raffle = session.start(*command)
     found = session.run("xdotool", "search", "--sync", "--onlyvisible", "--class", "raffle.exe",
                         timeout=WINDOW_TIMEOUT_S, check=False)
@@ -149,7 +175,15 @@ def run_until_escape(session, command, shot=None):
     expect("the settings panel does not open", poll(lambda: panel_is_open(session.screenshot()), 10, 0.3))
     session.click(*APPLY_BUTTON)
     expect("the settings panel does not close", poll(lambda: not panel_is_open(session.screenshot()), 10, 0.3))
-    session.run("xdotool", "key", "Escape")
+    if data_folder:
+        draw_once(session, data_folder)
+        # The congratulation window takes the first Escape; the main screen's ends the raffle.
+        for _ in range(3):
+            session.run("xdotool", "key", "Escape")
+            if poll(lambda: not raffle_windows(session), 5, 0.3):
+                break
+    else:
+        session.run("xdotool", "key", "Escape")
     try:
         raffle.wait(timeout=EXIT_TIMEOUT_S)
     except subprocess.TimeoutExpired:
@@ -177,7 +211,8 @@ def installer_cases(session, work, setup, zip_path, shots):
     installed = tree(installation.folder)
 
     run_until_escape(session, ["start", "/unix", os.path.join(installation.menu, f"{TITLE}.lnk")],
-                     shot=os.path.join(shots, "program.png") if shots else None)
+                     shot=os.path.join(shots, "program.png") if shots else None,
+                     data_folder=installation.data_folder)
     data = installation.data_folder()
     expect("no data folder in %LOCALAPPDATA%", data)
     expect("the ledger is not in the data folder", os.path.isfile(os.path.join(data, LEDGER)), os.listdir(data))
