@@ -9,8 +9,8 @@
 #include "controls/statepicturebutton.h"
 #include "core/clock.h"
 #include "core/gbk.h"
-#include "draw/powerbar.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
+#include "draw/startbutton.h"
 #include "ledger/ledger.h"
 #include "model/memberfiles.h"
 #include "model/programstate.h"
@@ -116,10 +116,10 @@ void clearCard(MainWindow &window)
     window.cardBox->setGbkText({});
 }
 
-void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages, Ledger &ledger,
-               const Clock &clock)
+void confirmCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages, Ledger &ledger,
+                 const Clock &clock)
 {
-    markExhaustedPrizes(window, state);
+    showExhaustedPrizes(window, state);
 
     const std::string card = window.cardBox->gbkText();
     if (card.empty()) {

@@ -4,8 +4,8 @@
 #include "controls/opaquelabel.h"
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
-#include "draw/powerbar.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
+#include "draw/startbutton.h"
 #include "model/memberfiles.h"
 #include "model/programstate.h"
 #include "windows/mainwindow.h"
@@ -30,13 +30,13 @@ void chooseMembersMode(MainWindow &window, ProgramState &state, OpenFiles &files
 {
     setCardEntryVisible(window, true);
     loadMemberList(state, files);
-    markExhaustedPrizes(window, state);
+    showExhaustedPrizes(window, state);
 }
 
 void chooseEveryoneMode(MainWindow &window, ProgramState &state)
 {
     setCardEntryVisible(window, false);
-    markExhaustedPrizes(window, state);
+    showExhaustedPrizes(window, state);
 }
 
 void followChosenMode(MainWindow &window, ProgramState &state, OpenFiles &files)
@@ -57,7 +57,7 @@ void releaseStartButton(MainWindow &window, ProgramState &state)
     grantTurn(window, state);
     state.powerBar.empty();
     showPowerBar(window, state);
-    markExhaustedPrizes(window, state);
+    showExhaustedPrizes(window, state);
 }
 
 void applyParticipationMode(MainWindow &window, ProgramState &state)

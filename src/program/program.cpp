@@ -9,7 +9,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/randomgenerator.h"
-#include "draw/powerbar.h"
+#include "draw/startbutton.h"
 #include "ledger/ledger.h"
 #include "ledger/ledgerfiles.h"
 #include "model/wheel.h"

@@ -8,8 +8,8 @@
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "draw/landing.h"
-#include "draw/powerbar.h"
-#include "draw/spin.h"
+#include "draw/spinview.h"
+#include "draw/startbutton.h"
 #include "participation/cardentry.h"
 #include "participation/filenotice.h"
 #include "participation/modes.h"
@@ -47,12 +47,12 @@ void connectPanelRoutes(Program &program)
             showKeypad(window);
     });
     QObject::connect(window.cardBox, &QLineEdit::returnPressed, &window, [&window, &state, &files, &services, &ledger] {
-        checkCard(window, state, files, services.messages, ledger, services.clock);
+        confirmCard(window, state, files, services.messages, ledger, services.clock);
     });
     watchCardBox(window, state);
     QObject::connect(window.cardConfirmButton, &QAbstractButton::clicked, &window,
                      [&window, &state, &files, &services, &ledger] {
-                         checkCard(window, state, files, services.messages, ledger, services.clock);
+                         confirmCard(window, state, files, services.messages, ledger, services.clock);
                      });
     // 按钮3 .. 按钮12 (digits) and 按钮13 (clear): the card number.
     for (int digit = 0; digit < 10; ++digit)

@@ -10,8 +10,8 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/regularfile.h"
-#include "draw/powerbar.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
+#include "draw/startbutton.h"
 #include "ledger/export.h"
 #include "ledger/ledger.h"
 #include "ledger/ledgerfiles.h"
@@ -138,7 +138,7 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
         return;
     window.settingsPanel->hide();
     updateBannerText(window, state, true);
-    loadPrizeTable(window, state);
+    applyPrizeForm(window, state);
     ledger.recordApply(clock.localDateTime(), currentSettings(window, state));
     // A shared ledger never keeps an apply for later (written later it would put back stock
     // that other kiosks have awarded since): it refuses it, and then has a problem to tell.
@@ -187,7 +187,7 @@ void startNewEvent(MainWindow &window, ProgramState &state, const Clock &clock, 
     if (!messages.ask(&window, "新活动"_gbk,
                       "确定结束当前活动并开始新活动吗?\n当前活动的中奖记录会保留,新活动的中奖人数从0开始。"_gbk))
         return;
-    loadPrizeTable(window, state);
+    applyPrizeForm(window, state);
     refreshLegendPictures(window);
     state.winnerCount = 0;
     state.bannerSuffix = bannerStartText();

@@ -8,9 +8,11 @@ class MainWindow;
 class RandomGenerator;
 struct ProgramState;
 
-// The power bar beside the start button: the cover 标签3 hides the scale 标签2 and its
-// height (0 .. 200 px, even values only) runs down and up while the start button holds
-// the focus. The height at the click is the launch power.
+// The start button 超级按钮1 on the window: its focus, the power bar beside it, the launch
+// at its click and the turn that frees it. The bar's rule is the model's (model/powerbar.h):
+// the cover 标签3 hides the scale 标签2 and its height (0 .. 200 px, even values only) runs
+// down and up while the start button holds the focus. The height at the click is the launch
+// power.
 
 // Mouse moved over the start button: it takes the focus. Nothing happens when it already
 // has it, so the bar starts only when the focus arrives from elsewhere.

@@ -1,4 +1,4 @@
-#include "draw/powerbar.h"
+#include "draw/startbutton.h"
 
 #include "controls/animationbox.h"
 #include "controls/opaquelabel.h"
