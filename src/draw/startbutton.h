@@ -4,6 +4,7 @@
 
 namespace raffle {
 
+class Ledger;
 class MainWindow;
 class RandomGenerator;
 struct ProgramState;
@@ -40,12 +41,13 @@ void showPowerBar(MainWindow &window, const ProgramState &state);
 void startSpin(MainWindow &window, const ProgramState &state, RandomGenerator &random);
 
 // A turn released by the operator, a card or a landing the ledger did not take goes to the
-// start button, or, while the shared ledger's server is away, waits for it to come back:
-// only the server can award.
-void grantTurn(MainWindow &window, ProgramState &state);
+// start button, or, while the ledger cannot take an award (a shared ledger's server away),
+// waits for it to come back: only the ledger can award.
+void grantTurn(MainWindow &window, ProgramState &state, const Ledger &ledger);
 
-// The shared ledger's server has gone away or come back. Away: the start button goes grey
-// and its turn, if it held one, waits. Back: a waiting turn goes to the start button.
+// The ledger has turned unreachable or reachable again (the program calls this on each
+// turn, see program/watchedledger.h). Away: the start button goes grey and its turn, if it
+// held one, waits. Back: a waiting turn goes to the start button.
 void showLedgerReachable(MainWindow &window, ProgramState &state, bool reachable);
 
 } // namespace raffle

@@ -146,10 +146,6 @@ void confirmCard(MainWindow &window, ProgramState &state, OpenFiles &files, Mess
         };
     }
     const CardVerdict verdict = checkCard(state, files, card, shared);
-    if (ledger.shared()) {
-        state.ledgerNotice = ledger.redLine();
-        showLedgerReachable(window, state, ledger.reachable());
-    }
     switch (verdict) {
     case CardVerdict::Empty:
         break;
@@ -158,12 +154,12 @@ void confirmCard(MainWindow &window, ProgramState &state, OpenFiles &files, Mess
                       MessageBoxes::Icon::Information);
         break;
     case CardVerdict::Admitted:
-        showFileNotice(window, state);
-        grantTurn(window, state);
+        showFileNotice(window, state, ledger);
+        grantTurn(window, state, ledger);
         break;
     case CardVerdict::NotRecorded:
     case CardVerdict::NotShared:
-        showFileNotice(window, state);
+        showFileNotice(window, state, ledger);
         messages.show(nullptr, title, "对不起,现在无法登记您的参与,请联系工作人员。"_gbk,
                       MessageBoxes::Icon::Information);
         break;

@@ -50,24 +50,24 @@ void followChosenMode(MainWindow &window, ProgramState &state, OpenFiles &files)
         chooseEveryoneMode(window, state);
 }
 
-void releaseStartButton(MainWindow &window, ProgramState &state)
+void releaseStartButton(MainWindow &window, ProgramState &state, const Ledger &ledger)
 {
     // The operator releases a turn that belongs to no card.
     state.turnCard.clear();
-    grantTurn(window, state);
+    grantTurn(window, state, ledger);
     state.powerBar.empty();
     showPowerBar(window, state);
     showExhaustedPrizes(window, state);
 }
 
-void applyParticipationMode(MainWindow &window, ProgramState &state)
+void applyParticipationMode(MainWindow &window, ProgramState &state, const Ledger &ledger)
 {
     const bool membersMode = window.membersRadio->isChecked();
     state.turnWaits = false;
     if (membersMode)
         window.startButton->setEnabled(false);
     else
-        grantTurn(window, state);
+        grantTurn(window, state, ledger);
     window.releaseSpot->setVisible(!membersMode);
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/filetext.h"
 #include "model/programstate.h"
+#include "program/watchedledger.h"
 
 #include <QString>
 
@@ -61,7 +62,8 @@ public:
     // The files the member and daily operations have open, closed by closeAllFiles.
     OpenFiles &openFiles() { return m_files; }
     Services &services() { return m_services; }
-    // The event ledger, open from start() on.
+    // The event ledger, open from start() on. Every call passes through its watch, which the
+    // red line and the start button follow (program/watchedledger.h).
     Ledger &ledger() { return *m_ledger; }
     // What the ledger could not write yet is tried again at every tick while any is left.
     void retryLedger();
@@ -71,7 +73,7 @@ private:
     MainWindowFactory m_factory;
     ProgramState m_state;
     OpenFiles m_files;
-    std::unique_ptr<Ledger> m_ledger;
+    std::unique_ptr<WatchedLedger> m_ledger;
     std::unique_ptr<Timer> m_ledgerRetry;
     std::unique_ptr<MainWindow> m_window;
 };

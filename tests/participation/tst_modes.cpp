@@ -159,7 +159,7 @@ void TestModes::applyingTheModeSetsStartButtonAndReleaseSpot()
     window().startButton->setEnabled(members);
     window().releaseSpot->setVisible(members);
 
-    applyParticipationMode(window(), state());
+    applyParticipationMode(window(), state(), m_test->program.ledger());
 
     QCOMPARE(window().startButton->isEnabled(), !members);
     QCOMPARE(window().releaseSpot->isVisible(), !members);
