@@ -49,12 +49,12 @@ public:
     explicit Program(Services services, MainWindowFactory factory = {});
     ~Program();
 
-    // Start steps 1 and 2: record the program directory, choose the data folder
-    // (`requestedDataFolder` when not empty, see core/datafolder.h), make it if missing and
-    // make it the working directory, create the main window (its creation runs
-    // initialiseMainWindow), open the event ledger and show the event it holds, and show the
-    // window. False when the main window cannot be created; an error message has then been
-    // shown.
+    // The start, in the order of its steps: 1. record the program directory, choose the
+    // data folder (`requestedDataFolder` when not empty, see core/datafolder.h), make it if
+    // missing and make it the working directory; 2. open the event ledger on a thread of its
+    // own while 3. the main window is created (its creation runs initialiseMainWindow);
+    // 4. show the event the ledger holds, connect the routes and show the window. False when
+    // the main window cannot be created; an error message has then been shown.
     bool start(const QString &programPath, const std::filesystem::path &requestedDataFolder = {});
 
     MainWindow *mainWindow() const { return m_window.get(); }
@@ -98,9 +98,9 @@ std::unique_ptr<Ledger> openProgramLedger(const std::filesystem::path &dataDirec
 // page, the skin, the random seed, the wheel, the banner.
 void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services);
 
-// The whole program: start (with the data folder --data-dir requested, if any), dispatch
-// until no window is left, clean up. Returns the exit code: 0, or -1 when the main window
-// could not be created.
+// The whole program: start (with the data folder --data-dir requested, if any), then step 5:
+// dispatch until no window is left, and clean up. Returns the exit code: 0, or -1 when the
+// main window could not be created.
 int runProgram(QApplication &application, Program &program, const std::filesystem::path &requestedDataFolder = {});
 
 } // namespace raffle
