@@ -4,9 +4,9 @@
 // 2 s.
 #include "core/filepath.h"
 #include "core/gbk.h"
-#include "core/virtualclock.h"
 #include "ledger/export.h"
 #include "ledger/ledger.h"
+#include "support/virtualclock.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>

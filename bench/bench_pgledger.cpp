@@ -4,8 +4,8 @@
 // for each of four kiosks landing without a pause; and the landings per second that four
 // kiosks sustain together.
 #include "core/gbk.h"
-#include "core/virtualclock.h"
 #include "ledger/ledger.h"
+#include "support/virtualclock.h"
 
 #include <QDateTime>
 #include <QProcessEnvironment>

@@ -10,12 +10,12 @@
 // clock ticking the scene every 5 ms, so the figures are those of an exact 5 ms timer.
 
 #include "core/randomgenerator.h"
-#include "core/virtualclock.h"
 #include "model/animationscene.h"
 #include "model/award.h"
 #include "model/scenedriver.h"
 #include "model/spin.h"
 #include "model/wheel.h"
+#include "support/virtualclock.h"
 
 #include <QElapsedTimer>
 #include <QImage>

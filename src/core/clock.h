@@ -32,7 +32,8 @@ private:
 
 // The one seam through which the program reads the millisecond clock, runs timers and
 // waits while events go on being dispatched. Production uses SystemClock; tests use
-// VirtualClock, which runs an hour of ticks in milliseconds and the same way every time.
+// VirtualClock (tests/support/virtualclock.h), which runs an hour of ticks in milliseconds and
+// the same way every time.
 class Clock {
 public:
     // The clock's time line, in the terms of std::chrono: instants are time points in

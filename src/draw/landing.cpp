@@ -5,8 +5,8 @@
 #include "controls/transparentlabel.h"
 #include "core/clock.h"
 #include "core/gbk.h"
-#include "draw/powerbar.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
+#include "draw/startbutton.h"
 #include "ledger/ledger.h"
 #include "model/award.h"
 #include "model/programstate.h"
@@ -42,13 +42,11 @@ void settleLanding(MainWindow &window, ProgramState &state, Clock &clock, Mp3Pla
     landing.card = state.turnCard;
     state.turnCard.clear();
     const LandingOutcome outcome = ledger.recordLanding(landing);
-    state.ledgerNotice = ledger.redLine();
-    showLedgerReachable(window, state, ledger.reachable());
     if (!outcome.committed) {
         // Nothing was awarded nor counted: the participant plays the turn again, once the
         // ledger takes landings.
         state.turnCard = landing.card;
-        grantTurn(window, state);
+        grantTurn(window, state, ledger);
         return;
     }
     applyLandingOutcome(state, outcome);

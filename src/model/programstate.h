@@ -34,13 +34,9 @@ struct ProgramState {
     // is well. The member file's notice is shown first.
     std::string memberFileNotice;
     std::string dailyFileNotice;
-    // What keeps the event ledger from writing, shown after the file notices; empty when
-    // every record is written.
-    std::string ledgerNotice;
-    // Whether the ledger can take an award now: false while a shared ledger's server is
-    // away. A turn released meanwhile waits (turnWaits) and goes to the start button once
-    // the server is back.
-    bool ledgerReachable = true;
+    // A turn released while the ledger cannot take an award (a shared ledger's server away,
+    // a file that refuses records) waits here and goes to the start button once the ledger
+    // is back. The ledger itself tells whether it can (Ledger::reachable()).
     bool turnWaits = false;
     // The member file's bytes that a save may replace without keeping them in a backup:
     // what the settings panel's opening read when the member box showed those bytes

@@ -9,8 +9,8 @@
 #include "controls/statepicturebutton.h"
 #include "core/clock.h"
 #include "core/gbk.h"
-#include "draw/powerbar.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
+#include "draw/startbutton.h"
 #include "ledger/ledger.h"
 #include "model/memberfiles.h"
 #include "model/programstate.h"
@@ -116,10 +116,10 @@ void clearCard(MainWindow &window)
     window.cardBox->setGbkText({});
 }
 
-void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages, Ledger &ledger,
-               const Clock &clock)
+void confirmCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages, Ledger &ledger,
+                 const Clock &clock)
 {
-    markExhaustedPrizes(window, state);
+    showExhaustedPrizes(window, state);
 
     const std::string card = window.cardBox->gbkText();
     if (card.empty()) {
@@ -146,10 +146,6 @@ void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, Messag
         };
     }
     const CardVerdict verdict = checkCard(state, files, card, shared);
-    if (ledger.shared()) {
-        state.ledgerNotice = ledger.redLine();
-        showLedgerReachable(window, state, ledger.reachable());
-    }
     switch (verdict) {
     case CardVerdict::Empty:
         break;
@@ -158,12 +154,12 @@ void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, Messag
                       MessageBoxes::Icon::Information);
         break;
     case CardVerdict::Admitted:
-        showFileNotice(window, state);
-        grantTurn(window, state);
+        showFileNotice(window, state, ledger);
+        grantTurn(window, state, ledger);
         break;
     case CardVerdict::NotRecorded:
     case CardVerdict::NotShared:
-        showFileNotice(window, state);
+        showFileNotice(window, state, ledger);
         messages.show(nullptr, title, "对不起,现在无法登记您的参与,请联系工作人员。"_gbk,
                       MessageBoxes::Icon::Information);
         break;

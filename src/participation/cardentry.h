@@ -44,7 +44,8 @@ void appendCardDigit(MainWindow &window, int digit);
 // 清除: the card box is emptied.
 void clearCard(MainWindow &window);
 
-// The confirm button: a listed card that has not taken part today is recorded at once,
+// The confirm button: the card in the box goes through the model's checkCard
+// (model/cardcheck.h) and its verdict shows. A listed card that has not taken part today is recorded at once,
 // before any spin, and enables the start button once its record is written; any other
 // non-empty card, and one whose record cannot be written, is turned away with a message
 // that waits to be dismissed. A refusal never disables the start
@@ -53,7 +54,7 @@ void clearCard(MainWindow &window);
 // again if the program still waits for a card. A shared ledger is asked first, for the
 // clock's day: a card another kiosk took today gets the same answer as one this kiosk's
 // file holds, and a card the server cannot record now is turned away.
-void checkCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages, Ledger &ledger,
-               const Clock &clock);
+void confirmCard(MainWindow &window, ProgramState &state, OpenFiles &files, MessageBoxes &messages, Ledger &ledger,
+                 const Clock &clock);
 
 } // namespace raffle

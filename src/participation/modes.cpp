@@ -4,8 +4,8 @@
 #include "controls/opaquelabel.h"
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
-#include "draw/powerbar.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
+#include "draw/startbutton.h"
 #include "model/memberfiles.h"
 #include "model/programstate.h"
 #include "windows/mainwindow.h"
@@ -30,13 +30,13 @@ void chooseMembersMode(MainWindow &window, ProgramState &state, OpenFiles &files
 {
     setCardEntryVisible(window, true);
     loadMemberList(state, files);
-    markExhaustedPrizes(window, state);
+    showExhaustedPrizes(window, state);
 }
 
 void chooseEveryoneMode(MainWindow &window, ProgramState &state)
 {
     setCardEntryVisible(window, false);
-    markExhaustedPrizes(window, state);
+    showExhaustedPrizes(window, state);
 }
 
 void followChosenMode(MainWindow &window, ProgramState &state, OpenFiles &files)
@@ -50,24 +50,24 @@ void followChosenMode(MainWindow &window, ProgramState &state, OpenFiles &files)
         chooseEveryoneMode(window, state);
 }
 
-void releaseStartButton(MainWindow &window, ProgramState &state)
+void releaseStartButton(MainWindow &window, ProgramState &state, const Ledger &ledger)
 {
     // The operator releases a turn that belongs to no card.
     state.turnCard.clear();
-    grantTurn(window, state);
+    grantTurn(window, state, ledger);
     state.powerBar.empty();
     showPowerBar(window, state);
-    markExhaustedPrizes(window, state);
+    showExhaustedPrizes(window, state);
 }
 
-void applyParticipationMode(MainWindow &window, ProgramState &state)
+void applyParticipationMode(MainWindow &window, ProgramState &state, const Ledger &ledger)
 {
     const bool membersMode = window.membersRadio->isChecked();
     state.turnWaits = false;
     if (membersMode)
         window.startButton->setEnabled(false);
     else
-        grantTurn(window, state);
+        grantTurn(window, state, ledger);
     window.releaseSpot->setVisible(!membersMode);
 }
 

@@ -2,6 +2,7 @@
 
 namespace raffle {
 
+class Ledger;
 class MainWindow;
 class OpenFiles;
 struct ProgramState;
@@ -25,12 +26,13 @@ void chooseEveryoneMode(MainWindow &window, ProgramState &state);
 void followChosenMode(MainWindow &window, ProgramState &state, OpenFiles &files);
 
 // The release spot 透明标签8 double-clicked: the start button is released for another
-// spin and the power bar shows empty.
-void releaseStartButton(MainWindow &window, ProgramState &state);
+// spin (or the turn waits while the ledger cannot award, see grantTurn) and the power bar
+// shows empty.
+void releaseStartButton(MainWindow &window, ProgramState &state, const Ledger &ledger);
 
 // The last step of apply settings. Members mode: the start button waits for a card check
-// and the release spot is hidden. Everyone mode: the start button is enabled and the spot
-// shown, also after the event has ended.
-void applyParticipationMode(MainWindow &window, ProgramState &state);
+// and the release spot is hidden. Everyone mode: the start button is granted its turn and
+// the spot shown, also after the event has ended.
+void applyParticipationMode(MainWindow &window, ProgramState &state, const Ledger &ledger);
 
 } // namespace raffle

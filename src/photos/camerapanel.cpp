@@ -96,7 +96,6 @@ void savePhoto(MainWindow &window, ProgramState &state, CameraSource &camera, Ti
         return;
     }
     ledger.recordPhoto(clock.localDateTime(), savedName);
-    state.ledgerNotice = ledger.redLine();
 
     // The camera stays connected while the box is open.
     messages.show(nullptr, title, "拍照成功"_gbk, MessageBoxes::Icon::None);

@@ -9,13 +9,14 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/randomgenerator.h"
-#include "draw/powerbar.h"
+#include "draw/startbutton.h"
 #include "ledger/ledger.h"
 #include "ledger/ledgerfiles.h"
 #include "model/wheel.h"
 #include "participation/filenotice.h"
 #include "presentation/banner.h"
 #include "program/routing.h"
+#include "program/watchedledger.h"
 #include "settings/settingspanel.h"
 #include "windows/art.h"
 #include "windows/browserview.h"
@@ -87,13 +88,17 @@ bool Program::start(const QString &programPath, const std::filesystem::path &req
     initialiseMainWindow(*m_window, m_state, m_services);
     // 4. The event it holds as it stood after the last apply or award. Whatever is wrong
     //    with the ledger, the draw goes on: the red line says what. A shared ledger whose
-    //    server is away keeps the start button grey until it is back.
-    m_ledger = ledger.get();
+    //    server is away keeps the start button grey until it is back. Every call of the
+    //    ledger passes through the watch, which tells the red line and the start button
+    //    whenever the ledger's state turns, from the first call on.
+    m_ledger = std::make_unique<WatchedLedger>(ledger.get());
+    QObject::connect(m_ledger.get(), &WatchedLedger::reachableChanged, m_window.get(),
+                     [this](bool reachable) { showLedgerReachable(*m_window, m_state, reachable); });
+    QObject::connect(m_ledger.get(), &WatchedLedger::redLineChanged, m_window.get(),
+                     [this] { showFileNotice(*m_window, m_state, *m_ledger); });
     if (const std::optional<LedgerEvent> event = m_ledger->currentEvent())
         showResumedEvent(*m_window, m_state, m_files, *event);
-    m_state.ledgerNotice = m_ledger->redLine();
-    showLedgerReachable(*m_window, m_state, m_ledger->reachable());
-    showFileNotice(*m_window, m_state);
+    showFileNotice(*m_window, m_state, *m_ledger);
     m_ledgerRetry = m_services.clock.createTimer([this] { retryLedger(); });
     m_ledgerRetry->setPeriod(ledgerRetryPeriod);
     connectRoutes(*this);
@@ -116,9 +121,6 @@ void Program::retryLedger()
         if (const std::optional<LedgerEvent> event = m_ledger->currentEvent())
             showWinnerCount(*m_window, m_state, event->winnerCount);
     }
-    m_state.ledgerNotice = m_ledger->redLine();
-    showLedgerReachable(*m_window, m_state, m_ledger->reachable());
-    showFileNotice(*m_window, m_state);
 }
 
 std::filesystem::path ledgerPath(const std::filesystem::path &dataDirectory)

@@ -2,6 +2,7 @@
 
 #include "model/filetext.h"
 #include "model/programstate.h"
+#include "program/watchedledger.h"
 
 #include <QString>
 
@@ -48,12 +49,12 @@ public:
     explicit Program(Services services, MainWindowFactory factory = {});
     ~Program();
 
-    // Start steps 1 and 2: record the program directory, choose the data folder
-    // (`requestedDataFolder` when not empty, see core/datafolder.h), make it if missing and
-    // make it the working directory, create the main window (its creation runs
-    // initialiseMainWindow), open the event ledger and show the event it holds, and show the
-    // window. False when the main window cannot be created; an error message has then been
-    // shown.
+    // The start, in the order of its steps: 1. record the program directory, choose the
+    // data folder (`requestedDataFolder` when not empty, see core/datafolder.h), make it if
+    // missing and make it the working directory; 2. open the event ledger on a thread of its
+    // own while 3. the main window is created (its creation runs initialiseMainWindow);
+    // 4. show the event the ledger holds, connect the routes and show the window. False when
+    // the main window cannot be created; an error message has then been shown.
     bool start(const QString &programPath, const std::filesystem::path &requestedDataFolder = {});
 
     MainWindow *mainWindow() const { return m_window.get(); }
@@ -61,7 +62,8 @@ public:
     // The files the member and daily operations have open, closed by closeAllFiles.
     OpenFiles &openFiles() { return m_files; }
     Services &services() { return m_services; }
-    // The event ledger, open from start() on.
+    // The event ledger, open from start() on. Every call passes through its watch, which the
+    // red line and the start button follow (program/watchedledger.h).
     Ledger &ledger() { return *m_ledger; }
     // What the ledger could not write yet is tried again at every tick while any is left.
     void retryLedger();
@@ -71,7 +73,7 @@ private:
     MainWindowFactory m_factory;
     ProgramState m_state;
     OpenFiles m_files;
-    std::unique_ptr<Ledger> m_ledger;
+    std::unique_ptr<WatchedLedger> m_ledger;
     std::unique_ptr<Timer> m_ledgerRetry;
     std::unique_ptr<MainWindow> m_window;
 };
@@ -96,9 +98,9 @@ std::unique_ptr<Ledger> openProgramLedger(const std::filesystem::path &dataDirec
 // page, the skin, the random seed, the wheel, the banner.
 void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services);
 
-// The whole program: start (with the data folder --data-dir requested, if any), dispatch
-// until no window is left, clean up. Returns the exit code: 0, or -1 when the main window
-// could not be created.
+// The whole program: start (with the data folder --data-dir requested, if any), then step 5:
+// dispatch until no window is left, and clean up. Returns the exit code: 0, or -1 when the
+// main window could not be created.
 int runProgram(QApplication &application, Program &program, const std::filesystem::path &requestedDataFolder = {});
 
 } // namespace raffle

@@ -8,8 +8,8 @@
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "draw/landing.h"
-#include "draw/powerbar.h"
-#include "draw/spin.h"
+#include "draw/spinview.h"
+#include "draw/startbutton.h"
 #include "participation/cardentry.h"
 #include "participation/filenotice.h"
 #include "participation/modes.h"
@@ -47,12 +47,12 @@ void connectPanelRoutes(Program &program)
             showKeypad(window);
     });
     QObject::connect(window.cardBox, &QLineEdit::returnPressed, &window, [&window, &state, &files, &services, &ledger] {
-        checkCard(window, state, files, services.messages, ledger, services.clock);
+        confirmCard(window, state, files, services.messages, ledger, services.clock);
     });
     watchCardBox(window, state);
     QObject::connect(window.cardConfirmButton, &QAbstractButton::clicked, &window,
                      [&window, &state, &files, &services, &ledger] {
-                         checkCard(window, state, files, services.messages, ledger, services.clock);
+                         confirmCard(window, state, files, services.messages, ledger, services.clock);
                      });
     // 按钮3 .. 按钮12 (digits) and 按钮13 (clear): the card number.
     for (int digit = 0; digit < 10; ++digit)
@@ -94,7 +94,6 @@ void connectPanelRoutes(Program &program)
                      [&window, &services] { adjustCamera(window, services.camera); });
     QObject::connect(window.saveButton, &QAbstractButton::clicked, &window, [&window, &state, &services, &ledger] {
         savePhoto(window, state, services.camera, services.timeOfDay, services.messages, services.clock, ledger);
-        showFileNotice(window, state);
     });
     QObject::connect(window.cameraCloseButton, &QAbstractButton::clicked, &window,
                      [&window, &services] { closeCameraPanel(window, services.camera); });
@@ -141,14 +140,13 @@ void connectRoutes(Program &program)
         window.wheelBox, &AnimationBox::rotationStopped, &window,
         [&window, &state, &services, &ledger] {
             settleLanding(window, state, services.clock, services.player, services.messages, ledger);
-            showFileNotice(window, state);
             awaitCard(window, state);
         },
         Qt::QueuedConnection);
 
     // 透明标签8 (release spot) double-click.
     QObject::connect(window.releaseSpot, &TransparentLabel::doubleClicked, &window,
-                     [&window, &state] { releaseStartButton(window, state); });
+                     [&window, &state, &ledger] { releaseStartButton(window, state, ledger); });
 
     // 透明标签1 (settings spot) double-click: the panel opens or closes. Closing it, by the
     // spot or by applying, hands the keyboard back to the card box when the program waits
@@ -176,10 +174,10 @@ void connectRoutes(Program &program)
     }
     // The panels are built with the resumed event's mode, which a radio set at its building
     // does not put into effect.
-    QObject::connect(&window, &MainWindow::panelsBuilt, &window, [&program, &window, &state, &files] {
+    QObject::connect(&window, &MainWindow::panelsBuilt, &window, [&program, &window, &state, &files, &ledger] {
         connectPanelRoutes(program);
         followChosenMode(window, state, files);
-        showFileNotice(window, state);
+        showFileNotice(window, state, ledger);
     });
 }
 

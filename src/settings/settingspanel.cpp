@@ -10,8 +10,7 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/regularfile.h"
-#include "draw/powerbar.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
 #include "ledger/export.h"
 #include "ledger/ledger.h"
 #include "ledger/ledgerfiles.h"
@@ -81,8 +80,6 @@ void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &fil
     if (window.settingsPanel->isHidden() && ledger.shared()) {
         if (const std::optional<LedgerEvent> event = ledger.currentEvent())
             showResumedEvent(window, state, files, *event);
-        state.ledgerNotice = ledger.redLine();
-        showLedgerReachable(window, state, ledger.reachable());
     }
     const bool anyPicture = std::any_of(window.settingsPictures.begin(), window.settingsPictures.end(),
                                         [](const PictureBox *box) { return box->hasPicture(); });
@@ -108,7 +105,7 @@ void toggleSettingsPanel(MainWindow &window, ProgramState &state, OpenFiles &fil
         state.memberFileNotice = cannotShow;
     else if (state.memberFileNotice == cannotShow)
         state.memberFileNotice.clear();
-    showFileNotice(window, state);
+    showFileNotice(window, state, ledger);
 }
 
 void choosePrizePicture(MainWindow &window, int slot)
@@ -138,15 +135,11 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
         return;
     window.settingsPanel->hide();
     updateBannerText(window, state, true);
-    loadPrizeTable(window, state);
+    applyPrizeForm(window, state);
     ledger.recordApply(clock.localDateTime(), currentSettings(window, state));
     // A shared ledger never keeps an apply for later (written later it would put back stock
     // that other kiosks have awarded since): it refuses it, and then has a problem to tell.
     const bool applyRefused = ledger.shared() && !ledger.problem().empty();
-    state.ledgerNotice = ledger.redLine();
-    // A ledger that cannot record now takes no landing either: the turn this apply grants
-    // waits until it can.
-    showLedgerReachable(window, state, ledger.reachable());
     const MemberSave save = saveMemberText(state, files, window.memberBox->gbkText(), clock.localDateTime());
     state.preparedMemberList = MemberList();
     if (save.error)
@@ -155,9 +148,11 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
         state.memberFileNotice = "原文件已备份为 "_gbk + save.backupName;
     else
         state.memberFileNotice.clear();
-    showFileNotice(window, state);
+    showFileNotice(window, state, ledger);
     refreshLegendPictures(window);
-    applyParticipationMode(window, state);
+    // A ledger that cannot record now takes no landing either: the turn this apply grants
+    // waits until it can.
+    applyParticipationMode(window, state, ledger);
     // A member list that could not be saved, or settings the shared server refused, keep the
     // panel open with the edits, and the red line says why: closing it as if saved would
     // lose them at the next start, or leave the other kiosks on the old settings unseen.
@@ -187,15 +182,12 @@ void startNewEvent(MainWindow &window, ProgramState &state, const Clock &clock, 
     if (!messages.ask(&window, "新活动"_gbk,
                       "确定结束当前活动并开始新活动吗?\n当前活动的中奖记录会保留,新活动的中奖人数从0开始。"_gbk))
         return;
-    loadPrizeTable(window, state);
+    applyPrizeForm(window, state);
     refreshLegendPictures(window);
     state.winnerCount = 0;
     state.bannerSuffix = bannerStartText();
     updateBannerText(window, state, true);
     ledger.startNewEvent(clock.localDateTime(), currentSettings(window, state));
-    state.ledgerNotice = ledger.redLine();
-    showLedgerReachable(window, state, ledger.reachable());
-    showFileNotice(window, state);
 }
 
 void exportWinnersList(MainWindow &window, const ProgramState &state, const Clock &clock, Ledger &ledger,

@@ -2,8 +2,8 @@
 // clock, and repaints pushed through a busy event queue.
 #include "controls/animationbox.h"
 #include "core/clock.h"
-#include "core/virtualclock.h"
 #include "support/letterpictures.h"
+#include "support/virtualclock.h"
 
 #include <QPaintEvent>
 #include <QtTest>

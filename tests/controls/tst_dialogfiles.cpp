@@ -6,9 +6,9 @@
 #include "controls/filedialog.h"
 #include "core/filepath.h"
 #include "core/gbk.h"
-#include "core/virtualclock.h"
 #include "ledger/ledger.h"
 #include "support/sqlshell.h"
+#include "support/virtualclock.h"
 
 #include <QApplication>
 #include <QDateTime>

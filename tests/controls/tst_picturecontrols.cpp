@@ -1,7 +1,7 @@
 #include "controls/colours.h"
 #include "controls/picturebox.h"
 #include "controls/videocaptureview.h"
-#include "core/virtualclock.h"
+#include "support/virtualclock.h"
 
 #include <QBuffer>
 #include <QImageReader>

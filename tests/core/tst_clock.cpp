@@ -1,5 +1,5 @@
 #include "core/clock.h"
-#include "core/virtualclock.h"
+#include "support/virtualclock.h"
 
 #include <QtTest>
 

@@ -11,7 +11,7 @@
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
 #include "draw/landing.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
 #include "model/wheel.h"
 #include "presentation/mp3fixtures.h"
 #include "windows/congratulationwindow.h"

@@ -7,12 +7,12 @@
 
 #include "core/filepath.h"
 #include "core/gbk.h"
-#include "core/virtualclock.h"
 #include "entries.h"
 #include "ledger/ledger.h"
 #include "ledgerfixtures.h"
 #include "mounts.h"
 #include "support/files.h"
+#include "support/virtualclock.h"
 #include "workbook.h"
 
 #include <QDir>

@@ -4,10 +4,10 @@
 
 #include "core/filepath.h"
 #include "core/gbk.h"
-#include "core/virtualclock.h"
 #include "entries.h"
 #include "ledger/ledger.h"
 #include "support/files.h"
+#include "support/virtualclock.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 
 #include "core/filepath.h"
 #include "core/gbk.h"
-#include "core/virtualclock.h"
 #include "ledgerfixtures.h"
+#include "support/virtualclock.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

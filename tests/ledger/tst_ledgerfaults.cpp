@@ -8,10 +8,10 @@
 
 #include "core/filepath.h"
 #include "core/gbk.h"
-#include "core/virtualclock.h"
 #include "ledgerfixtures.h"
 #include "mounts.h"
 #include "support/files.h"
+#include "support/virtualclock.h"
 #ifndef _WIN32
 #include "support/readonly.h"
 #endif

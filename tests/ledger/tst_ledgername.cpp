@@ -8,11 +8,11 @@
 
 #include "core/filepath.h"
 #include "core/gbk.h"
-#include "core/virtualclock.h"
 #include "entries.h"
 #include "ledgerfixtures.h"
 #include "mounts.h"
 #include "support/files.h"
+#include "support/virtualclock.h"
 
 #include <QCoreApplication>
 #include <QDir>

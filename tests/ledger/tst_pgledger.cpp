@@ -7,10 +7,10 @@
 
 #include "core/filepath.h"
 #include "core/gbk.h"
-#include "core/virtualclock.h"
 #include "ledger/export.h"
 #include "ledgerfixtures.h"
 #include "support/files.h"
+#include "support/virtualclock.h"
 #include "workbook.h"
 
 #include <QJsonArray>

@@ -12,7 +12,7 @@
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
 #include "model/memberfiles.h"
 #include "participation/cardentry.h"
 
@@ -62,7 +62,7 @@ private slots:
 private:
     QString dailyPath() const { return qtPath(dailyFilePath(m_test->state())); }
     void enterAndConfirm(const QByteArray &card);
-    // A slot whose quantity reads "0" gets the no-prize name when markExhaustedPrizes runs.
+    // A slot whose quantity reads "0" gets the no-prize name when showExhaustedPrizes runs.
     void prepareExhaustedSlot();
     bool exhaustedSlotMarked() { return window().prizeNameBoxes[0]->gbkText() == "谢谢参与"_gbk; }
 
@@ -97,7 +97,7 @@ void TestCardEntry::prepareExhaustedSlot()
 {
     window().prizeNameBoxes[0]->setGbkText("prize");
     window().prizeQuantityBoxes[0]->setGbkText("0");
-    loadPrizeTable(window(), state());
+    applyPrizeForm(window(), state());
 }
 
 void TestCardEntry::cardCheck_data()

@@ -12,8 +12,8 @@
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
-#include "draw/powerbar.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
+#include "draw/startbutton.h"
 #include "model/memberfiles.h"
 #include "participation/modes.h"
 
@@ -61,7 +61,7 @@ private:
     {
         window().prizeNameBoxes[0]->setGbkText("prize");
         window().prizeQuantityBoxes[0]->setGbkText("0");
-        loadPrizeTable(window(), state());
+        applyPrizeForm(window(), state());
     }
     bool exhaustedSlotMarked() { return window().prizeNameBoxes[0]->gbkText() == "谢谢参与"_gbk; }
 };
@@ -159,7 +159,7 @@ void TestModes::applyingTheModeSetsStartButtonAndReleaseSpot()
     window().startButton->setEnabled(members);
     window().releaseSpot->setVisible(members);
 
-    applyParticipationMode(window(), state());
+    applyParticipationMode(window(), state(), m_test->program.ledger());
 
     QCOMPARE(window().startButton->isEnabled(), !members);
     QCOMPARE(window().releaseSpot->isVisible(), !members);

@@ -400,10 +400,10 @@ void TestEventLedger::aLockedLedgerHoldsTheDrawUntilItIsFree()
     QVERIFY(test->state().wonPrizeName.empty());
     QVERIFY(!window.startButton->isEnabled());
     QVERIFY(test->state().turnWaits);
-    QVERIFY(gbk::decode(test->state().ledgerNotice).startsWith(QStringLiteral("中奖记录未能保存")));
+    QVERIFY(gbk::decode(test->program.ledger().redLine()).startsWith(QStringLiteral("中奖记录未能保存")));
     doubleClickAt(window, onSettingsSpot);
     QVERIFY(window.fileNotice->isVisible());
-    QCOMPARE(window.fileNotice->caption(), test->state().ledgerNotice);
+    QCOMPARE(window.fileNotice->caption(), test->program.ledger().redLine());
     doubleClickAt(window, onSettingsSpot);
     QCOMPARE(test->program.ledger().winners(false).size(), std::size_t(0));
     test->clock.advance(6000ms); // still held: the retry changes nothing
@@ -413,7 +413,7 @@ void TestEventLedger::aLockedLedgerHoldsTheDrawUntilItIsFree()
     holder.write("COMMIT;\n.quit\n");
     QVERIFY(holder.waitForFinished(10000));
     test->clock.advance(6000ms);
-    QVERIFY(test->state().ledgerNotice.empty());
+    QVERIFY(test->program.ledger().redLine().empty());
     QVERIFY(window.startButton->isEnabled());
     drawUntilWinners(*test, 1);
     test.reset();

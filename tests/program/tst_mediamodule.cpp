@@ -5,10 +5,10 @@
 
 #include "controls/videocaptureview.h"
 #include "core/gbk.h"
-#include "core/virtualclock.h"
 #include "photos/latecamerasource.h"
 #include "presentation/lateaudiooutputs.h"
 #include "program/mediamodule.h"
+#include "support/virtualclock.h"
 
 #include <QFileInfo>
 #include <QProcess>

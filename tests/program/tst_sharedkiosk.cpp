@@ -87,7 +87,7 @@ bool waitReachable(TestProgram &kiosk, bool reachable)
 {
     for (int attempt = 0; attempt < 60; ++attempt) {
         kiosk.clock.advance(5000ms);
-        if (kiosk.state().ledgerReachable == reachable)
+        if (kiosk.program.ledger().reachable() == reachable)
             return true;
         QThread::msleep(250);
     }

@@ -12,7 +12,7 @@
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
 #include "model/memberfiles.h"
 #include "presentation/mp3fixtures.h"
 #include "support/files.h"

@@ -6,13 +6,13 @@
 #include "controls/filedialog.h"
 #include "controls/messageboxes.h"
 #include "core/randomgenerator.h"
-#include "core/virtualclock.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
 #include "ledger/ledger.h"
 #include "photos/fakecamerasource.h"
 #include "presentation/mp3player.h"
 #include "presentation/recordingaudiooutput.h"
 #include "program/program.h"
+#include "support/virtualclock.h"
 #include "windows/browserview.h"
 #include "windows/mainwindow.h"
 
@@ -106,7 +106,7 @@ struct TestProgram {
     // which decides the awards, records it.
     void applyPrizeTable()
     {
-        loadPrizeTable(window(), state());
+        applyPrizeForm(window(), state());
         LedgerSettings settings;
         settings.prizes = state().prizes;
         program.ledger().recordApply(clock.localDateTime(), settings);

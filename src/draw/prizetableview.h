@@ -13,16 +13,16 @@ struct ProgramState;
 // panel's boxes are the operator's form for it. Slot i is index i - 1 of every per-slot
 // array of the window.
 
-// Apply: the name and quantity boxes become the prize table, and each legend label shows
-// its slot's name, unchanged.
-void loadPrizeTable(MainWindow &window, ProgramState &state);
+// Apply: the name and quantity boxes become the prize table (the model's loadPrizeTable),
+// and each legend label shows its slot's name, unchanged.
+void applyPrizeForm(MainWindow &window, ProgramState &state);
 
 // Shows each legend picture exactly when the slot's settings picture holds picture data.
 void refreshLegendPictures(MainWindow &window);
 
-// Names every slot whose quantity is exactly "0" with the no-prize text, and shows the
-// new name in the legend and in the name box.
-void markExhaustedPrizes(MainWindow &window, ProgramState &state);
+// Names every slot whose quantity is exactly "0" with the no-prize text (the model's
+// markExhaustedPrizes), and shows the new name in the legend and in the name box.
+void showExhaustedPrizes(MainWindow &window, ProgramState &state);
 
 // The slot's quantity box shows its quantity text, as an award left it.
 void showPrizeQuantity(MainWindow &window, const ProgramState &state, int slot);

@@ -3,7 +3,7 @@
 #include "support/programtestcase.h"
 
 #include "controls/animationbox.h"
-#include "draw/spin.h"
+#include "draw/spinview.h"
 
 #include <QtTest>
 
@@ -53,7 +53,7 @@ std::chrono::milliseconds longestSpin(int firstStep)
 
 } // namespace
 
-class TestSpin : public testing::ProgramTestCase {
+class TestSpinView : public testing::ProgramTestCase {
     Q_OBJECT
 private slots:
     void init();
@@ -76,7 +76,7 @@ private:
     std::vector<Clock::time_point> m_stops; // times of the rotation-stopped notifications
 };
 
-void TestSpin::init()
+void TestSpinView::init()
 {
     QVERIFY(startProgram());
     m_test->random.seed(7);
@@ -94,19 +94,19 @@ void TestSpin::init()
     });
 }
 
-void TestSpin::launch(int firstStep)
+void TestSpinView::launch(int firstStep)
 {
     QVERIFY(window().wheelBox->startAutoRotate(state().pointerId, firstStep, launchInterval));
 }
 
-void TestSpin::runUntilAnswers(std::size_t count, std::chrono::milliseconds limit)
+void TestSpinView::runUntilAnswers(std::size_t count, std::chrono::milliseconds limit)
 {
     const Clock::time_point end = m_test->clock.now() + limit;
     while (m_answers.size() < count && m_test->clock.now() < end)
         m_test->clock.advance(tickPeriod);
 }
 
-void TestSpin::decelerationLosesADegreeAndGainsAMillisecondPerNotification_data()
+void TestSpinView::decelerationLosesADegreeAndGainsAMillisecondPerNotification_data()
 {
     QTest::addColumn<int>("firstStep");
     QTest::newRow("two degrees: one notification to one degree") << 2;
@@ -114,7 +114,7 @@ void TestSpin::decelerationLosesADegreeAndGainsAMillisecondPerNotification_data(
     QTest::newRow("a strong launch") << 150;
 }
 
-void TestSpin::decelerationLosesADegreeAndGainsAMillisecondPerNotification()
+void TestSpinView::decelerationLosesADegreeAndGainsAMillisecondPerNotification()
 {
     QFETCH(int, firstStep);
     launch(firstStep);
@@ -141,7 +141,7 @@ void TestSpin::decelerationLosesADegreeAndGainsAMillisecondPerNotification()
     QVERIFY(*crawl.stopDeadline >= crawl.time + 100ms && *crawl.stopDeadline <= crawl.time + 1500ms);
 }
 
-void TestSpin::launchOfOneDegreeGoesStraightToTheCrawl()
+void TestSpinView::launchOfOneDegreeGoesStraightToTheCrawl()
 {
     launch(1);
     runUntilAnswers(40, 2000ms);
@@ -164,7 +164,7 @@ void TestSpin::launchOfOneDegreeGoesStraightToTheCrawl()
     QVERIFY(m_stops.empty());
 }
 
-void TestSpin::everySpinEndsOnce_data()
+void TestSpinView::everySpinEndsOnce_data()
 {
     QTest::addColumn<int>("startAngle");
     QTest::addColumn<int>("firstStep");
@@ -177,7 +177,7 @@ void TestSpin::everySpinEndsOnce_data()
     QTest::newRow("quarter turns from 45 degrees keep the place") << 45 << 90;
 }
 
-void TestSpin::everySpinEndsOnce()
+void TestSpinView::everySpinEndsOnce()
 {
     QFETCH(int, startAngle);
     QFETCH(int, firstStep);
@@ -212,5 +212,5 @@ void TestSpin::everySpinEndsOnce()
     QCOMPARE(pointer().angle, restingAngle);
 }
 
-QTEST_MAIN(TestSpin)
-#include "tst_spin.moc"
+QTEST_MAIN(TestSpinView)
+#include "tst_spinview.moc"

@@ -4,13 +4,16 @@
 
 namespace raffle {
 
+class Ledger;
 class MainWindow;
 class RandomGenerator;
 struct ProgramState;
 
-// The power bar beside the start button: the cover 标签3 hides the scale 标签2 and its
-// height (0 .. 200 px, even values only) runs down and up while the start button holds
-// the focus. The height at the click is the launch power.
+// The start button 超级按钮1 on the window: its focus, the power bar beside it, the launch
+// at its click and the turn that frees it. The bar's rule is the model's (model/powerbar.h):
+// the cover 标签3 hides the scale 标签2 and its height (0 .. 200 px, even values only) runs
+// down and up while the start button holds the focus. The height at the click is the launch
+// power.
 
 // Mouse moved over the start button: it takes the focus. Nothing happens when it already
 // has it, so the bar starts only when the focus arrives from elsewhere.
@@ -38,12 +41,13 @@ void showPowerBar(MainWindow &window, const ProgramState &state);
 void startSpin(MainWindow &window, const ProgramState &state, RandomGenerator &random);
 
 // A turn released by the operator, a card or a landing the ledger did not take goes to the
-// start button, or, while the shared ledger's server is away, waits for it to come back:
-// only the server can award.
-void grantTurn(MainWindow &window, ProgramState &state);
+// start button, or, while the ledger cannot take an award (a shared ledger's server away),
+// waits for it to come back: only the ledger can award.
+void grantTurn(MainWindow &window, ProgramState &state, const Ledger &ledger);
 
-// The shared ledger's server has gone away or come back. Away: the start button goes grey
-// and its turn, if it held one, waits. Back: a waiting turn goes to the start button.
+// The ledger has turned unreachable or reachable again (the program calls this on each
+// turn, see program/watchedledger.h). Away: the start button goes grey and its turn, if it
+// held one, waits. Back: a waiting turn goes to the start button.
 void showLedgerReachable(MainWindow &window, ProgramState &state, bool reachable);
 
 } // namespace raffle

@@ -1,4 +1,4 @@
-#include "core/virtualclock.h"
+#include "support/virtualclock.h"
 
 #include <QCoreApplication>
 

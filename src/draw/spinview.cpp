@@ -1,4 +1,4 @@
-#include "draw/spin.h"
+#include "draw/spinview.h"
 
 #include "controls/animationbox.h"
 #include "model/programstate.h"

@@ -7,7 +7,7 @@
 #include "controls/picturebox.h"
 #include "controls/transparentlabel.h"
 #include "core/gbk.h"
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
 
 #include <QtTest>
 
@@ -20,7 +20,7 @@ namespace {
 
 } // namespace
 
-class TestPrizeTable : public testing::ProgramTestCase {
+class TestPrizeTableView : public testing::ProgramTestCase {
     Q_OBJECT
 private slots:
     void loadCopiesEachSlotToItsOwnPlace();
@@ -33,7 +33,7 @@ private slots:
     void legendPicturesFollowSettingsPictures();
 };
 
-void TestPrizeTable::loadCopiesEachSlotToItsOwnPlace()
+void TestPrizeTableView::loadCopiesEachSlotToItsOwnPlace()
 {
     // Names are copied byte for byte: blanks kept, an empty name gives an empty label.
     const std::string names[4] = {"  钻石会员 "_gbk, ""_gbk, "上网费5元"_gbk, "谢谢参与"_gbk};
@@ -44,7 +44,7 @@ void TestPrizeTable::loadCopiesEachSlotToItsOwnPlace()
         window().legendNames[slot]->setCaption("old"_gbk);
     }
 
-    loadPrizeTable(window(), m_test->state());
+    applyPrizeForm(window(), m_test->state());
 
     for (int slot = 0; slot < 4; ++slot)
         QCOMPARE(bytes(window().legendNames[slot]->caption()), bytes(names[slot]));
@@ -55,7 +55,7 @@ void TestPrizeTable::loadCopiesEachSlotToItsOwnPlace()
              bytes("谢谢参与"_gbk));
 }
 
-void TestPrizeTable::loadReadsQuantityTexts_data()
+void TestPrizeTableView::loadReadsQuantityTexts_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<int>("stock");
@@ -70,7 +70,7 @@ void TestPrizeTable::loadReadsQuantityTexts_data()
     QTest::newRow("2^31 wraps to the lowest value") << QByteArray("2147483648") << -2147483647 - 1;
 }
 
-void TestPrizeTable::loadReadsQuantityTexts()
+void TestPrizeTableView::loadReadsQuantityTexts()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, stock);
@@ -79,12 +79,12 @@ void TestPrizeTable::loadReadsQuantityTexts()
         window().prizeQuantityBoxes[slot]->setGbkText(std::to_string(slot + 1));
     window().prizeQuantityBoxes[2]->setGbkText(text.toStdString());
 
-    loadPrizeTable(window(), m_test->state());
+    applyPrizeForm(window(), m_test->state());
 
     QCOMPARE(stockOf(m_test->state().prizes), (std::array<std::int32_t, 4>{1, 2, stock, 4}));
 }
 
-void TestPrizeTable::markTurnsOnlyTheExactZero_data()
+void TestPrizeTableView::markTurnsOnlyTheExactZero_data()
 {
     QTest::addColumn<int>("slot");
     QTest::addColumn<QByteArray>("quantity");
@@ -99,7 +99,7 @@ void TestPrizeTable::markTurnsOnlyTheExactZero_data()
     QTest::newRow("negative count") << 3 << QByteArray("-3") << false;
 }
 
-void TestPrizeTable::markTurnsOnlyTheExactZero()
+void TestPrizeTableView::markTurnsOnlyTheExactZero()
 {
     QFETCH(int, slot);
     QFETCH(QByteArray, quantity);
@@ -113,8 +113,8 @@ void TestPrizeTable::markTurnsOnlyTheExactZero()
     const int index = slot - 1;
     window().prizeQuantityBoxes[index]->setGbkText(quantity.toStdString());
 
-    loadPrizeTable(window(), m_test->state());
-    markExhaustedPrizes(window(), m_test->state());
+    applyPrizeForm(window(), m_test->state());
+    showExhaustedPrizes(window(), m_test->state());
 
     for (int i = 0; i < 4; ++i) {
         const std::string expected = (i == index && exhausted) ? "谢谢参与"_gbk : names[i];
@@ -125,7 +125,7 @@ void TestPrizeTable::markTurnsOnlyTheExactZero()
     }
 }
 
-void TestPrizeTable::markWorksOnTextsNotOnStock()
+void TestPrizeTableView::markWorksOnTextsNotOnStock()
 {
     // Slots 1 and 3 read "0" while their stock says otherwise; slots 2 and 4 have no stock
     // left but their boxes do not read "0".
@@ -134,14 +134,14 @@ void TestPrizeTable::markWorksOnTextsNotOnStock()
         window().prizeNameBoxes[slot]->setGbkText("prize"_gbk);
         window().prizeQuantityBoxes[slot]->setGbkText(quantities[slot]);
     }
-    loadPrizeTable(window(), m_test->state());
+    applyPrizeForm(window(), m_test->state());
     for (const auto &[slot, stock] : {std::pair{0, 3}, {1, 0}, {2, 9}, {3, 0}})
         m_test->state().prizes[static_cast<std::size_t>(slot)].stock = stock;
     // Only the marked slots' legend labels change.
     for (TransparentLabel *legend : window().legendNames)
         legend->setCaption({});
 
-    markExhaustedPrizes(window(), m_test->state());
+    showExhaustedPrizes(window(), m_test->state());
 
     const bool exhausted[4] = {true, false, true, false};
     for (int slot = 0; slot < 4; ++slot) {
@@ -152,7 +152,7 @@ void TestPrizeTable::markWorksOnTextsNotOnStock()
     QCOMPARE(stockOf(m_test->state().prizes), (std::array<std::int32_t, 4>{3, 0, 9, 0}));
 }
 
-void TestPrizeTable::legendPicturesFollowSettingsPictures_data()
+void TestPrizeTableView::legendPicturesFollowSettingsPictures_data()
 {
     QTest::addColumn<QList<bool>>("held");
     QTest::addColumn<QStringList>("shown");
@@ -166,7 +166,7 @@ void TestPrizeTable::legendPicturesFollowSettingsPictures_data()
                                                QStringLiteral("图片框7"), QStringLiteral("图片框8")};
 }
 
-void TestPrizeTable::legendPicturesFollowSettingsPictures()
+void TestPrizeTableView::legendPicturesFollowSettingsPictures()
 {
     QFETCH(QList<bool>, held);
     QFETCH(QStringList, shown);
@@ -187,5 +187,5 @@ void TestPrizeTable::legendPicturesFollowSettingsPictures()
     QCOMPARE(visible, shown);
 }
 
-QTEST_MAIN(TestPrizeTable)
-#include "tst_prizetable.moc"
+QTEST_MAIN(TestPrizeTableView)
+#include "tst_prizetableview.moc"

@@ -5,7 +5,7 @@
 #include "controls/editbox.h"
 #include "controls/opaquelabel.h"
 #include "controls/statepicturebutton.h"
-#include "draw/powerbar.h"
+#include "draw/startbutton.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -28,10 +28,10 @@ constexpr QPoint onCover{595, 300};
 
 } // namespace
 
-class TestPowerBar : public testing::ProgramTestCase {
+class TestStartButton : public testing::ProgramTestCase {
     Q_OBJECT
 public:
-    TestPowerBar() : ProgramTestCase(Start::Active) {}
+    TestStartButton() : ProgramTestCase(Start::Active) {}
 
 private slots:
     void init();
@@ -59,7 +59,7 @@ private:
     void moveMouse(QPoint windowPosition) { QTest::mouseMove(window().windowHandle(), windowPosition); }
 };
 
-void TestPowerBar::init()
+void TestStartButton::init()
 {
     QVERIFY(startProgram());
     MainWindow &w = window();
@@ -74,7 +74,7 @@ void TestPowerBar::init()
     w.startButton->setEnabled(true);
 }
 
-void TestPowerBar::barRunsDownAndUpWhileTheButtonHoldsTheFocus()
+void TestStartButton::barRunsDownAndUpWhileTheButtonHoldsTheFocus()
 {
     QCOMPARE(coverHeight(), 200);
     QCOMPARE(state().powerBar.direction, 0);
@@ -98,7 +98,7 @@ void TestPowerBar::barRunsDownAndUpWhileTheButtonHoldsTheFocus()
     QCOMPARE(coverHeight(), 198);
 }
 
-void TestPowerBar::focusArrivalKeepsTheCoverWhereItWas()
+void TestStartButton::focusArrivalKeepsTheCoverWhereItWas()
 {
     // A launch froze the cover at 100; the button is enabled again without a pass over
     // the background in between.
@@ -111,7 +111,7 @@ void TestPowerBar::focusArrivalKeepsTheCoverWhereItWas()
     QCOMPARE(coverHeight(), 98);
 }
 
-void TestPowerBar::launchDrawsFromTheCoverHeight_data()
+void TestStartButton::launchDrawsFromTheCoverHeight_data()
 {
     QTest::addColumn<int>("cover");
     QTest::addColumn<int>("lowest");
@@ -123,7 +123,7 @@ void TestPowerBar::launchDrawsFromTheCoverHeight_data()
     QTest::newRow("empty bar: 1 .. 40") << 200 << 1 << 40;
 }
 
-void TestPowerBar::launchDrawsFromTheCoverHeight()
+void TestStartButton::launchDrawsFromTheCoverHeight()
 {
     QFETCH(int, cover);
     QFETCH(int, lowest);
@@ -161,7 +161,7 @@ void TestPowerBar::launchDrawsFromTheCoverHeight()
     QCOMPARE(most, highest);
 }
 
-void TestPowerBar::clickInTheFirstTickSeesAnEmptyBar()
+void TestStartButton::clickInTheFirstTickSeesAnEmptyBar()
 {
     moveMouse(onStartButton);
     m_test->clock.advance(9ms);
@@ -174,7 +174,7 @@ void TestPowerBar::clickInTheFirstTickSeesAnEmptyBar()
     QVERIFY(window().wheelBox->scene().object(state().pointerId)->rotationActive);
 }
 
-void TestPowerBar::launchFreezesTheCoverUntilTheBackgroundResetsIt()
+void TestStartButton::launchFreezesTheCoverUntilTheBackgroundResetsIt()
 {
     // In the members mode the card box stands visible beside the start button.
     window().cardBox->show();
@@ -199,7 +199,7 @@ void TestPowerBar::launchFreezesTheCoverUntilTheBackgroundResetsIt()
     QCOMPARE(window().powerTimer->period(), 0ms);
 }
 
-void TestPowerBar::backgroundStopsTheBarAndTheNextArrivalRestartsIt()
+void TestStartButton::backgroundStopsTheBarAndTheNextArrivalRestartsIt()
 {
     QSignalSpy gained(window().startButton, &StatePictureButton::focusGained);
     moveMouse(onStartButton);
@@ -220,7 +220,7 @@ void TestPowerBar::backgroundStopsTheBarAndTheNextArrivalRestartsIt()
     QCOMPARE(coverHeight(), 198);
 }
 
-void TestPowerBar::movingOntoANeighbourLeavesTheBarRunning()
+void TestStartButton::movingOntoANeighbourLeavesTheBarRunning()
 {
     QSignalSpy gained(window().startButton, &StatePictureButton::focusGained);
     moveMouse(onStartButton);
@@ -237,7 +237,7 @@ void TestPowerBar::movingOntoANeighbourLeavesTheBarRunning()
     QCOMPARE(coverHeight(), 158);
 }
 
-void TestPowerBar::resetHandsTheFocusToTheOpenSettingsPanel()
+void TestStartButton::resetHandsTheFocusToTheOpenSettingsPanel()
 {
     window().settingsPanel->show();
     moveMouse(onStartButton);
@@ -246,7 +246,7 @@ void TestPowerBar::resetHandsTheFocusToTheOpenSettingsPanel()
     QVERIFY(window().applyButton->hasFocus());
 }
 
-void TestPowerBar::disabledStartButtonCannotStartTheBar()
+void TestStartButton::disabledStartButtonCannotStartTheBar()
 {
     window().startButton->setEnabled(false);
     moveMouse(onStartButton);
@@ -259,5 +259,5 @@ void TestPowerBar::disabledStartButtonCannotStartTheBar()
     QVERIFY(!window().wheelBox->scene().object(state().pointerId)->rotationActive);
 }
 
-QTEST_MAIN(TestPowerBar)
-#include "tst_powerbar.moc"
+QTEST_MAIN(TestStartButton)
+#include "tst_startbutton.moc"

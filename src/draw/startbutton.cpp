@@ -1,4 +1,4 @@
-#include "draw/powerbar.h"
+#include "draw/startbutton.h"
 
 #include "controls/animationbox.h"
 #include "controls/opaquelabel.h"
@@ -6,6 +6,7 @@
 #include "controls/statepicturebutton.h"
 #include "core/clock.h"
 #include "core/randomgenerator.h"
+#include "ledger/ledger.h"
 #include "model/programstate.h"
 #include "model/spin.h"
 #include "windows/mainwindow.h"
@@ -74,9 +75,9 @@ void startSpin(MainWindow &window, const ProgramState &state, RandomGenerator &r
     window.startButton->setEnabled(false);
 }
 
-void grantTurn(MainWindow &window, ProgramState &state)
+void grantTurn(MainWindow &window, ProgramState &state, const Ledger &ledger)
 {
-    if (state.ledgerReachable) {
+    if (ledger.reachable()) {
         window.startButton->setEnabled(true);
         return;
     }
@@ -86,9 +87,6 @@ void grantTurn(MainWindow &window, ProgramState &state)
 
 void showLedgerReachable(MainWindow &window, ProgramState &state, bool reachable)
 {
-    if (reachable == state.ledgerReachable)
-        return;
-    state.ledgerReachable = reachable;
     if (!reachable) {
         // A spin already launched lands as usual: the ledger says whether it counted.
         if (window.startButton->isEnabled()) {

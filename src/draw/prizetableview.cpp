@@ -1,4 +1,4 @@
-#include "draw/prizetable.h"
+#include "draw/prizetableview.h"
 
 #include "controls/editbox.h"
 #include "controls/picturebox.h"
@@ -12,7 +12,7 @@
 
 namespace raffle {
 
-void loadPrizeTable(MainWindow &window, ProgramState &state)
+void applyPrizeForm(MainWindow &window, ProgramState &state)
 {
     PrizeTable table;
     for (std::size_t slot = 0; slot < 4; ++slot) {
@@ -31,7 +31,7 @@ void refreshLegendPictures(MainWindow &window)
         window.legendPictures[slot]->setVisible(window.settingsPictures[slot]->hasPicture());
 }
 
-void markExhaustedPrizes(MainWindow &window, ProgramState &state)
+void showExhaustedPrizes(MainWindow &window, ProgramState &state)
 {
     const std::array<bool, 4> named = markExhaustedPrizes(state);
     for (std::size_t slot = 0; slot < 4; ++slot) {
