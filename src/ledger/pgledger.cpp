@@ -3,9 +3,9 @@
 #include "core/clock.h"
 #include "core/gbk.h"
 #include "ledger/ledgertext.h"
-#include "ledger/pgdb.h"
-#include "ledger/pgschema.h"
+#include "ledger/pg/db.h"
 #include "ledger/reasons.h"
+#include "ledger/sql/pgschema.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

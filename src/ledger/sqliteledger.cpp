@@ -5,8 +5,8 @@
 #include "core/gbk.h"
 #include "ledger/ledgertext.h"
 #include "ledger/reasons.h"
-#include "ledger/schema.h"
-#include "ledger/sqlitedb.h"
+#include "ledger/sql/schema.h"
+#include "ledger/sqlite/db.h"
 
 #include <QFile>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "ledger/pgdb.h"
+#include "ledger/pg/db.h"
 
 #include "ledger/libpq.h"
 
