@@ -3,6 +3,7 @@
 #include "core/gbk.h"
 #include "ledger/ledgertext.h"
 #include "ledger/reasons.h"
+#include "ledger/sql/statements.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -14,6 +15,7 @@ namespace raffle {
 namespace pgledger {
 
 using namespace ledgertext;
+using ledgersql::Dialect;
 
 const std::string &connectingText()
 {
@@ -335,9 +337,9 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
         for (std::size_t i = 0; i < 4; ++i) {
             if (hashes[i].empty())
                 continue;
-            if (m_db->exec("SELECT 1 FROM pictures WHERE hash = $1", pg::Params().text(hashes[i]), deadline).rows())
+            if (m_db->exec(ledgersql::knownPicture(Dialect::Postgres), pg::Params().text(hashes[i]), deadline).rows())
                 continue;
-            m_db->exec("INSERT INTO pictures (hash, bytes) VALUES ($1, $2) ON CONFLICT (hash) DO NOTHING",
+            m_db->exec(ledgersql::keepPicture(Dialect::Postgres),
                        pg::Params().text(hashes[i]).bytes(settings.prizes[i].picture), deadline);
         }
 
@@ -380,11 +382,7 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
                 "VALUES ($1, $2, $3, $4, $5, $6, ($5::integer)::bigint - coalesce((SELECT stock FROM event_prizes "
                 "WHERE event_id = $7 AND slot = $2 AND name = $3), 0))",
                 params(applyId).integer(eventId), deadline);
-            m_db->exec("INSERT INTO event_prizes (event_id, slot, name, quantity, stock, picture) "
-                       "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (event_id, slot) DO UPDATE SET "
-                       "name = excluded.name, quantity = excluded.quantity, stock = excluded.stock, "
-                       "picture = excluded.picture",
-                       params(eventId), deadline);
+            m_db->exec(ledgersql::prizeUpsert(Dialect::Postgres, true), params(eventId), deadline);
         }
         m_db->exec("UPDATE events SET slogan = $2, members_mode = $3, music = $4 WHERE id = $1",
                    pg::Params()
@@ -537,13 +535,11 @@ std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
     pickUp(0ms, false);
     if (!m_db)
         return rows;
-    const std::string select =
-        "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, landing.prize, landing.card, "
-        "(SELECT photo.file_name FROM photos AS photo WHERE photo.landing_id = landing.id ORDER BY photo.id DESC "
-        "LIMIT 1) FROM landings AS landing WHERE landing.slot IS NOT NULL AND landing.void_reason IS NULL ";
+    // Voided landings are no winners.
     const std::string which = allEvents ? "" : std::string("AND landing.event_id = (") + currentEventId + ") ";
     try {
-        pg::Result found = m_db->exec(select + which + "ORDER BY landing.id", pg::in(listWait));
+        pg::Result found = m_db->exec(ledgersql::winners(Dialect::Postgres, "AND landing.void_reason IS NULL " + which),
+                                      pg::in(listWait));
         rows.reserve(static_cast<std::size_t>(found.rows()));
         for (int row = 0; row < found.rows(); ++row) {
             rows.push_back({found.integer(row, 0), found.text(row, 1), toGbk(found.text(row, 2)),
@@ -575,19 +571,15 @@ std::vector<StockRow> PostgresLedger::stock()
             return {};
         const std::int64_t eventId = current.integer(0, 0);
         std::vector<AppliedPrize> applied;
-        pg::Result applies = m_db->exec("SELECT prize.slot, prize.name, prize.added FROM apply_prizes AS prize "
-                                        "JOIN applies AS apply ON apply.id = prize.apply_id "
-                                        "WHERE apply.event_id = $1 ORDER BY prize.apply_id, prize.slot",
-                                        pg::Params().integer(eventId), deadline);
+        pg::Result applies =
+            m_db->exec(ledgersql::appliedPrizes(Dialect::Postgres), pg::Params().integer(eventId), deadline);
         for (int row = 0; row < applies.rows(); ++row) {
             applied.push_back({static_cast<int>(applies.integer(row, 0)), toGbk(applies.text(row, 1)),
                                applies.isNull(row, 2) ? std::nullopt : std::optional(applies.integer(row, 2))});
         }
         std::vector<AwardedPrize> awarded;
-        pg::Result awards =
-            m_db->exec("SELECT slot, prize, count(*) FROM landings WHERE event_id = $1 "
-                       "AND slot IS NOT NULL AND void_reason IS NULL GROUP BY slot, prize ORDER BY min(id)",
-                       pg::Params().integer(eventId), deadline);
+        pg::Result awards = m_db->exec(ledgersql::awardedPrizes(Dialect::Postgres, "AND void_reason IS NULL "),
+                                       pg::Params().integer(eventId), deadline);
         for (int row = 0; row < awards.rows(); ++row) {
             awarded.push_back(
                 {static_cast<int>(awards.integer(row, 0)), toGbk(awards.text(row, 1)), awards.integer(row, 2)});

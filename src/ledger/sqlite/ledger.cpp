@@ -1,6 +1,7 @@
 #include "ledger/sqlite/ledger.h"
 
 #include "core/gbk.h"
+#include "ledger/sql/statements.h"
 
 #include <algorithm>
 #include <variant>
@@ -10,6 +11,7 @@ namespace raffle {
 namespace sqliteledger {
 
 using namespace ledgertext;
+using ledgersql::Dialect;
 
 // ---- The file's event ---------------------------------------------------------------------
 
@@ -208,15 +210,7 @@ std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
     if (fromFile) {
         const bool read = readFile([&](sqlite::Connection &db) {
             sqlite::Statement select(
-                db, allEvents ? "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
-                                "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
-                                "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
-                                "FROM landings AS landing WHERE landing.slot IS NOT NULL ORDER BY landing.id"
-                              : "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, "
-                                "landing.prize, landing.card, (SELECT photo.file_name FROM photos AS photo "
-                                "WHERE photo.landing_id = landing.id ORDER BY photo.id DESC LIMIT 1) "
-                                "FROM landings AS landing WHERE landing.event_id = ? AND landing.slot IS NOT "
-                                "NULL ORDER BY landing.id");
+                db, ledgersql::winners(Dialect::Sqlite, allEvents ? "" : "AND landing.event_id = $1 ").c_str());
             if (!allEvents)
                 select.bind(1, m_event->id);
             while (select.step()) {
@@ -256,16 +250,13 @@ std::vector<StockRow> SqliteLedger::stock()
     std::vector<AwardedPrize> awarded;
     if (m_eventWritten) {
         const bool read = readFile([&](sqlite::Connection &db) {
-            sqlite::Statement applies(db, "SELECT prize.slot, prize.name, prize.added FROM apply_prizes AS prize "
-                                          "JOIN applies AS apply ON apply.id = prize.apply_id "
-                                          "WHERE apply.event_id = ? ORDER BY prize.apply_id, prize.slot");
+            sqlite::Statement applies(db, ledgersql::appliedPrizes(Dialect::Sqlite).c_str());
             applies.bind(1, m_event->id);
             while (applies.step()) {
                 applied.push_back({static_cast<int>(applies.integer(0)), toGbk(applies.text(1)),
                                    applies.isNull(2) ? std::nullopt : std::optional(applies.integer(2))});
             }
-            sqlite::Statement awards(db, "SELECT slot, prize, count(*) FROM landings WHERE event_id = ? "
-                                         "AND slot IS NOT NULL GROUP BY slot, prize ORDER BY min(id)");
+            sqlite::Statement awards(db, ledgersql::awardedPrizes(Dialect::Sqlite, "").c_str());
             awards.bind(1, m_event->id);
             while (awards.step())
                 awarded.push_back({static_cast<int>(awards.integer(0)), toGbk(awards.text(1)), awards.integer(2)});

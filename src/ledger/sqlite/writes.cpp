@@ -1,12 +1,14 @@
 #include "ledger/sqlite/writes.h"
 
 #include "ledger/ledgertext.h"
+#include "ledger/sql/statements.h"
 
 #include <type_traits>
 
 namespace raffle::sqliteledger {
 
 using namespace ledgertext;
+using ledgersql::Dialect;
 
 std::array<std::int64_t, 4> addedBy(const LedgerSettings &settings, const std::optional<LedgerEvent> &before)
 {
@@ -50,8 +52,8 @@ std::int64_t writeApply(sqlite::Connection &db, const std::string &kiosk, const 
 
     // A picture already kept is not written again: an apply at every start would otherwise
     // copy the same large file each time.
-    sqlite::Statement known(db, "SELECT 1 FROM pictures WHERE hash = ?");
-    sqlite::Statement keep(db, "INSERT INTO pictures (hash, bytes) VALUES (?, ?)");
+    sqlite::Statement known(db, ledgersql::knownPicture(Dialect::Sqlite).c_str());
+    sqlite::Statement keep(db, ledgersql::keepPicture(Dialect::Sqlite).c_str());
     for (std::size_t i = 0; i < 4; ++i) {
         const std::string &hash = apply.pictureHashes[i];
         if (hash.empty())
@@ -77,10 +79,7 @@ std::int64_t writeApply(sqlite::Connection &db, const std::string &kiosk, const 
 
     sqlite::Statement applied(db, "INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture, added) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?)");
-    sqlite::Statement current(db, "INSERT INTO event_prizes (event_id, slot, name, quantity, stock, picture) "
-                                  "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (event_id, slot) DO UPDATE SET "
-                                  "name = excluded.name, quantity = excluded.quantity, stock = excluded.stock, "
-                                  "picture = excluded.picture");
+    sqlite::Statement current(db, ledgersql::prizeUpsert(Dialect::Sqlite, true).c_str());
     for (std::size_t i = 0; i < 4; ++i) {
         const Prize &prize = settings.prizes[i];
         for (sqlite::Statement *statement : {&applied, &current}) {
@@ -134,9 +133,7 @@ std::int64_t writeLanding(sqlite::Connection &db, const std::string &kiosk, cons
     if (award) {
         // The award's row, the slot's count and the winner count commit together: a file
         // never holds one without the others.
-        sqlite::Statement(db, "INSERT INTO event_prizes (event_id, slot, name, quantity, stock) VALUES (?, ?, ?, ?, ?) "
-                              "ON CONFLICT (event_id, slot) DO UPDATE SET "
-                              "name = excluded.name, quantity = excluded.quantity, stock = excluded.stock")
+        sqlite::Statement(db, ledgersql::prizeUpsert(Dialect::Sqlite, false).c_str())
             .bind(1, eventId)
             .bind(2, std::int64_t{outcome.slot})
             .bind(3, toUtf8(outcome.prizeName))
