@@ -68,6 +68,9 @@ private:
     bool moveAside(const std::string &notAFile = {});
     void restoreEvent();
     void fail(std::string reason);
+    // A write the file refused: its reason kept, and the connection closed unless the failure
+    // passes with time.
+    void refuse(const sqlite::Failure &failure);
 
     std::array<std::string, 4> hashesOf(const LedgerSettings &settings) const;
     LedgerEvent &eventForRecord(bool &opens);

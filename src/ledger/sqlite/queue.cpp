@@ -48,9 +48,7 @@ void SqliteLedger::flush()
             m_db->execute(("PRAGMA user_version = " + std::to_string(ledgerschema::currentVersion())).c_str());
             transaction.commit();
         } catch (const sqlite::Failure &failure) {
-            fail(reasonFor(failure, m_file));
-            if (!keepsConnection(failure))
-                m_db.reset();
+            refuse(failure);
             return;
         }
     }
@@ -68,9 +66,7 @@ void SqliteLedger::flush()
                     return;
                 continue;
             }
-            fail(reasonFor(failure, m_file));
-            if (!keepsConnection(failure))
-                m_db.reset();
+            refuse(failure);
             return;
         } catch (const std::exception &exception) {
             fail(toGbk(exception.what()));
@@ -83,6 +79,13 @@ void SqliteLedger::flush()
         written(eventId);
     }
     m_failure.clear();
+}
+
+void SqliteLedger::refuse(const sqlite::Failure &failure)
+{
+    fail(reasonFor(failure, m_file));
+    if (!keepsConnection(failure))
+        m_db.reset();
 }
 
 void SqliteLedger::written(std::int64_t eventId)
