@@ -5,6 +5,7 @@
 
 #include "core/filepath.h"
 #include "core/gbk.h"
+#include "emptiedslot.h"
 #include "ledgerfixtures.h"
 #include "support/virtualclock.h"
 
@@ -97,35 +98,14 @@ void TestLedger::keepsEachPictureOnce()
 
 void TestLedger::awardsDownToAnEmptySlotThenNothing()
 {
-    LedgerSettings settings = sampleSettings();
-    settings.prizes[0] = prize("电饭煲", 2, pictureBytes('a'));
-    LedgerEvent expected;
-    expected.id = 1;
-    expected.settings = settings;
-    expected.settings.prizes[0].name = "谢谢参与"_gbk; // as the kiosk names an emptied slot
-    expected.settings.prizes[0].quantity = "0";
-    expected.settings.prizes[0].stock = 0;
-    expected.winnerCount = 2;
-    const QStringList expectedWinners{
-        QStringLiteral("1 2026-12-16T16:01:00+01:00 机台一 slot 1 电饭煲 card  photo "),
-        QStringLiteral("1 2026-12-16T16:02:00+01:00 机台一 slot 1 电饭煲 card 8002 photo ")};
-    const QStringList expectedStock{QStringLiteral("slot 1 电饭煲: applied 2, awarded 2, left 0"),
-                                    QStringLiteral("slot 2 保温杯: applied 10, awarded 0, left 10"),
-                                    QStringLiteral("slot 3 纪念品 \"大号\", 红色: applied 100, awarded 0, left 100"),
-                                    QStringLiteral("slot 4 钥匙扣: applied 50, awarded 0, left 50")};
-
     std::unique_ptr<Ledger> ledger = open();
-    ledger->recordApply(at(16, 0), settings);
+    ledger->recordApply(at(16, 0), emptiedSlotSettings());
     ledger->recordLanding(landing(at(16, 1), 1));
     ledger->recordLanding(landing(at(16, 2), 1, "8002"));
     ledger->recordLanding(landing(at(16, 3), 0));
-    for (int restart = 0; restart < 2; ++restart) {
-        QCOMPARE(describe(ledger->currentEvent()), describe(expected));
-        QCOMPARE(describe(ledger->winners(false)), expectedWinners);
-        QCOMPARE(describe(ledger->stock()), expectedStock);
-        ledger.reset();
-        ledger = open();
-    }
+    checkEmptiedSlotResumes(ledger, [this] { return open(); });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(shell(QStringLiteral("SELECT count(*), count(slot), count(stock_left) FROM landings")),
              QStringLiteral("3|2|2"));
     QCOMPARE(shell(QStringLiteral("SELECT name, quantity, stock FROM event_prizes WHERE slot = 1")),

@@ -3,7 +3,7 @@
 // The shared ledger's tables on the server and how a database of any earlier version is
 // brought up to date.
 
-#include "ledger/pgdb.h"
+#include "ledger/pg/db.h"
 
 namespace raffle::pgschema {
 

@@ -1,4 +1,4 @@
-#include "ledger/pgschema.h"
+#include "ledger/sql/pgschema.h"
 
 #include <string>
 

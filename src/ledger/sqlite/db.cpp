@@ -1,4 +1,4 @@
-#include "ledger/sqlitedb.h"
+#include "ledger/sqlite/db.h"
 
 #ifdef _WIN32
 #include <windows.h>

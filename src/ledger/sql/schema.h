@@ -2,7 +2,7 @@
 
 // The ledger's tables and how a file of any earlier version is brought up to date.
 
-#include "ledger/sqlitedb.h"
+#include "ledger/sqlite/db.h"
 
 namespace raffle::ledgerschema {
 

@@ -1,4 +1,4 @@
-#include "ledger/schema.h"
+#include "ledger/sql/schema.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "ledger/pgdb.h"
+#include "ledger/pg/db.h"
 
 #include "ledger/libpq.h"
 
@@ -16,10 +16,16 @@ namespace raffle::pg {
 
 namespace {
 
-// libpq, once a connection has been opened (Connection::open loads it).
+// libpq, loaded by Connection::open before any connection or result exists. Should a call
+// come without it all the same, it fails as a lost connection whose reason names the
+// missing library, as a connection attempt without it does, instead of following a null
+// pointer.
 const LibPq &pq()
 {
-    return *libPq();
+    const LibPq *library = libPq();
+    if (!library)
+        throw Failure({}, libPqProblem(), true);
+    return *library;
 }
 
 // The first line of libpq's message, without "connection to server ... failed: ", which
@@ -96,7 +102,8 @@ std::vector<int> Params::formats() const
 
 Result::~Result()
 {
-    pq().PQclear(m_result);
+    if (const LibPq *library = libPq())
+        library->PQclear(m_result);
 }
 
 int Result::rows() const
@@ -167,7 +174,8 @@ std::unique_ptr<Connection> Connection::open(const std::vector<std::pair<std::st
 
 Connection::~Connection()
 {
-    pq().PQfinish(m_conn);
+    if (const LibPq *library = libPq())
+        library->PQfinish(m_conn);
 }
 
 void Connection::lose(const std::string &message)

@@ -1,308 +1,27 @@
-#include "ledger/ledger.h"
+#include "ledger/pg/ledger.h"
 
-#include "core/clock.h"
 #include "core/gbk.h"
 #include "ledger/ledgertext.h"
-#include "ledger/pgdb.h"
-#include "ledger/pgschema.h"
 #include "ledger/reasons.h"
+#include "ledger/sql/statements.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QRandomGenerator>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <map>
-#include <mutex>
-#include <set>
-#include <thread>
 
 namespace raffle {
 
-namespace {
+namespace pgledger {
 
 using namespace ledgertext;
-using namespace std::chrono_literals;
-using Keywords = std::vector<std::pair<std::string, std::string>>;
+using ledgersql::Dialect;
 
-// How long the interface thread waits for the server. A start waits for the first
-// connection about as long as libpq's connect timeout; a retry only picks up a connection
-// made meanwhile on the worker thread, or one to a server that answers at once.
-constexpr std::chrono::milliseconds startWait = 4s;
-constexpr std::chrono::milliseconds retryWait = 200ms;
-// A landing's statements, then the look-up of a landing whose answer was lost: together
-// never more than five seconds, after which the kiosk gives the participant the turn back.
-constexpr std::chrono::milliseconds landingWait = 3500ms;
-constexpr std::chrono::milliseconds doubtWait = 1500ms;
-// Reading the current event and the lists; the export of every event may be long.
-constexpr std::chrono::milliseconds readWait = 5s;
-constexpr std::chrono::milliseconds listWait = 30s;
-// The first statements of a new connection: its settings and a migration, which may wait
-// for another kiosk's.
-constexpr std::chrono::milliseconds setupWait = 10s;
-
-// Opening or closing an event takes this advisory lock first, so that two kiosks never
-// open two events at once; any constant no other program takes.
-constexpr const char *eventLock = "SELECT pg_advisory_xact_lock(7291004317)";
-constexpr const char *currentEventId = "SELECT id FROM events WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1";
-
-// The kiosk's connection string goes last, so that what it sets wins over these defaults:
-// a connect that gives up after a few seconds, keepalives that notice a server gone from
-// the network in about ten, and a name for the server's activity list. Texts travel as
-// UTF-8 whatever the string or the environment say.
-Keywords keywordsFor(const std::string &connection)
-{
-    return {{"connect_timeout", "3"},       {"keepalives", "1"},       {"keepalives_idle", "5"},
-            {"keepalives_interval", "2"},   {"keepalives_count", "2"}, {"tcp_user_timeout", "9000"},
-            {"application_name", "raffle"}, {"dbname", connection},    {"client_encoding", "UTF8"}};
-}
-
-// A connection attempt's outcome: a connection ready for the ledger's statements, or why
-// there is none (UTF-8, the server's and libpq's words).
-struct Attempt {
-    std::unique_ptr<pg::Connection> db;
-    std::string backendStart; // with the backend's process id, names the server's session
-    std::string reason;
-    std::string where;    // the server, when known
-    int newerVersion = 0; // a database made by a newer program: left alone
-};
-
-// On the worker thread: connects, sets the session's own limits and brings the tables up
-// to date. The server ends a statement after 5 s and a transaction left idle after 15 s,
-// so that a kiosk gone in the middle of an award never holds a prize's row for long.
-Attempt connect(const Keywords &keywords)
-{
-    Attempt attempt;
-    std::string where;
-    try {
-        attempt.db = pg::Connection::open(keywords);
-        where = attempt.db->where();
-        const pg::Deadline deadline = pg::in(setupWait);
-        attempt.db->exec("SET statement_timeout = 5000; SET idle_in_transaction_session_timeout = 15000", deadline);
-        const int version = pgschema::migrate(*attempt.db, deadline);
-        if (version > pgschema::currentVersion()) {
-            attempt.db.reset();
-            attempt.newerVersion = version;
-            attempt.where = where;
-            return attempt;
-        }
-        pg::Result session = attempt.db->exec(
-            "SELECT extract(epoch FROM backend_start)::text FROM pg_stat_activity WHERE pid = pg_backend_pid()",
-            deadline);
-        attempt.backendStart = session.rows() == 1 ? session.text(0, 0) : std::string();
-    } catch (const pg::Failure &failure) {
-        attempt.db.reset();
-        attempt.reason = failure.message();
-        attempt.where = where.empty() ? failure.where() : where;
-    }
-    return attempt;
-}
-
-// Connects on a worker thread, so that a server that does not answer (a host gone from
-// the network, a name that does not resolve) never holds up the interface thread: the
-// ledger waits for the attempt only as long as it chooses, and picks up its outcome later.
-class Connector {
-public:
-    explicit Connector(Keywords keywords) : m_keywords(std::move(keywords)) {}
-    ~Connector()
-    {
-        // An attempt still running closes its connection itself when it ends.
-        if (m_running) {
-            std::lock_guard lock(m_running->mutex);
-            m_running->abandoned = true;
-        }
-    }
-    Connector(const Connector &) = delete;
-    Connector &operator=(const Connector &) = delete;
-
-    // The outcome of the running attempt once it has ended, waiting at most `wait`;
-    // nullopt while it runs, or when none runs and `start` is false.
-    std::optional<Attempt> outcome(std::chrono::milliseconds wait, bool start)
-    {
-        if (!m_running) {
-            if (!start)
-                return std::nullopt;
-            m_running = std::make_shared<Running>();
-            std::thread([running = m_running, keywords = m_keywords] {
-                Attempt attempt = connect(keywords);
-                std::lock_guard lock(running->mutex);
-                if (!running->abandoned)
-                    running->attempt = std::move(attempt);
-                running->ended.notify_all();
-            }).detach();
-        }
-        std::unique_lock lock(m_running->mutex);
-        if (!m_running->ended.wait_for(lock, wait, [this] { return m_running->attempt.has_value(); }))
-            return std::nullopt;
-        std::optional<Attempt> attempt = std::move(m_running->attempt);
-        lock.unlock();
-        m_running.reset();
-        return attempt;
-    }
-
-private:
-    struct Running {
-        std::mutex mutex;
-        std::condition_variable ended;
-        std::optional<Attempt> attempt;
-        bool abandoned = false;
-    };
-    const Keywords m_keywords;
-    std::shared_ptr<Running> m_running;
-};
-
-// A key no other landing or card claim has: 128 random bits in hex.
-std::string newKey()
-{
-    QRandomGenerator *random = QRandomGenerator::system();
-    QByteArray bits(16, '\0');
-    random->fillRange(reinterpret_cast<quint32 *>(bits.data()), 4);
-    return bits.toHex().toStdString();
-}
-
-// Why there is no connection before the first attempt has ended.
 const std::string &connectingText()
 {
     static const std::string text = "正在连接"_gbk;
     return text;
 }
-
-std::chrono::milliseconds left(pg::Deadline deadline)
-{
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return std::max(left, std::chrono::milliseconds(0));
-}
-
-// A photo on its way to the server, where it is linked to the kiosk's latest award.
-struct PhotoEntry {
-    QDateTime time;
-    std::string fileName;
-};
-
-// ---- The ledger -------------------------------------------------------------------------
-
-// What the server decides is never decided here: the award takes the stock only while any
-// is left, on the server, in the transaction that records the landing, so that two kiosks
-// cannot both take the last one; a member card is recorded once per day for every kiosk.
-// The ledger keeps in memory only what the server holds, to show it while the server is
-// away, and the photos still to be written.
-class PostgresLedger final : public Ledger {
-public:
-    PostgresLedger(const std::string &connection, std::string kiosk, const Clock &clock)
-        : m_connector(keywordsFor(connection)), m_password(pg::passwordIn(connection)), m_kiosk(std::move(kiosk)),
-          m_kioskUtf8(toUtf8(m_kiosk)), m_clock(clock)
-    {
-        if (!pg::readable(connection)) {
-            m_unreadable = true;
-            m_unreachable = "连接设置无法识别"_gbk;
-            return;
-        }
-        m_unreachable = connectingText();
-        pickUp(startWait, true);
-    }
-    ~PostgresLedger() override
-    {
-        // A last attempt for the photos still in memory; what fails now is lost with the run.
-        flushPhotos();
-    }
-
-    std::optional<LedgerEvent> currentEvent() override;
-    void recordApply(const QDateTime &time, const LedgerSettings &settings) override
-    {
-        writeSettings(time, settings, false);
-    }
-    LandingOutcome recordLanding(const LandingRequest &landing) override;
-    void recordPhoto(const QDateTime &time, const std::string &fileName) override;
-    void startNewEvent(const QDateTime &time, const LedgerSettings &settings) override
-    {
-        writeSettings(time, settings, true);
-    }
-    void retry() override;
-    bool shared() const override { return true; }
-    bool reachable() const override { return m_db != nullptr; }
-    CardClaim claimCard(const QDate &day, const std::string &card) override;
-    std::vector<WinnerRow> winners(bool allEvents) override;
-    std::vector<StockRow> stock() override;
-    std::string problem() const override;
-    // The photos still to be written, and the landings whose fate is not known yet.
-    std::size_t pendingCount() const override { return m_photos.size() + m_doubtful.size(); }
-
-private:
-    bool pickUp(std::chrono::milliseconds wait, bool start);
-    void lose(const pg::Failure &failure);
-    void refuse(const pg::Failure &failure);
-    // A landing whose COMMIT's answer was lost, with the session that sent it.
-    struct Doubt {
-        std::string key;
-        int backendPid = 0;
-        std::string backendStart;
-    };
-    bool reconnectForDoubt(const Doubt &doubt, pg::Deadline deadline);
-
-    std::int64_t eventFor(const std::string &time, pg::Deadline deadline);
-    LandingOutcome writeLanding(const LandingRequest &landing, const std::string &key, pg::Deadline deadline,
-                                bool &committing);
-    std::optional<LandingOutcome> lookUpLanding(const Doubt &doubt, pg::Deadline deadline);
-    void writeSettings(const QDateTime &time, const LedgerSettings &settings, bool newEvent);
-    void flushPhotos();
-    void settleDoubts();
-    // While a landing or a card claim waits for the server, the interface thread goes on
-    // dispatching its events: the banner and the music do not stand still. What those events
-    // ask of the ledger meanwhile is answered from memory (m_busy).
-    class Dispatching;
-    void loadPictures(const std::set<std::string> &hashes);
-
-    Connector m_connector;
-    const std::string m_password;
-    const std::string m_kiosk;
-    const std::string m_kioskUtf8;
-    const Clock &m_clock;
-
-    std::unique_ptr<pg::Connection> m_db;
-    // The session of the connection, for a look-up after its answer was lost.
-    int m_backendPid = 0;
-    std::string m_backendStart;
-    std::string m_where;
-
-    std::string m_unreachable;   // GBK: why there is no connection
-    std::string m_unreachableAt; // GBK: the server it is to, when known
-    std::string m_writeProblem;  // GBK: why the server refused the last write
-    bool m_settingsRefused = false;
-    bool m_unreadable = false; // a connection string libpq cannot read: never tried
-
-    // The server's current event as last read, and the pictures it shows by hash.
-    std::optional<LedgerEvent> m_event;
-    std::map<std::string, QByteArray> m_pictures;
-    std::deque<PhotoEntry> m_photos;
-    // The keys of landings given back to their participant although the server may have
-    // committed them (a COMMIT whose answer was lost, and no look-up in time); looked up
-    // when the server answers again, and voided if it holds them.
-    std::vector<Doubt> m_doubtful;
-    bool m_busy = false;
-};
-
-class PostgresLedger::Dispatching {
-public:
-    explicit Dispatching(PostgresLedger &ledger) : m_ledger(ledger)
-    {
-        m_ledger.m_busy = true;
-        pg::setWhileWaiting([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); });
-    }
-    ~Dispatching()
-    {
-        pg::setWhileWaiting({});
-        m_ledger.m_busy = false;
-    }
-    Dispatching(const Dispatching &) = delete;
-    Dispatching &operator=(const Dispatching &) = delete;
-
-private:
-    PostgresLedger &m_ledger;
-};
 
 bool PostgresLedger::pickUp(std::chrono::milliseconds wait, bool start)
 {
@@ -365,32 +84,6 @@ void PostgresLedger::retry()
     if (pickUp(retryWait, true)) {
         settleDoubts();
         flushPhotos();
-    }
-}
-
-void PostgresLedger::settleDoubts()
-{
-    const std::string now = timeText(m_clock.localDateTime());
-    while (m_db && !m_doubtful.empty()) {
-        if (!reconnectForDoubt(m_doubtful.back(), pg::in(doubtWait)))
-            return;
-        // One statement: the landing voided, its stock back, its winner uncounted, or nothing
-        // when the server never committed it. Either way its fate is known.
-        try {
-            m_db->exec("WITH voided AS (UPDATE landings SET void_reason = $2, voided_at = $3 "
-                       "WHERE landing_key = $1 AND slot IS NOT NULL AND void_reason IS NULL "
-                       "RETURNING event_id, slot, prize), "
-                       "back AS (UPDATE event_prizes AS prize SET stock = prize.stock + 1, "
-                       "quantity = (prize.stock + 1)::text FROM voided WHERE prize.event_id = voided.event_id "
-                       "AND prize.slot = voided.slot AND prize.name = voided.prize AND prize.stock < 2147483647) "
-                       "UPDATE events SET winner_count = events.winner_count - 1 FROM voided "
-                       "WHERE events.id = voided.event_id",
-                       pg::Params().text(m_doubtful.back().key).text(toUtf8("未公布"_gbk)).text(now), pg::in(readWait));
-            m_doubtful.pop_back();
-        } catch (const pg::Failure &failure) {
-            refuse(failure);
-            return;
-        }
     }
 }
 
@@ -505,56 +198,6 @@ LandingOutcome PostgresLedger::writeLanding(const LandingRequest &landing, const
     transaction.commit();
     outcome.committed = true;
     return outcome;
-}
-
-bool PostgresLedger::reconnectForDoubt(const Doubt &doubt, pg::Deadline deadline)
-{
-    if (!pickUp(left(deadline), true))
-        return false;
-    // The old session may still be at work on the server (the answer, not the server, was
-    // lost, or the session stands still): it is ended first, so that what it did is final
-    // before it is looked up. One that does not end in time (a stopped process) may still
-    // commit: its landing stays in doubt.
-    try {
-        return m_db
-            ->exec("SELECT coalesce((SELECT pg_terminate_backend(pid, 1000) FROM pg_stat_activity "
-                   "WHERE pid = $1 AND extract(epoch FROM backend_start)::text = $2), true)",
-                   pg::Params().integer(doubt.backendPid).text(doubt.backendStart), deadline)
-            .boolean(0, 0);
-    } catch (const pg::Failure &failure) {
-        if (failure.connectionLost())
-            lose(failure);
-        return false;
-    }
-}
-
-std::optional<LandingOutcome> PostgresLedger::lookUpLanding(const Doubt &doubt, pg::Deadline deadline)
-{
-    const std::string &key = doubt.key;
-    if (!reconnectForDoubt(doubt, deadline))
-        return std::nullopt;
-    try {
-        pg::Result found = m_db->exec("SELECT landing.slot, landing.prize, landing.stock_left, event.winner_count "
-                                      "FROM landings AS landing JOIN events AS event ON event.id = landing.event_id "
-                                      "WHERE landing.landing_key = $1",
-                                      pg::Params().text(key), deadline);
-        LandingOutcome outcome;
-        outcome.committed = found.rows() == 1;
-        outcome.prizeName = noPrizeText();
-        if (outcome.committed && !found.isNull(0, 0)) {
-            outcome.slot = static_cast<int>(found.integer(0, 0));
-            outcome.prizeName = toGbk(found.text(0, 1));
-            outcome.stockLeft = static_cast<std::int32_t>(found.integer(0, 2));
-            outcome.quantity = std::to_string(outcome.stockLeft);
-        }
-        if (outcome.committed)
-            outcome.winnerCount = static_cast<std::int32_t>(found.integer(0, 3));
-        return outcome;
-    } catch (const pg::Failure &failure) {
-        if (failure.connectionLost())
-            lose(failure);
-        return std::nullopt;
-    }
 }
 
 LandingOutcome PostgresLedger::recordLanding(const LandingRequest &landing)
@@ -694,9 +337,9 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
         for (std::size_t i = 0; i < 4; ++i) {
             if (hashes[i].empty())
                 continue;
-            if (m_db->exec("SELECT 1 FROM pictures WHERE hash = $1", pg::Params().text(hashes[i]), deadline).rows())
+            if (m_db->exec(ledgersql::knownPicture(Dialect::Postgres), pg::Params().text(hashes[i]), deadline).rows())
                 continue;
-            m_db->exec("INSERT INTO pictures (hash, bytes) VALUES ($1, $2) ON CONFLICT (hash) DO NOTHING",
+            m_db->exec(ledgersql::keepPicture(Dialect::Postgres),
                        pg::Params().text(hashes[i]).bytes(settings.prizes[i].picture), deadline);
         }
 
@@ -739,11 +382,7 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
                 "VALUES ($1, $2, $3, $4, $5, $6, ($5::integer)::bigint - coalesce((SELECT stock FROM event_prizes "
                 "WHERE event_id = $7 AND slot = $2 AND name = $3), 0))",
                 params(applyId).integer(eventId), deadline);
-            m_db->exec("INSERT INTO event_prizes (event_id, slot, name, quantity, stock, picture) "
-                       "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (event_id, slot) DO UPDATE SET "
-                       "name = excluded.name, quantity = excluded.quantity, stock = excluded.stock, "
-                       "picture = excluded.picture",
-                       params(eventId), deadline);
+            m_db->exec(ledgersql::prizeUpsert(Dialect::Postgres, true), params(eventId), deadline);
         }
         m_db->exec("UPDATE events SET slogan = $2, members_mode = $3, music = $4 WHERE id = $1",
                    pg::Params()
@@ -896,13 +535,11 @@ std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
     pickUp(0ms, false);
     if (!m_db)
         return rows;
-    const std::string select =
-        "SELECT landing.event_id, landing.time, landing.kiosk, landing.slot, landing.prize, landing.card, "
-        "(SELECT photo.file_name FROM photos AS photo WHERE photo.landing_id = landing.id ORDER BY photo.id DESC "
-        "LIMIT 1) FROM landings AS landing WHERE landing.slot IS NOT NULL AND landing.void_reason IS NULL ";
+    // Voided landings are no winners.
     const std::string which = allEvents ? "" : std::string("AND landing.event_id = (") + currentEventId + ") ";
     try {
-        pg::Result found = m_db->exec(select + which + "ORDER BY landing.id", pg::in(listWait));
+        pg::Result found = m_db->exec(ledgersql::winners(Dialect::Postgres, "AND landing.void_reason IS NULL " + which),
+                                      pg::in(listWait));
         rows.reserve(static_cast<std::size_t>(found.rows()));
         for (int row = 0; row < found.rows(); ++row) {
             rows.push_back({found.integer(row, 0), found.text(row, 1), toGbk(found.text(row, 2)),
@@ -934,19 +571,15 @@ std::vector<StockRow> PostgresLedger::stock()
             return {};
         const std::int64_t eventId = current.integer(0, 0);
         std::vector<AppliedPrize> applied;
-        pg::Result applies = m_db->exec("SELECT prize.slot, prize.name, prize.added FROM apply_prizes AS prize "
-                                        "JOIN applies AS apply ON apply.id = prize.apply_id "
-                                        "WHERE apply.event_id = $1 ORDER BY prize.apply_id, prize.slot",
-                                        pg::Params().integer(eventId), deadline);
+        pg::Result applies =
+            m_db->exec(ledgersql::appliedPrizes(Dialect::Postgres), pg::Params().integer(eventId), deadline);
         for (int row = 0; row < applies.rows(); ++row) {
             applied.push_back({static_cast<int>(applies.integer(row, 0)), toGbk(applies.text(row, 1)),
                                applies.isNull(row, 2) ? std::nullopt : std::optional(applies.integer(row, 2))});
         }
         std::vector<AwardedPrize> awarded;
-        pg::Result awards =
-            m_db->exec("SELECT slot, prize, count(*) FROM landings WHERE event_id = $1 "
-                       "AND slot IS NOT NULL AND void_reason IS NULL GROUP BY slot, prize ORDER BY min(id)",
-                       pg::Params().integer(eventId), deadline);
+        pg::Result awards = m_db->exec(ledgersql::awardedPrizes(Dialect::Postgres, "AND void_reason IS NULL "),
+                                       pg::Params().integer(eventId), deadline);
         for (int row = 0; row < awards.rows(); ++row) {
             awarded.push_back(
                 {static_cast<int>(awards.integer(row, 0)), toGbk(awards.text(row, 1)), awards.integer(row, 2)});
@@ -970,11 +603,11 @@ std::vector<StockRow> PostgresLedger::stock()
     }
 }
 
-} // namespace
+} // namespace pgledger
 
 std::unique_ptr<Ledger> openPostgresLedger(const std::string &connection, std::string kiosk, const Clock &clock)
 {
-    return std::make_unique<PostgresLedger>(connection, std::move(kiosk), clock);
+    return std::make_unique<pgledger::PostgresLedger>(connection, std::move(kiosk), clock);
 }
 
 } // namespace raffle

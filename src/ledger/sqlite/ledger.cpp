@@ -1,0 +1,296 @@
+#include "ledger/sqlite/ledger.h"
+
+#include "core/gbk.h"
+#include "ledger/sql/statements.h"
+
+#include <algorithm>
+#include <variant>
+
+namespace raffle {
+
+namespace sqliteledger {
+
+using namespace ledgertext;
+using ledgersql::Dialect;
+
+// ---- The file's event ---------------------------------------------------------------------
+
+void SqliteLedger::loadState(sqlite::Connection &db)
+{
+    sqlite::Statement event(db, "SELECT id, winner_count FROM events ORDER BY id DESC LIMIT 1");
+    if (!event.step()) {
+        m_event.reset();
+        m_eventWritten = false;
+        m_lastAwardUtc.reset();
+        return;
+    }
+    LedgerEvent loaded;
+    loaded.id = event.integer(0);
+    loaded.winnerCount = static_cast<std::int32_t>(event.integer(1));
+
+    sqlite::Statement apply(db, "SELECT slogan, members_mode, music FROM applies WHERE event_id = ? "
+                                "ORDER BY id DESC LIMIT 1");
+    if (apply.bind(1, loaded.id).step()) {
+        loaded.settings.slogan = toGbk(apply.text(0));
+        loaded.settings.membersMode = apply.integer(1) != 0;
+        loaded.settings.music = apply.integer(2) != 0;
+    }
+
+    std::array<std::string, 4> hashes;
+    sqlite::Statement prizes(db, "SELECT prize.slot, prize.name, prize.quantity, prize.stock, prize.picture, "
+                                 "pictures.bytes FROM event_prizes AS prize "
+                                 "LEFT JOIN pictures ON pictures.hash = prize.picture WHERE prize.event_id = ?");
+    prizes.bind(1, loaded.id);
+    while (prizes.step()) {
+        const std::int64_t slot = prizes.integer(0);
+        if (!isAward(static_cast<int>(slot)))
+            continue;
+        Prize &prize = loaded.settings.prizes[static_cast<std::size_t>(slot - 1)];
+        prize.name = toGbk(prizes.text(1));
+        prize.quantity = toGbk(prizes.text(2));
+        prize.stock = static_cast<std::int32_t>(prizes.integer(3));
+        hashes[static_cast<std::size_t>(slot - 1)] = prizes.text(4);
+        prize.picture = prizes.blob(5);
+    }
+
+    std::optional<qint64> lastAward;
+    sqlite::Statement award(db, "SELECT utc_ms FROM landings WHERE event_id = ? AND slot IS NOT NULL "
+                                "ORDER BY id DESC LIMIT 1");
+    if (award.bind(1, loaded.id).step())
+        lastAward = award.integer(0);
+
+    m_event = std::move(loaded);
+    m_pictureHashes = hashes;
+    m_eventWritten = true;
+    m_lastAwardUtc = lastAward;
+}
+
+void SqliteLedger::fail(std::string reason)
+{
+    m_failure = std::move(reason);
+}
+
+// ---- Recording --------------------------------------------------------------------------
+
+std::array<std::string, 4> SqliteLedger::hashesOf(const LedgerSettings &settings) const
+{
+    std::array<std::string, 4> hashes;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const QByteArray &picture = settings.prizes[i].picture;
+        // The pictures already shown keep their hashes: a large one is not read again.
+        for (std::size_t known = 0; m_event && known < 4 && hashes[i].empty(); ++known) {
+            if (!m_pictureHashes[known].empty() && m_event->settings.prizes[known].picture == picture)
+                hashes[i] = m_pictureHashes[known];
+        }
+        if (hashes[i].empty())
+            hashes[i] = pictureHash(picture);
+    }
+    return hashes;
+}
+
+LedgerEvent &SqliteLedger::eventForRecord(bool &opens)
+{
+    m_recorded = true;
+    opens = !m_event;
+    if (opens) {
+        // The file opens the event when this record is written; until then it is known by
+        // the id the file will give it.
+        m_event = LedgerEvent{};
+        m_event->id = 1;
+        m_pictureHashes = {};
+        m_eventWritten = false;
+        m_lastAwardUtc.reset();
+    }
+    return *m_event;
+}
+
+void SqliteLedger::recordApply(const QDateTime &time, const LedgerSettings &settings)
+{
+    ApplyEntry apply{time, settings, hashesOf(settings), false, std::nullopt, addedBy(settings, m_event)};
+    bool opens = false;
+    LedgerEvent &event = eventForRecord(opens);
+    event.settings = settings;
+    m_pictureHashes = apply.pictureHashes;
+    enqueue({std::move(apply), event.id, opens});
+}
+
+void SqliteLedger::startNewEvent(const QDateTime &time, const LedgerSettings &settings)
+{
+    ApplyEntry apply{time, settings, hashesOf(settings), true, std::nullopt, addedBy(settings, std::nullopt)};
+    m_recorded = true;
+    LedgerEvent event;
+    event.id = (m_event ? m_event->id : 0) + 1;
+    event.settings = settings;
+    m_event = std::move(event);
+    m_pictureHashes = apply.pictureHashes;
+    m_eventWritten = false;
+    m_lastAwardUtc.reset();
+    enqueue({std::move(apply), m_event->id, true});
+}
+
+LandingOutcome SqliteLedger::recordLanding(const LandingRequest &landing)
+{
+    LandingOutcome refused;
+    refused.committed = false;
+    refused.prizeName = noPrizeText();
+    refused.winnerCount = m_event ? m_event->winnerCount : 0;
+    // What waits goes first, in order: a landing is written only after it, or not at all.
+    flush();
+    if (!m_queue.empty())
+        return refused;
+
+    const bool hadEvent = m_event.has_value();
+    bool opens = false;
+    LedgerEvent &event = eventForRecord(opens);
+    // The kiosk's own file has one writer, this ledger, and its view is the file's event:
+    // the stock it decides from is the file's, as the transaction writes it.
+    LandingOutcome outcome;
+    outcome.slot = awardedSlot(landing.touchedSlots, stockOf(event.settings.prizes));
+    outcome.prizeName = noPrizeText();
+    outcome.winnerCount = event.winnerCount;
+    const std::optional<qint64> lastAward = m_lastAwardUtc;
+    Prize before;
+    if (isAward(outcome.slot)) {
+        Prize &prize = event.settings.prizes[static_cast<std::size_t>(outcome.slot - 1)];
+        before = prize;
+        takeOne(prize);
+        event.winnerCount = oneMoreWinner(event.winnerCount);
+        m_lastAwardUtc = utcMilliseconds(landing.time);
+        outcome.prizeName = prize.name;
+        outcome.stockLeft = prize.stock;
+        outcome.quantity = prize.quantity;
+        outcome.winnerCount = event.winnerCount;
+    }
+    enqueue({LandingEntry{landing, outcome}, event.id, opens});
+
+    // An award is announced only once it is in the file: one that cannot be written now is
+    // not kept for later, where a crash or a power cut would lose it after the participant
+    // saw it. The view goes back to the stock and count before it, and the participant
+    // gets the turn back once the file takes records again (reachable()).
+    const auto waiting = std::find_if(m_queue.begin(), m_queue.end(), [](const Pending &pending) {
+        return std::holds_alternative<LandingEntry>(pending.record);
+    });
+    if (waiting == m_queue.end())
+        return outcome;
+    if (waiting->opensEvent)
+        --m_queuedOpenings;
+    m_queue.erase(waiting);
+    if (!hadEvent && m_queue.empty()) {
+        m_event.reset();
+    } else if (isAward(outcome.slot) && m_event) {
+        m_event->settings.prizes[static_cast<std::size_t>(outcome.slot - 1)] = before;
+        m_event->winnerCount = refused.winnerCount;
+    }
+    m_lastAwardUtc = lastAward;
+    return refused;
+}
+
+void SqliteLedger::recordPhoto(const QDateTime &time, const std::string &fileName)
+{
+    bool opens = false;
+    LedgerEvent &event = eventForRecord(opens);
+    const qint64 after = m_lastAwardUtc ? utcMilliseconds(time) - *m_lastAwardUtc : -1;
+    const bool linked = m_lastAwardUtc && after >= 0 && after <= photoWindowMilliseconds;
+    enqueue({PhotoEntry{time, fileName, linked}, event.id, opens});
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+std::optional<LedgerEvent> SqliteLedger::currentEvent()
+{
+    if (!m_event)
+        return std::nullopt;
+    return asShown(*m_event);
+}
+
+std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
+{
+    std::vector<WinnerRow> rows;
+    const bool fromFile = allEvents || (m_event && m_eventWritten);
+    if (fromFile) {
+        const bool read = readFile([&](sqlite::Connection &db) {
+            sqlite::Statement select(
+                db, ledgersql::winners(Dialect::Sqlite, allEvents ? "" : "AND landing.event_id = $1 ").c_str());
+            if (!allEvents)
+                select.bind(1, m_event->id);
+            while (select.step()) {
+                rows.push_back({select.integer(0), select.text(1), toGbk(select.text(2)),
+                                static_cast<int>(select.integer(3)), toGbk(select.text(4)), toGbk(select.text(5)),
+                                toGbk(select.text(6))});
+            }
+        });
+        // When the file cannot be read now, what is queued is listed still.
+        if (!read)
+            rows.clear();
+    }
+
+    if (!allEvents && !m_event)
+        return rows;
+    for (const Pending &pending : m_queue) {
+        if (!allEvents && pending.eventId != m_event->id)
+            continue;
+        // No landing waits here: recordLanding writes it at once or takes it back.
+        if (const auto *photo = std::get_if<PhotoEntry>(&pending.record); photo && photo->linked) {
+            for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+                if (row->eventId == pending.eventId) {
+                    row->photo = photo->fileName;
+                    break;
+                }
+            }
+        }
+    }
+    return rows;
+}
+
+std::vector<StockRow> SqliteLedger::stock()
+{
+    if (!m_event)
+        return {};
+    std::vector<AppliedPrize> applied;
+    std::vector<AwardedPrize> awarded;
+    if (m_eventWritten) {
+        const bool read = readFile([&](sqlite::Connection &db) {
+            sqlite::Statement applies(db, ledgersql::appliedPrizes(Dialect::Sqlite).c_str());
+            applies.bind(1, m_event->id);
+            while (applies.step()) {
+                applied.push_back({static_cast<int>(applies.integer(0)), toGbk(applies.text(1)),
+                                   applies.isNull(2) ? std::nullopt : std::optional(applies.integer(2))});
+            }
+            sqlite::Statement awards(db, ledgersql::awardedPrizes(Dialect::Sqlite, "").c_str());
+            awards.bind(1, m_event->id);
+            while (awards.step())
+                awarded.push_back({static_cast<int>(awards.integer(0)), toGbk(awards.text(1)), awards.integer(2)});
+        });
+        // When the file cannot be read now, the report holds the applies queued and the table.
+        if (!read) {
+            applied.clear();
+            awarded.clear();
+        }
+    }
+    for (const Pending &pending : m_queue) {
+        if (pending.eventId != m_event->id)
+            continue;
+        if (const auto *apply = std::get_if<ApplyEntry>(&pending.record)) {
+            for (std::size_t i = 0; i < 4; ++i)
+                applied.push_back({static_cast<int>(i + 1), apply->settings.prizes[i].name, apply->added[i]});
+        }
+    }
+    return stockReport(applied, awarded, m_event->settings.prizes);
+}
+
+std::string SqliteLedger::problem() const
+{
+    if (!m_failure.empty())
+        return "中奖记录未能保存: "_gbk + m_failure;
+    return m_noticeInProblem ? m_notice : std::string();
+}
+
+} // namespace sqliteledger
+
+std::unique_ptr<Ledger> openSqliteLedger(const std::filesystem::path &file, std::string kiosk, const Clock &clock,
+                                         LedgerUse use)
+{
+    return std::make_unique<sqliteledger::SqliteLedger>(file, std::move(kiosk), clock, use);
+}
+
+} // namespace raffle
