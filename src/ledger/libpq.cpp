@@ -12,7 +12,7 @@ void fill(LibPq &functions, const std::vector<void *> &addresses)
 
 const LateLibrary<LibPq> &library()
 {
-    static const LateLibrary<LibPq> loaded(libPqFile, "PostgreSQL client library",
+    static const LateLibrary<LibPq> loaded(libPqFile.c_str(), "PostgreSQL client library",
                                            {RAFFLE_LIBPQ_FUNCTIONS(RAFFLE_LATE_NAME)}, fill);
     return loaded;
 }

@@ -6,6 +6,7 @@
 // called with the types that header gives it.
 
 #include "ledger/latelibrary.h"
+#include "platform/libraries.h"
 
 #include <libpq-fe.h>
 
@@ -51,11 +52,7 @@ struct LibPq {
 };
 
 // The library's file name: the ABI has kept its major version 5 since PostgreSQL 8.2.
-#ifdef _WIN32
-inline constexpr const char *libPqFile = "libpq.dll";
-#else
-inline constexpr const char *libPqFile = "libpq.so.5";
-#endif
+inline const std::string libPqFile = platform::libraryFile("libpq", 5);
 
 // libpq, loaded at the first call from any thread; nullptr when it cannot be loaded or lacks
 // a function, and then libPqProblem() says why (English, for the operator's red line).

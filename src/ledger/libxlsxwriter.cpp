@@ -12,7 +12,7 @@ void fill(LibXlsxWriter &functions, const std::vector<void *> &addresses)
 
 const LateLibrary<LibXlsxWriter> &library()
 {
-    static const LateLibrary<LibXlsxWriter> loaded(libXlsxWriterFile, "workbook library",
+    static const LateLibrary<LibXlsxWriter> loaded(libXlsxWriterFile.c_str(), "workbook library",
                                                    {RAFFLE_XLSXWRITER_FUNCTIONS(RAFFLE_LATE_NAME)}, fill);
     return loaded;
 }

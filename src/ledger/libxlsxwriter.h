@@ -5,6 +5,7 @@
 // The declarations are the library's own header's.
 
 #include "ledger/latelibrary.h"
+#include "platform/libraries.h"
 
 #include <xlsxwriter.h>
 
@@ -30,11 +31,7 @@ struct LibXlsxWriter {
 };
 
 // The file Debian's libxlsxwriter package installs (its ABI version 4).
-#ifdef _WIN32
-inline constexpr const char *libXlsxWriterFile = "libxlsxwriter.dll";
-#else
-inline constexpr const char *libXlsxWriterFile = "libxlsxwriter.so.4";
-#endif
+inline const std::string libXlsxWriterFile = platform::libraryFile("libxlsxwriter", 4);
 
 // The library, loaded at the first call from any thread; nullptr when it cannot be loaded,
 // and then libXlsxWriterProblem() says why (English).

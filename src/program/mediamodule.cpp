@@ -1,6 +1,7 @@
 #include "program/mediamodule.h"
 
 #include "photos/latecamerasource.h"
+#include "platform/libraries.h"
 #include "presentation/lateaudiooutputs.h"
 
 #include <QCoreApplication>
@@ -53,18 +54,8 @@ private:
 
 QStringList mediaModulePaths()
 {
-    // Beside the program (a build or a portable copy), then where an installation puts it
-    // relative to the program (bin/ and lib/raffle/ under one prefix, whatever the prefix the
-    // build was configured with), then under the configured prefix.
-    const QString folder = QCoreApplication::applicationDirPath();
-#ifdef _WIN32
-    // A Windows copy is always one folder: the module lies beside raffle.exe.
-    return {folder + QStringLiteral("/raffle_media.dll")};
-#endif
-    return {folder + QStringLiteral("/raffle_media.so"),
-            folder + QStringLiteral("/../") + QStringLiteral(RAFFLE_INSTALL_RELATIVE_LIBDIR) +
-                QStringLiteral("/raffle/raffle_media.so"),
-            QStringLiteral(RAFFLE_INSTALL_LIBDIR) + QStringLiteral("/raffle/raffle_media.so")};
+    return platform::moduleFiles(QCoreApplication::applicationDirPath(), QStringLiteral("raffle_media"),
+                                 QStringLiteral(RAFFLE_INSTALL_RELATIVE_LIBDIR), QStringLiteral(RAFFLE_INSTALL_LIBDIR));
 }
 
 bool loadMediaModule(const QStringList &paths, LateAudioOutputFactory &audio, LateCameraSource &camera, Clock &clock)

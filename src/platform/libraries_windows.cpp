@@ -1,0 +1,41 @@
+#include "platform/libraries.h"
+
+#include <windows.h>
+
+namespace raffle::platform {
+
+std::string libraryFile(std::string_view name, int)
+{
+    return std::string(name) + ".dll";
+}
+
+std::vector<void *> loadLibrary(const char *file, const char *what, const std::vector<const char *> &names,
+                                std::string &problem)
+{
+    // The program's own folder and the system's, never the working directory: the data folder
+    // may be the working directory, and a DLL of that name there must not be loaded.
+    const std::wstring wide = QString::fromUtf8(file).toStdWString();
+    HMODULE library = ::LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (!library) {
+        problem = std::string(what) + " not available (" + file + ": error " + std::to_string(::GetLastError()) + ")";
+        return {};
+    }
+    std::vector<void *> addresses;
+    for (const char *name : names) {
+        void *address = reinterpret_cast<void *>(::GetProcAddress(library, name));
+        if (!address) {
+            problem = std::string(what) + " not available (" + file + " lacks " + name + ")";
+            return {};
+        }
+        addresses.push_back(address);
+    }
+    return addresses;
+}
+
+QStringList moduleFiles(const QString &programFolder, const QString &name, const QString &, const QString &)
+{
+    // A Windows copy is always one folder: the module lies beside the program.
+    return {programFolder + QLatin1Char('/') + name + QStringLiteral(".dll")};
+}
+
+} // namespace raffle::platform
