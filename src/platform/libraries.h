@@ -30,4 +30,9 @@ std::vector<void *> loadLibrary(const char *file, const char *what, const std::v
 QStringList moduleFiles(const QString &programFolder, const QString &name, const QString &relativeLibFolder,
                         const QString &libFolder);
 
+// Before the application object exists: lets Qt find the plugins a Windows copy carries
+// beside the program, a folder it otherwise finds only through that object. Nothing on Linux,
+// where Qt's plugins lie in its own folders.
+void addProgramFolderToLibraryPaths();
+
 } // namespace raffle::platform

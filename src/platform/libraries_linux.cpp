@@ -39,4 +39,6 @@ QStringList moduleFiles(const QString &programFolder, const QString &name, const
             libFolder + QStringLiteral("/raffle/") + file};
 }
 
+void addProgramFolderToLibraryPaths() {}
+
 } // namespace raffle::platform

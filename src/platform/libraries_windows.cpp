@@ -1,5 +1,8 @@
 #include "platform/libraries.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+
 #include <windows.h>
 
 namespace raffle::platform {
@@ -36,6 +39,14 @@ QStringList moduleFiles(const QString &programFolder, const QString &name, const
 {
     // A Windows copy is always one folder: the module lies beside the program.
     return {programFolder + QLatin1Char('/') + name + QStringLiteral(".dll")};
+}
+
+void addProgramFolderToLibraryPaths()
+{
+    wchar_t program[MAX_PATH];
+    const DWORD length = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+        QCoreApplication::addLibraryPath(QFileInfo(QString::fromWCharArray(program, int(length))).absolutePath());
 }
 
 } // namespace raffle::platform
