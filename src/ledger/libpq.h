@@ -1,12 +1,11 @@
 #pragma once
 
 // libpq, the PostgreSQL client library, loaded when a shared ledger first connects
-// (latelibrary.h): it brings some twenty libraries of its own, and a kiosk with its own
+// (platform/latelibrary.h): it brings some twenty libraries of its own, and a kiosk with its own
 // ledger file never uses it. The declarations are libpq's own header's, so each function is
 // called with the types that header gives it.
 
-#include "ledger/latelibrary.h"
-#include "platform/libraries.h"
+#include "platform/latelibrary.h"
 
 #include <libpq-fe.h>
 

@@ -1,11 +1,10 @@
 #pragma once
 
 // libxlsxwriter, which writes the winners' workbook, loaded at the first export
-// (latelibrary.h): it brings a cryptography library whose loading every start would pay.
+// (platform/latelibrary.h): it brings a cryptography library whose loading every start would pay.
 // The declarations are the library's own header's.
 
-#include "ledger/latelibrary.h"
-#include "platform/libraries.h"
+#include "platform/latelibrary.h"
 
 #include <xlsxwriter.h>
 

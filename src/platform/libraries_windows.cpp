@@ -1,6 +1,7 @@
 #include "platform/libraries.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <windows.h>
@@ -17,7 +18,8 @@ std::vector<void *> loadLibrary(const char *file, const char *what, const std::v
 {
     // The program's own folder and the system's, never the working directory: the data folder
     // may be the working directory, and a DLL of that name there must not be loaded.
-    const std::wstring wide = QString::fromUtf8(file).toStdWString();
+    // A path in Qt's form is given to the system with its own separators.
+    const std::wstring wide = QDir::toNativeSeparators(QString::fromUtf8(file)).toStdWString();
     HMODULE library = ::LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
     if (!library) {
         problem = std::string(what) + " not available (" + file + ": error " + std::to_string(::GetLastError()) + ")";
