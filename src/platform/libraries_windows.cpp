@@ -16,11 +16,15 @@ std::string libraryFile(std::string_view name, int)
 std::vector<void *> loadLibrary(const char *file, const char *what, const std::vector<const char *> &names,
                                 std::string &problem)
 {
-    // The program's own folder and the system's, never the working directory: the data folder
-    // may be the working directory, and a DLL of that name there must not be loaded.
-    // A path in Qt's form is given to the system with its own separators.
-    const std::wstring wide = QDir::toNativeSeparators(QString::fromUtf8(file)).toStdWString();
-    HMODULE library = ::LoadLibraryExW(wide.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    // A library named alone is looked for in the program's own folder and the system's, never
+    // the working directory: the data folder may be the working directory, and a DLL of that
+    // name there must not be loaded. A module of the program's own is given by its full path
+    // (in Qt's form, given to the system with its own separators), and the libraries it imports
+    // are looked for beside it first.
+    const QString name = QString::fromUtf8(file);
+    const std::wstring wide = QDir::toNativeSeparators(name).toStdWString();
+    const DWORD search = QDir::isAbsolutePath(name) ? LOAD_WITH_ALTERED_SEARCH_PATH : LOAD_LIBRARY_SEARCH_DEFAULT_DIRS;
+    HMODULE library = ::LoadLibraryExW(wide.c_str(), nullptr, search);
     if (!library) {
         problem = std::string(what) + " not available (" + file + ": error " + std::to_string(::GetLastError()) + ")";
         return {};
