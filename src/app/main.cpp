@@ -18,7 +18,7 @@
 #include "windows/browserview.h"
 #include "windows/preloader.h"
 
-#include "commandline.h"
+#include "platform/commandline.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -112,7 +112,7 @@ Options parseOptions(int argc, char *argv[])
                 options.error = "--data-dir needs a folder";
             else
                 options.dataDirectory =
-                    raffle::argumentPath(folder->index, argv[folder->index]).native().substr(folder->offset);
+                    raffle::platform::argumentPath(folder->index, argv[folder->index]).native().substr(folder->offset);
         } else if (const auto file = optionValue(argc, argv, i, "--export-winners", missing)) {
             const char *narrow = argv[file->index] + file->offset;
             if (missing || !*narrow)
@@ -120,7 +120,8 @@ Options parseOptions(int argc, char *argv[])
             else if (options.exportFile)
                 options.error = "--export-winners is given twice";
             else
-                options.exportFile = raffle::argumentText(file->index, argv[file->index]).mid(qsizetype(file->offset));
+                options.exportFile =
+                    raffle::platform::argumentText(file->index, argv[file->index]).mid(qsizetype(file->offset));
         } else {
             if (argument.substr(0, 2) == "--")
                 unknown.emplace_back(argument);
@@ -151,12 +152,13 @@ int answerWithoutWindow(int argc, char *argv[], const Options &options)
 {
     QCoreApplication application(argc, argv);
     if (options.version) {
-        raffle::writeText(raffle::TextStream::Output, QStringLiteral("raffle " RAFFLE_VERSION "\n"));
+        raffle::platform::writeText(raffle::platform::TextStream::Output,
+                                    QStringLiteral("raffle " RAFFLE_VERSION "\n"));
         return 0;
     }
-    raffle::writeText(raffle::TextStream::Output, QLatin1String(usage) + QLatin1String(optionHelp) +
-                                                      QLatin1String("\nData folder: ") +
-                                                      raffle::qtPath(dataDirectory(options)) + u'\n');
+    raffle::platform::writeText(raffle::platform::TextStream::Output,
+                                QLatin1String(usage) + QLatin1String(optionHelp) + QLatin1String("\nData folder: ") +
+                                    raffle::qtPath(dataDirectory(options)) + u'\n');
     return 0;
 }
 
@@ -175,8 +177,8 @@ int exportWithoutWindow(int argc, char *argv[], const Options &options)
     const raffle::ExportResult result =
         raffle::exportWinners(*ledger, raffle::pathFromQt(QFileInfo(*options.exportFile).absoluteFilePath()),
                               options.allEvents, raffle::ledgerPath(folder));
-    raffle::writeText(result.ok ? raffle::TextStream::Output : raffle::TextStream::Error,
-                      raffle::gbk::decode(result.message) + u'\n');
+    raffle::platform::writeText(result.ok ? raffle::platform::TextStream::Output : raffle::platform::TextStream::Error,
+                                raffle::gbk::decode(result.message) + u'\n');
     return result.ok ? 0 : 1;
 }
 
@@ -211,8 +213,9 @@ int main(int argc, char *argv[])
 {
     Options options = parseOptions(argc, argv);
     if (!options.error.empty()) {
-        raffle::writeText(raffle::TextStream::Error, QLatin1String("raffle: ") + QString::fromStdString(options.error) +
-                                                         u'\n' + QLatin1String(usage));
+        raffle::platform::writeText(raffle::platform::TextStream::Error, QLatin1String("raffle: ") +
+                                                                             QString::fromStdString(options.error) +
+                                                                             u'\n' + QLatin1String(usage));
         return 2;
     }
     if (options.help || options.version)

@@ -1,18 +1,10 @@
 #include "core/datafolder.h"
 
 #include "core/filepath.h"
+#include "platform/files.h"
 
 #include <QDir>
 #include <QtGlobal>
-
-#ifdef _WIN32
-#include <QUuid>
-
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 #include <array>
 
@@ -27,20 +19,7 @@ bool mayCreateFilesIn(const std::filesystem::path &folder)
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error))
         return false;
-#ifdef _WIN32
-    // Windows decides by the folder's access list, the share and the medium together; the one
-    // answer to trust is a file made there and deleted again on its close.
-    const std::filesystem::path probe =
-        folder / (L".raffle-" + QUuid::createUuid().toString(QUuid::Id128).toStdWString());
-    const HANDLE file = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    ::CloseHandle(file);
-    return true;
-#else
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
-#endif
+    return platform::mayCreateFilesIn(folder);
 }
 
 std::filesystem::path canonicalOrSelf(const std::filesystem::path &path)
@@ -72,18 +51,7 @@ std::filesystem::path chooseDataFolder(const std::filesystem::path &programFolde
 
 std::filesystem::path userDataHome()
 {
-#ifdef _WIN32
-    // The per-user, per-machine application data (%LOCALAPPDATA%): a kiosk's files are its own
-    // PC's, not a roaming profile's.
-    const std::filesystem::path local = pathFromQt(qEnvironmentVariable("LOCALAPPDATA"));
-    if (local.is_absolute())
-        return local;
-    return pathFromQt(QDir::homePath()) / "AppData" / "Local";
-#endif
-    const std::filesystem::path configured = pathFromQt(qEnvironmentVariable("XDG_DATA_HOME"));
-    if (configured.is_absolute())
-        return configured;
-    return pathFromQt(QDir::homePath()) / ".local" / "share";
+    return platform::userDataHome();
 }
 
 bool isSystemProgramFolder(const std::filesystem::path &folder)
@@ -102,17 +70,11 @@ bool isSystemProgramFolder(const std::filesystem::path &folder)
         if (seen == canonicalOrSelf(systemFolder))
             return true;
     }
-#ifdef _WIN32
-    // An installed copy lies under the program folders; Windows itself under its own folder.
-    for (const char *variable : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432", "SystemRoot"}) {
-        const std::filesystem::path root = pathFromQt(qEnvironmentVariable(variable));
-        if (root.empty())
-            continue;
+    for (const std::filesystem::path &root : platform::systemProgramRoots()) {
         const std::filesystem::path relative = seen.lexically_relative(canonicalOrSelf(root));
         if (!relative.empty() && *relative.begin() != "..")
             return true;
     }
-#endif
     return false;
 }
 

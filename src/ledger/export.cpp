@@ -6,25 +6,10 @@
 #include "ledger/ledgerfiles.h"
 #include "ledger/libxlsxwriter.h"
 #include "ledger/reasons.h"
+#include "platform/files.h"
 
 #include <QRandomGenerator>
 #include <QString>
-
-#ifdef _WIN32
-#include <windows.h>
-
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-// Windows has no disk quotas in errno's sense; a quota that is full reads as a full disk.
-#ifndef EDQUOT
-#define EDQUOT ENOSPC
-#endif
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -33,6 +18,11 @@
 #include <cstdio>
 #include <string_view>
 #include <vector>
+
+// Where the system has no disk quotas in errno's sense, a quota that is full reads as a full disk.
+#ifndef EDQUOT
+#define EDQUOT ENOSPC
+#endif
 
 namespace raffle {
 
@@ -158,11 +148,7 @@ void appendRecord(std::string &out, const Row &row)
 // Writes `bytes` to the file; empty when all of them were written and flushed, else why not.
 std::string writeBytes(const fs::path &file, const std::string &bytes)
 {
-#ifdef _WIN32
-    std::FILE *out = ::_wfopen(file.c_str(), L"wb");
-#else
-    std::FILE *out = std::fopen(file.c_str(), "wb");
-#endif
+    std::FILE *out = platform::openCFile(file, "wb");
     if (!out)
         return systemReason(errno);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
@@ -250,12 +236,7 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
         return "写入出错"_gbk + " (" + libXlsxWriterProblem() + ")";
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-#ifdef _WIN32
-    // The workbook writer takes UTF-8 names on Windows and opens them through the wide API.
-    lxw_workbook *workbook = xlsx().workbook_new_opt(qtPath(file).toUtf8().constData(), &options);
-#else
-    lxw_workbook *workbook = xlsx().workbook_new_opt(file.c_str(), &options);
-#endif
+    lxw_workbook *workbook = xlsx().workbook_new_opt(platform::libraryFileName(file).c_str(), &options);
     if (!workbook)
         return systemReason(errno);
     lxw_format *bold = xlsx().workbook_add_format(workbook);
@@ -370,21 +351,10 @@ fs::path temporaryBeside(const fs::path &target, int &error)
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     for (int attempt = 0; attempt < 16; ++attempt) {
         const fs::path candidate = folder / partName(target, QRandomGenerator::global()->bounded(partNumbers));
-#ifdef _WIN32
-        const int fd = ::_wopen(candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd >= 0) {
-            ::_close(fd);
+        if (platform::createEmptyFile(candidate)) {
             removeStaleParts(folder, candidate);
             return candidate;
         }
-#else
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
-            removeStaleParts(folder, candidate);
-            return candidate;
-        }
-#endif
         error = errno;
         if (error != EEXIST)
             break;
@@ -396,24 +366,7 @@ fs::path temporaryBeside(const fs::path &target, int &error)
 // target's name: a power cut then leaves the old file or the new one, whole.
 bool syncToDisk(const fs::path &file)
 {
-#ifdef _WIN32
-    const HANDLE handle =
-        ::CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    const bool synced = handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle);
-    if (handle != INVALID_HANDLE_VALUE)
-        ::CloseHandle(handle);
-    if (!synced)
-        errno = ::GetLastError() == ERROR_DISK_FULL ? ENOSPC : EIO;
-    return synced;
-#else
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-#endif
+    return platform::syncToDisk(file);
 }
 
 bool isCsv(const fs::path &file)
@@ -458,16 +411,7 @@ ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bo
     if (reason.empty() && !syncToDisk(part))
         reason = systemReason(errno);
     if (reason.empty()) {
-#ifdef _WIN32
-        // Over the old export in one step, the new name on the disk when the call returns.
-        if (!::MoveFileExW(part.c_str(), file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            renameError =
-                fs::is_directory(file)
-                    ? std::make_error_code(std::errc::is_a_directory)
-                    : std::error_code(::GetLastError() == ERROR_DISK_FULL ? ENOSPC : EACCES, std::generic_category());
-#else
-        fs::rename(part, file, renameError);
-#endif
+        renameError = platform::renameOver(part, file);
         if (renameError)
             reason =
                 renameError == std::errc::is_a_directory ? "同名的文件夹已存在"_gbk : systemReason(renameError.value());

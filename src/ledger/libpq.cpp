@@ -10,10 +10,10 @@ void fill(LibPq &functions, const std::vector<void *> &addresses)
     RAFFLE_LIBPQ_FUNCTIONS(RAFFLE_LATE_ASSIGN)
 }
 
-const LateLibrary<LibPq> &library()
+const platform::LateLibrary<LibPq> &library()
 {
-    static const LateLibrary<LibPq> loaded(libPqFile, "PostgreSQL client library",
-                                           {RAFFLE_LIBPQ_FUNCTIONS(RAFFLE_LATE_NAME)}, fill);
+    static const platform::LateLibrary<LibPq> loaded(libPqFile.c_str(), "PostgreSQL client library",
+                                                     {RAFFLE_LIBPQ_FUNCTIONS(RAFFLE_LATE_NAME)}, fill);
     return loaded;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 // libpq, the PostgreSQL client library, loaded when a shared ledger first connects
-// (latelibrary.h): it brings some twenty libraries of its own, and a kiosk with its own
+// (platform/latelibrary.h): it brings some twenty libraries of its own, and a kiosk with its own
 // ledger file never uses it. The declarations are libpq's own header's, so each function is
 // called with the types that header gives it.
 
-#include "ledger/latelibrary.h"
+#include "platform/latelibrary.h"
 
 #include <libpq-fe.h>
 
@@ -51,11 +51,7 @@ struct LibPq {
 };
 
 // The library's file name: the ABI has kept its major version 5 since PostgreSQL 8.2.
-#ifdef _WIN32
-inline constexpr const char *libPqFile = "libpq.dll";
-#else
-inline constexpr const char *libPqFile = "libpq.so.5";
-#endif
+inline const std::string libPqFile = platform::libraryFile("libpq", 5);
 
 // libpq, loaded at the first call from any thread; nullptr when it cannot be loaded or lacks
 // a function, and then libPqProblem() says why (English, for the operator's red line).

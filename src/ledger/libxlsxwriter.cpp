@@ -10,10 +10,10 @@ void fill(LibXlsxWriter &functions, const std::vector<void *> &addresses)
     RAFFLE_XLSXWRITER_FUNCTIONS(RAFFLE_LATE_ASSIGN)
 }
 
-const LateLibrary<LibXlsxWriter> &library()
+const platform::LateLibrary<LibXlsxWriter> &library()
 {
-    static const LateLibrary<LibXlsxWriter> loaded(libXlsxWriterFile, "workbook library",
-                                                   {RAFFLE_XLSXWRITER_FUNCTIONS(RAFFLE_LATE_NAME)}, fill);
+    static const platform::LateLibrary<LibXlsxWriter> loaded(libXlsxWriterFile.c_str(), "workbook library",
+                                                             {RAFFLE_XLSXWRITER_FUNCTIONS(RAFFLE_LATE_NAME)}, fill);
     return loaded;
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 // libxlsxwriter, which writes the winners' workbook, loaded at the first export
-// (latelibrary.h): it brings a cryptography library whose loading every start would pay.
+// (platform/latelibrary.h): it brings a cryptography library whose loading every start would pay.
 // The declarations are the library's own header's.
 
-#include "ledger/latelibrary.h"
+#include "platform/latelibrary.h"
 
 #include <xlsxwriter.h>
 
@@ -30,11 +30,7 @@ struct LibXlsxWriter {
 };
 
 // The file Debian's libxlsxwriter package installs (its ABI version 4).
-#ifdef _WIN32
-inline constexpr const char *libXlsxWriterFile = "libxlsxwriter.dll";
-#else
-inline constexpr const char *libXlsxWriterFile = "libxlsxwriter.so.4";
-#endif
+inline const std::string libXlsxWriterFile = platform::libraryFile("libxlsxwriter", 4);
 
 // The library, loaded at the first call from any thread; nullptr when it cannot be loaded,
 // and then libXlsxWriterProblem() says why (English).

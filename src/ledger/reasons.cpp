@@ -2,6 +2,7 @@
 
 #include "core/gbk.h"
 #include "ledger/ledgertext.h"
+#include "platform/files.h"
 
 #include <array>
 #include <cerrno>
@@ -44,11 +45,7 @@ std::string readFailureReason(int error)
         return "链接循环"_gbk;
     default: {
         // The error's name, not its text: the text follows the locale, in UTF-8.
-#ifdef _WIN32
-        const char *name = nullptr;
-#else
-        const char *name = ::strerrorname_np(error);
-#endif
+        const char *name = platform::errorName(error);
         return "无法读取记录文件"_gbk + " (" + (name ? name : std::to_string(error)) + ")";
     }
     }

@@ -1,5 +1,7 @@
 #include "model/memberlist.h"
 
+#include "platform/memory.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -8,12 +10,6 @@
 #include <cstring>
 #include <new>
 #include <thread>
-
-#ifdef _WIN32
-#include <malloc.h>
-#else
-#include <sys/mman.h>
-#endif
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -304,17 +300,10 @@ void *MemberList::allocateLarge(std::size_t bytes)
     if (bytes < largePage)
         return ::operator new(bytes);
     const std::size_t whole = (bytes + largePage - 1) / largePage * largePage;
-#ifdef _WIN32
-    // Windows's C library has no aligned_alloc; its own aligned heap is freed by _aligned_free.
-    void *pointer = ::_aligned_malloc(whole, largePage);
-#else
-    void *pointer = std::aligned_alloc(largePage, whole);
-#endif
+    void *pointer = platform::allocateAligned(largePage, whole);
     if (!pointer)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    ::madvise(pointer, whole, MADV_HUGEPAGE);
-#endif
+    platform::adviseHugePages(pointer, whole);
     return pointer;
 }
 
@@ -323,11 +312,7 @@ void MemberList::freeLarge(void *pointer, std::size_t bytes)
     if (bytes < largePage)
         ::operator delete(pointer);
     else
-#ifdef _WIN32
-        ::_aligned_free(pointer);
-#else
-        std::free(pointer);
-#endif
+        platform::freeAligned(pointer);
 }
 
 bool operator==(const MemberList &list, const std::vector<std::string> &elements)

@@ -1,5 +1,7 @@
 #include "model/rotation.h"
 
+#include "platform/memory.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,10 +11,6 @@
 #include <new>
 #include <numbers>
 #include <vector>
-
-#ifdef _WIN32
-#include <malloc.h>
-#endif
 
 namespace raffle {
 
@@ -110,12 +108,7 @@ private:
             }
         }
         const std::size_t capacity = (bytes + kGranule - 1) / kGranule * kGranule;
-#ifdef _WIN32
-        // Windows's C library has no aligned_alloc; its aligned heap is freed by _aligned_free.
-        void *memory = ::_aligned_malloc(sizeof(Header) + capacity, alignof(Header));
-#else
-        void *memory = std::aligned_alloc(alignof(Header), sizeof(Header) + capacity);
-#endif
+        void *memory = platform::allocateAligned(alignof(Header), sizeof(Header) + capacity);
         if (!memory)
             throw std::bad_alloc();
         return new (memory) Header{capacity};
@@ -132,11 +125,7 @@ private:
                 return;
             }
         }
-#ifdef _WIN32
-        ::_aligned_free(block);
-#else
-        std::free(block);
-#endif
+        platform::freeAligned(block);
     }
 
     std::mutex m_mutex;

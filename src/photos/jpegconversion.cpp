@@ -1,6 +1,7 @@
 #include "photos/jpegconversion.h"
 
 #include "core/filepath.h"
+#include "platform/files.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -120,25 +121,14 @@ bool convertToJpeg(const std::filesystem::path &sourcePath, const std::filesyste
     // Rows of exactly the samples libjpeg expects: R, G, B bytes, or one gray byte.
     const QImage samples = decoded.convertToFormat(grayscale ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
 
-#ifdef _WIN32
-    // The narrow C functions take the ANSI code page, which cannot spell every name (a photo's
-    // Chinese name on a Western system, a Korean folder on a Chinese one): the wide ones can.
-    std::FILE *target = ::_wfopen(targetPath.c_str(), L"wb");
-#else
-    const QByteArray nativeTarget = QFile::encodeName(qtPath(targetPath));
-    std::FILE *target = std::fopen(nativeTarget.constData(), "wb");
-#endif
+    std::FILE *target = platform::openCFile(targetPath, "wb");
     if (!target)
         return false;
     bool written = compress(samples, target, grayscale, quality, optimise, smoothing);
     written = std::fflush(target) == 0 && !std::ferror(target) && written;
     written = std::fclose(target) == 0 && written;
     if (!written) {
-#ifdef _WIN32
-        ::_wremove(targetPath.c_str());
-#else
-        std::remove(nativeTarget.constData());
-#endif
+        platform::removeFile(targetPath);
     }
     return written;
 }

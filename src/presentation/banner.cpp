@@ -7,9 +7,9 @@
 #include "core/clock.h"
 #include "core/gbk.h"
 #include "core/numbers.h"
+#include "display/stripscroller.h"
 #include "model/programstate.h"
 #include "windows/mainwindow.h"
-#include "windows/stripscroller.h"
 
 #include <QFontMetrics>
 

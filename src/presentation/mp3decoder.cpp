@@ -1,6 +1,7 @@
 #include "presentation/mp3decoder.h"
 
-#include <QFile>
+#include "platform/files.h"
+
 #include <QFileInfo>
 
 #include <mpg123.h>
@@ -12,14 +13,10 @@ namespace {
 // A decode call that makes no progress this many times in a row is a stuck stream.
 constexpr int maxCallsWithoutProgress = 64;
 
-QByteArray nativePath(const QString &path)
+// libmpg123 opens the system's bytes on Linux, UTF-8 through _wopen() on Windows.
+std::string nativePath(const QString &path)
 {
-#ifdef Q_OS_WIN
-    // libmpg123 opens with _wopen() there and expects UTF-8.
-    return path.toUtf8();
-#else
-    return QFile::encodeName(path);
-#endif
+    return platform::libraryFileName(platform::pathFromQt(path));
 }
 
 } // namespace
@@ -58,7 +55,7 @@ bool Mp3Decoder::open(const QString &path)
     // A FIFO or a device could block or never end; only plain files are played.
     if (!m_handle || !QFileInfo(path).isFile())
         return false;
-    if (mpg123_open(m_handle, nativePath(path).constData()) != MPG123_OK)
+    if (mpg123_open(m_handle, nativePath(path).c_str()) != MPG123_OK)
         return false;
     long rate = 0;
     int channels = 0;

@@ -1,20 +1,38 @@
 #include "program/mediamodule.h"
 
 #include "photos/latecamerasource.h"
+#include "platform/files.h"
+#include "platform/latelibrary.h"
+#include "platform/libraries.h"
 #include "presentation/lateaudiooutputs.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QLibrary>
 #include <QWidget>
 
 #include <memory>
+
+// The module's one entry: Qt Multimedia's sound outputs and camera source, made on the GUI
+// thread.
+extern "C" void raffle_make_media(raffle::Clock &clock, std::unique_ptr<raffle::AudioOutputFactory> &outputs,
+                                  std::unique_ptr<raffle::CameraSource> &camera);
 
 namespace raffle {
 
 namespace {
 
-using MediaEntry = void (*)(Clock &, std::unique_ptr<AudioOutputFactory> &, std::unique_ptr<CameraSource> &);
+// The module's functions, as mediamodulemain.cpp defines them.
+#define RAFFLE_MEDIA_FUNCTIONS(X) X(raffle_make_media)
+
+struct MediaModule {
+    RAFFLE_MEDIA_FUNCTIONS(RAFFLE_LATE_MEMBER)
+};
+
+void fill(MediaModule &functions, const std::vector<void *> &addresses)
+{
+    std::size_t index = 0;
+    RAFFLE_MEDIA_FUNCTIONS(RAFFLE_LATE_ASSIGN)
+}
 
 // Waits for the first paint of a window; the load follows the frame that paint sends.
 class FirstFrameWatch final : public QObject {
@@ -53,31 +71,22 @@ private:
 
 QStringList mediaModulePaths()
 {
-    // Beside the program (a build or a portable copy), then where an installation puts it
-    // relative to the program (bin/ and lib/raffle/ under one prefix, whatever the prefix the
-    // build was configured with), then under the configured prefix.
-    const QString folder = QCoreApplication::applicationDirPath();
-#ifdef _WIN32
-    // A Windows copy is always one folder: the module lies beside raffle.exe.
-    return {folder + QStringLiteral("/raffle_media.dll")};
-#endif
-    return {folder + QStringLiteral("/raffle_media.so"),
-            folder + QStringLiteral("/../") + QStringLiteral(RAFFLE_INSTALL_RELATIVE_LIBDIR) +
-                QStringLiteral("/raffle/raffle_media.so"),
-            QStringLiteral(RAFFLE_INSTALL_LIBDIR) + QStringLiteral("/raffle/raffle_media.so")};
+    return platform::moduleFiles(QCoreApplication::applicationDirPath(), QStringLiteral("raffle_media"),
+                                 QStringLiteral(RAFFLE_INSTALL_RELATIVE_LIBDIR), QStringLiteral(RAFFLE_INSTALL_LIBDIR));
 }
 
 bool loadMediaModule(const QStringList &paths, LateAudioOutputFactory &audio, LateCameraSource &camera, Clock &clock)
 {
     for (const QString &path : paths) {
+        const std::string file = platform::libraryFileName(platform::pathFromQt(path));
         // Never unloaded: Qt's sound engine and the camera's objects live until the end.
-        QLibrary library(path);
-        const auto entry = reinterpret_cast<MediaEntry>(library.resolve(mediaModuleEntry));
-        if (!entry)
+        const platform::LateLibrary<MediaModule> module(file.c_str(), "media module",
+                                                        {RAFFLE_MEDIA_FUNCTIONS(RAFFLE_LATE_NAME)}, fill);
+        if (!module.functions())
             continue;
         std::unique_ptr<AudioOutputFactory> outputs;
         std::unique_ptr<CameraSource> source;
-        entry(clock, outputs, source);
+        module.functions()->raffle_make_media(clock, outputs, source);
         camera.setBackEnd(std::move(source));
         audio.setFactory(std::move(outputs));
         return true;

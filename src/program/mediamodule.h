@@ -10,11 +10,10 @@ class LateAudioOutputFactory;
 class LateCameraSource;
 
 // Qt Multimedia (the sound output and the camera) lives in a module of its own,
-// raffle_media, loaded once the first frame is out: its libraries (the sound server's
-// client, GStreamer, codecs) cost the start a third of its time. The module's one entry:
-//   extern "C" void raffle_make_media(Clock &, std::unique_ptr<AudioOutputFactory> &,
-//                                     std::unique_ptr<CameraSource> &);
-inline constexpr const char *mediaModuleEntry = "raffle_make_media";
+// raffle_media, a late part (platform/latelibrary.h) loaded once the first frame is out: its
+// libraries (the sound server's client, GStreamer, codecs) cost the start a third of its time.
+// The module holds the late parts of presentation/ and photos/ and one entry,
+// raffle_make_media (mediamodulemain.cpp), which makes their outputs and camera source.
 
 // Where the module is looked for, in order: beside the executable, then in the folder it
 // is installed to.

@@ -2,9 +2,9 @@
 
 #include "controls/colours.h"
 #include "controls/transparentlabel.h"
+#include "display/windowtitle.h"
 #include "windows/art.h"
 #include "windows/controlfactory.h"
-#include "windows/windowtitle.h"
 
 #include <QGuiApplication>
 #include <QIcon>

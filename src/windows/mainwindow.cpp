@@ -11,11 +11,11 @@
 #include "controls/transparentlabel.h"
 #include "core/clock.h"
 #include "core/gbk.h"
+#include "display/stripscroller.h"
+#include "display/windowtitle.h"
 #include "windows/art.h"
 #include "windows/browserview.h"
 #include "windows/controlfactory.h"
-#include "windows/stripscroller.h"
-#include "windows/windowtitle.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -6,8 +6,8 @@
 #include "controls/editbox.h"
 #include "controls/opaquelabel.h"
 #include "controls/shapebox.h"
+#include "display/stripscroller.h"
 #include "presentation/banner.h"
-#include "windows/stripscroller.h"
 
 #include <QPainter>
 #include <QScreen>

@@ -2,11 +2,7 @@
 
 #include "ledger/libpq.h"
 
-#ifdef _WIN32
-#include <winsock2.h>
-#else
-#include <poll.h>
-#endif
+#include "platform/sockets.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -212,22 +208,11 @@ void Connection::waitFor(short events, Deadline deadline)
             lose("no answer in time");
         if (betweenLooks)
             left = std::min(left, waitSlice);
-#ifdef _WIN32
-        // libpq's socket is a Winsock SOCKET; WSAPoll is poll for it.
-        WSAPOLLFD socket{static_cast<SOCKET>(pq().PQsocket(m_conn)), events, 0};
-        const int ready = ::WSAPoll(&socket, 1, static_cast<int>(left.count()));
+        const int ready = platform::waitForSocket(pq().PQsocket(m_conn), events, static_cast<int>(left.count()));
         if (ready > 0)
             return;
         if (ready < 0)
             lose("poll failed");
-#else
-        pollfd socket{pq().PQsocket(m_conn), events, 0};
-        const int ready = ::poll(&socket, 1, static_cast<int>(left.count()));
-        if (ready > 0)
-            return;
-        if (ready < 0 && errno != EINTR)
-            lose("poll failed");
-#endif
         if (betweenLooks)
             betweenLooks();
     }
@@ -277,7 +262,7 @@ Result Connection::answer(Deadline deadline)
     for (int flushed = pq().PQflush(m_conn); flushed != 0; flushed = pq().PQflush(m_conn)) {
         if (flushed < 0)
             lose(reasonOf(pq().PQerrorMessage(m_conn)));
-        waitFor(POLLIN | POLLOUT, deadline);
+        waitFor(platform::socketReadable | platform::socketWritable, deadline);
         if (!pq().PQconsumeInput(m_conn))
             lose(reasonOf(pq().PQerrorMessage(m_conn)));
     }
@@ -288,7 +273,7 @@ Result Connection::answer(Deadline deadline)
     PGresult *error = nullptr;
     for (;;) {
         while (pq().PQisBusy(m_conn)) {
-            waitFor(POLLIN, deadline);
+            waitFor(platform::socketReadable, deadline);
             if (!pq().PQconsumeInput(m_conn)) {
                 pq().PQclear(answer);
                 pq().PQclear(error);

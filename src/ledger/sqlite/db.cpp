@@ -1,8 +1,6 @@
 #include "ledger/sqlite/db.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "platform/files.h"
 
 namespace raffle::sqlite {
 
@@ -26,57 +24,17 @@ Connection::~Connection()
     sqlite3_close_v2(m_db);
 }
 
-#ifdef _WIN32
-namespace {
-
-bool sameFile(const BY_HANDLE_FILE_INFORMATION &one, const BY_HANDLE_FILE_INFORMATION &other)
-{
-    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber && one.nFileIndexHigh == other.nFileIndexHigh &&
-           one.nFileIndexLow == other.nFileIndexLow;
-}
-
-} // namespace
-#endif
-
 bool Connection::fileMoved() const
 {
-#ifdef _WIN32
-    // SQLite's Windows file layer does not answer SQLITE_FCNTL_HAS_MOVED: the file its handle
-    // holds is compared with the one at the name, by volume and file index. A delete that
-    // another handle's sharing let through leaves the file pending deletion until the last
-    // handle closes, still at its name for a while: that counts as gone too.
-    HANDLE held = INVALID_HANDLE_VALUE;
-    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_WIN32_GET_HANDLE, &held) != SQLITE_OK || held == nullptr ||
-        held == INVALID_HANDLE_VALUE)
-        return false;
-    FILE_STANDARD_INFO standard{};
-    if (::GetFileInformationByHandleEx(held, FileStandardInfo, &standard, sizeof standard) && standard.DeletePending)
-        return true;
-    BY_HANDLE_FILE_INFORMATION heldInfo{};
-    if (!::GetFileInformationByHandle(held, &heldInfo))
-        return false;
-    if (heldInfo.nNumberOfLinks == 0)
-        return true;
-    const char *name = sqlite3_db_filename(m_db, "main");
-    if (!name || !*name)
-        return false;
-    const std::filesystem::path file(std::u8string(reinterpret_cast<const char8_t *>(name)));
-    // No access asked and every sharing allowed: the look neither disturbs SQLite's locks,
-    // which belong to its own handle, nor is refused by its sharing.
-    const HANDLE named = ::CreateFileW(file.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (named == INVALID_HANDLE_VALUE) {
-        const DWORD error = ::GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_ACCESS_DENIED;
+    // SQLite's Windows file layer does not answer SQLITE_FCNTL_HAS_MOVED but hands out its
+    // handle, whose file is compared with the one at the name; the other layers answer.
+    void *held = nullptr;
+    if (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_WIN32_GET_HANDLE, &held) == SQLITE_OK) {
+        const char *name = sqlite3_db_filename(m_db, "main");
+        return name && *name && platform::heldFileGone(held, std::u8string(reinterpret_cast<const char8_t *>(name)));
     }
-    BY_HANDLE_FILE_INFORMATION namedInfo{};
-    const bool moved = ::GetFileInformationByHandle(named, &namedInfo) && !sameFile(heldInfo, namedInfo);
-    ::CloseHandle(named);
-    return moved;
-#else
     int moved = 0;
     return sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved != 0;
-#endif
 }
 
 void Connection::fail(int code) const

@@ -6,13 +6,10 @@
 #include "ledger/reasons.h"
 #include "ledger/sql/schema.h"
 #include "ledger/sqlite/ledger.h"
+#include "platform/files.h"
 
 #include <QFile>
 #include <QUrl>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -27,11 +24,7 @@ namespace {
 
 bool writableByUs(const fs::path &path)
 {
-#ifdef _WIN32
-    return ::_waccess(path.c_str(), 2) == 0;
-#else
-    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
-#endif
+    return platform::mayWrite(path);
 }
 
 // Why the ledger file cannot be opened or written, as far as its folder tells (GBK); empty
@@ -57,53 +50,19 @@ std::string folderReason(const fs::path &file)
 // SQLite file.
 AtName lookAt(const fs::path &file)
 {
-#ifdef _WIN32
-    // Windows has no FIFO at a file's name: the entry is looked up, then read as a file.
-    std::error_code error;
-    const fs::file_status entry = fs::symlink_status(file, error);
-    if (!fs::exists(entry))
+    const platform::Entry entry = platform::lookAt(file, 16);
+    switch (entry.kind) {
+    case platform::Entry::Kind::Missing:
         return AtName{};
-    if (fs::is_symlink(entry) && !fs::exists(fs::status(file, error)))
-        return {Found::NotAFile, readFailureReason(ENOENT)};
-    if (!fs::is_regular_file(fs::status(file, error)))
-        return {Found::NotAFile, "不是记录文件"_gbk};
-    QFile opened(qtPath(file));
-    if (!opened.open(QIODevice::ReadOnly))
-        return {Found::Unreadable, readFailureReason(EACCES)};
-    if (opened.size() == 0)
-        return {Found::Ledger, {}};
-    return opened.read(16) == QByteArray("SQLite format 3", 16) ? AtName{Found::Ledger, {}}
-                                                                : AtName{Found::NotALedger, {}};
-#else
-    struct stat status {};
-    if (::lstat(file.c_str(), &status) != 0)
-        return errno == ENOENT ? AtName{} : AtName{Found::Unreadable, readFailureReason(errno)};
-    if (S_ISLNK(status.st_mode) && ::stat(file.c_str(), &status) != 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ELOOP)
-            return {Found::NotAFile, readFailureReason(error)};
-        return {Found::Unreadable, readFailureReason(error)};
+    case platform::Entry::Kind::Unreadable:
+        return {Found::Unreadable, readFailureReason(entry.error)};
+    case platform::Entry::Kind::NotAFile:
+        return {Found::NotAFile, entry.error ? readFailureReason(entry.error) : "不是记录文件"_gbk};
+    case platform::Entry::Kind::Regular:
+        break;
     }
-    if (!S_ISREG(status.st_mode))
-        return {Found::NotAFile, "不是记录文件"_gbk};
-
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return {Found::Unreadable, readFailureReason(errno)};
-    AtName at{Found::Ledger, {}};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        at = {Found::NotAFile, "不是记录文件"_gbk};
-    } else if (status.st_size > 0) {
-        char header[16];
-        const ssize_t read = ::pread(fd, header, sizeof header, 0);
-        if (read < 0)
-            at = {Found::Unreadable, readFailureReason(errno)};
-        else if (read != sizeof header || std::memcmp(header, "SQLite format 3", sizeof header) != 0)
-            at = {Found::NotALedger, {}};
-    }
-    ::close(fd);
-    return at;
-#endif
+    return entry.empty || entry.head == std::string_view("SQLite format 3", 16) ? AtName{Found::Ledger, {}}
+                                                                                : AtName{Found::NotALedger, {}};
 }
 
 bool isBroken(const sqlite::Failure &failure)

@@ -1,21 +1,25 @@
 #pragma once
 
-// A shared library the ledger loads when it first needs it rather than at every start: the
-// PostgreSQL client (libpq.h) and the workbook writer (libxlsxwriter.h). Each brings
-// libraries of its own (TLS, Kerberos, LDAP, a cryptography library) whose loading and set-up
-// every start would pay, for a feature most runs never touch.
+// The one way the program loads a part late, rather than at every start: a shared library
+// whose functions are taken by name into a struct of function pointers, by the first
+// LateLibrary made of it. The folder that owns the part declares it: the library's file, the
+// functions it takes from it (an X-macro list, below) and the moment it is made. The
+// executable never links the library, so a start that does not need it does not pay for its
+// loading and set-up, nor for the libraries it brings (TLS, Kerberos, LDAP, a cryptography
+// library, the sound server's client, GStreamer). The late parts:
+// - libpq, at a shared ledger's first connection (ledger/libpq.h);
+// - the workbook writer, at the first workbook export (ledger/libxlsxwriter.h);
+// - the raffle_media module, Qt Multimedia's sound output and camera, after the first frame
+//   (program/mediamodule.h; its sources are the late parts of presentation/ and photos/,
+//   raffle_late_part in the top CMakeLists.txt).
+
+#include "platform/libraries.h"
 
 #include <cstddef>
 #include <string>
 #include <vector>
 
-namespace raffle {
-
-// The addresses of `names` in `file`, in their order, loaded and never unloaded (what the
-// library made may live until the program ends); empty, and `problem` says why ("<what> not
-// available (<the loader's reason>)"), when the file cannot be loaded or lacks a name.
-std::vector<void *> loadLateLibrary(const char *file, const char *what, const std::vector<const char *> &names,
-                                    std::string &problem);
+namespace raffle::platform {
 
 // The functions of one such library, loaded by the first call of functions() from any thread.
 // Functions is a struct of function pointers; fill() sets them from the addresses.
@@ -25,7 +29,7 @@ public:
 
     LateLibrary(const char *file, const char *what, const std::vector<const char *> &names, Fill fill)
     {
-        const std::vector<void *> addresses = loadLateLibrary(file, what, names, m_problem);
+        const std::vector<void *> addresses = loadLibrary(file, what, names, m_problem);
         if (addresses.empty())
             return;
         fill(m_functions, addresses);
@@ -42,7 +46,7 @@ private:
     std::string m_problem;
 };
 
-} // namespace raffle
+} // namespace raffle::platform
 
 // For an X-macro list of a library's functions: a member per function, named and typed as
 // the library's own header declares it; its name as text; its address taken in order from

@@ -1,23 +1,14 @@
-#include "commandline.h"
+#include "platform/commandline.h"
 
-#include "core/filepath.h"
-
-#ifdef _WIN32
-#include "core/gbk.h"
+#include "platform/files.h"
+#include "platform/gbkcodec.h"
 
 #include <windows.h>
 
 #include <shellapi.h>
 #include <string>
-#else
-#include <QByteArray>
 
-#include <cstdio>
-#endif
-
-namespace raffle {
-
-#ifdef _WIN32
+namespace raffle::platform {
 
 namespace {
 
@@ -41,7 +32,7 @@ std::string gbkForFile(const QString &text)
         i += length;
         if (character == u"\n") {
             bytes += "\r\n";
-        } else if (const auto encoded = gbk::encode(character)) {
+        } else if (const auto encoded = encodeGbk(character)) {
             bytes += *encoded;
         } else {
             bytes += '?';
@@ -96,25 +87,4 @@ void writeText(TextStream stream, const QString &text)
     ::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
-#else
-
-QString argumentText(int, const char *narrow)
-{
-    return QString::fromLocal8Bit(narrow);
-}
-
-std::filesystem::path argumentPath(int, const char *narrow)
-{
-    // The bytes as they are: a file name need not be valid in the locale's encoding.
-    return std::filesystem::path(narrow);
-}
-
-void writeText(TextStream stream, const QString &text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fputs(bytes.constData(), stream == TextStream::Output ? stdout : stderr);
-}
-
-#endif
-
-} // namespace raffle
+} // namespace raffle::platform

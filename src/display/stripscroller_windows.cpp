@@ -1,7 +1,7 @@
 // The banner strip's scroller where there is no X server to copy on (Windows): every move is
 // Qt's own scroll of the strip, ShapeBox::scroll(-1, 0), which shifts the pixels Qt already
 // painted and paints only the new column, so the strip shows the same pixels as on X.
-#include "windows/stripscroller.h"
+#include "display/stripscroller.h"
 
 #include "controls/opaquelabel.h"
 #include "controls/shapebox.h"

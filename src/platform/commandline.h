@@ -6,7 +6,7 @@
 
 // The command line's words and the text the windowless answers write, as the platform has
 // them.
-namespace raffle {
+namespace raffle::platform {
 
 // The argument at argv[index] as the user typed it. Windows hands main() the arguments in
 // the ANSI code page, with '?' for every letter it cannot spell (a Korean folder on a
@@ -21,4 +21,4 @@ enum class TextStream { Output, Error };
 // in GBK with CR LF line ends, the form a Chinese PC's programs read there.
 void writeText(TextStream stream, const QString &text);
 
-} // namespace raffle
+} // namespace raffle::platform

@@ -1,4 +1,4 @@
-#include "windows/stripscroller.h"
+#include "display/stripscroller.h"
 
 #include "controls/opaquelabel.h"
 #include "controls/shapebox.h"

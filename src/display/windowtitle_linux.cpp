@@ -1,29 +1,15 @@
-#include "windows/windowtitle.h"
+#include "display/windowtitle.h"
 
 #include <QGuiApplication>
 #include <QWidget>
-#ifdef _WIN32
-#include <windows.h>
-#else
 #include <QtGui/qguiapplication_platform.h>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
-#endif
 
 namespace raffle {
-
-#ifdef _WIN32
-void clearNativeWindowTitle(QWidget &window)
-{
-    // The window's own text, which the taskbar and Alt+Tab show, set straight on the window.
-    if (QGuiApplication::platformName() != QLatin1String("windows") || !window.testAttribute(Qt::WA_WState_Created))
-        return;
-    ::SetWindowTextW(reinterpret_cast<HWND>(window.winId()), L"");
-}
-#else
 
 namespace {
 
@@ -59,7 +45,5 @@ void clearNativeWindowTitle(QWidget &window)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_STRING, 8, 0, "");
     xcb_flush(connection);
 }
-
-#endif
 
 } // namespace raffle
