@@ -62,6 +62,14 @@ struct Entry {
     int error = 0;      // errno
     bool empty = false; // a regular file of no bytes
     std::string head;   // up to `headBytes` of a regular file's first bytes
+
+    static Entry of(Kind kind, int error = 0)
+    {
+        Entry entry;
+        entry.kind = kind;
+        entry.error = error;
+        return entry;
+    }
 };
 Entry lookAt(const std::filesystem::path &name, std::size_t headBytes);
 

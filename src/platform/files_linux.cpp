@@ -115,45 +115,33 @@ std::optional<QByteArray> readRegularFile(const std::filesystem::path &path, qin
     return bytes;
 }
 
-namespace {
-
-Entry entryOf(Entry::Kind kind, int error = 0)
-{
-    Entry entry;
-    entry.kind = kind;
-    entry.error = error;
-    return entry;
-}
-
-} // namespace
-
 Entry lookAt(const std::filesystem::path &name, std::size_t headBytes)
 {
     struct stat status {};
     if (::lstat(name.c_str(), &status) != 0)
-        return errno == ENOENT ? Entry{} : entryOf(Entry::Kind::Unreadable, errno);
+        return errno == ENOENT ? Entry{} : Entry::of(Entry::Kind::Unreadable, errno);
     if (S_ISLNK(status.st_mode) && ::stat(name.c_str(), &status) != 0) {
         const int error = errno;
         if (error == ENOENT || error == ELOOP)
-            return entryOf(Entry::Kind::NotAFile, error);
-        return entryOf(Entry::Kind::Unreadable, error);
+            return Entry::of(Entry::Kind::NotAFile, error);
+        return Entry::of(Entry::Kind::Unreadable, error);
     }
     if (!S_ISREG(status.st_mode))
-        return entryOf(Entry::Kind::NotAFile);
+        return Entry::of(Entry::Kind::NotAFile);
 
     const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return entryOf(Entry::Kind::Unreadable, errno);
-    Entry entry = entryOf(Entry::Kind::Regular);
+        return Entry::of(Entry::Kind::Unreadable, errno);
+    Entry entry = Entry::of(Entry::Kind::Regular);
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        entry = entryOf(Entry::Kind::NotAFile);
+        entry = Entry::of(Entry::Kind::NotAFile);
     } else if (status.st_size == 0) {
         entry.empty = true;
     } else {
         entry.head.resize(headBytes);
         const ssize_t read = ::pread(fd, entry.head.data(), headBytes, 0);
         if (read < 0)
-            entry = entryOf(Entry::Kind::Unreadable, errno);
+            entry = Entry::of(Entry::Kind::Unreadable, errno);
         else
             entry.head.resize(static_cast<std::size_t>(read));
     }

@@ -213,18 +213,6 @@ std::optional<QByteArray> readRegularFile(const std::filesystem::path &path, qin
     return bytes;
 }
 
-namespace {
-
-Entry entryOf(Entry::Kind kind, int error = 0)
-{
-    Entry entry;
-    entry.kind = kind;
-    entry.error = error;
-    return entry;
-}
-
-} // namespace
-
 Entry lookAt(const std::filesystem::path &name, std::size_t headBytes)
 {
     // Windows has no FIFO at a file's name: the entry is looked up, then read as a file.
@@ -233,13 +221,13 @@ Entry lookAt(const std::filesystem::path &name, std::size_t headBytes)
     if (!std::filesystem::exists(entry))
         return Entry{};
     if (std::filesystem::is_symlink(entry) && !std::filesystem::exists(std::filesystem::status(name, error)))
-        return entryOf(Entry::Kind::NotAFile, ENOENT);
+        return Entry::of(Entry::Kind::NotAFile, ENOENT);
     if (!std::filesystem::is_regular_file(std::filesystem::status(name, error)))
-        return entryOf(Entry::Kind::NotAFile);
+        return Entry::of(Entry::Kind::NotAFile);
     QFile opened(qtPath(name));
     if (!opened.open(QIODevice::ReadOnly))
-        return entryOf(Entry::Kind::Unreadable, EACCES);
-    Entry found = entryOf(Entry::Kind::Regular);
+        return Entry::of(Entry::Kind::Unreadable, EACCES);
+    Entry found = Entry::of(Entry::Kind::Regular);
     if (opened.size() == 0)
         found.empty = true;
     else
