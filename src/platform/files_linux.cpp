@@ -1,5 +1,6 @@
 // The Linux forms of platform/files.h: POSIX calls on the names' bytes.
 #include "platform/files.h"
+#include "platform/readtoend.h"
 
 #include <QDir>
 #include <QFile>
@@ -89,30 +90,13 @@ std::optional<QByteArray> readRegularFile(const std::filesystem::path &path, qin
     if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size > maxBytes)
         return std::nullopt;
 
-    // The reported size is only a hint: files of /proc report 0, and a file may grow
-    // while it is read. Reading stops one byte past the limit, which is enough to know.
-    QByteArray bytes(qsizetype(status.st_size) + 1, Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total > maxBytes)
-                return std::nullopt;
-            bytes.resize(qsizetype(std::min(maxBytes + 1, std::max<qint64>(2 * total, 4096))));
+    return readToEnd(status.st_size, maxBytes, [&](char *buffer, qint64 room) -> qint64 {
+        for (;;) {
+            const ssize_t got = ::read(file.get(), buffer, std::size_t(room));
+            if (got >= 0 || errno != EINTR)
+                return got;
         }
-        const ssize_t got = ::read(file.get(), bytes.data() + total, std::size_t(bytes.size() - total));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return std::nullopt;
-        }
-        if (got == 0)
-            break;
-        total += got;
-    }
-    if (total > maxBytes)
-        return std::nullopt;
-    bytes.truncate(qsizetype(total));
-    return bytes;
+    });
 }
 
 Entry lookAt(const std::filesystem::path &name, std::size_t headBytes)

@@ -1,6 +1,7 @@
 // The Windows forms of platform/files.h: the wide API, so any file name the folder holds opens;
 // Windows's errors as the errno values the Linux forms give.
 #include "platform/files.h"
+#include "platform/readtoend.h"
 
 #include <QDir>
 #include <QFile>
@@ -190,27 +191,12 @@ std::optional<QByteArray> readRegularFile(const std::filesystem::path &path, qin
     if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > maxBytes)
         return std::nullopt;
 
-    // As on Linux, the size is a hint: the file may grow while it is read.
-    QByteArray bytes(qsizetype(size.QuadPart) + 1, Qt::Uninitialized);
-    qint64 total = 0;
-    for (;;) {
-        if (total == bytes.size()) {
-            if (total > maxBytes)
-                return std::nullopt;
-            bytes.resize(qsizetype(std::min(maxBytes + 1, std::max<qint64>(2 * total, 4096))));
-        }
-        const DWORD want = DWORD(std::min<qint64>(bytes.size() - total, 1 << 30));
+    return readToEnd(size.QuadPart, maxBytes, [&](char *buffer, qint64 room) -> qint64 {
         DWORD got = 0;
-        if (!::ReadFile(file.get(), bytes.data() + total, want, &got, nullptr))
-            return std::nullopt;
-        if (got == 0)
-            break;
-        total += got;
-    }
-    if (total > maxBytes)
-        return std::nullopt;
-    bytes.truncate(qsizetype(total));
-    return bytes;
+        if (!::ReadFile(file.get(), buffer, DWORD(std::min<qint64>(room, 1 << 30)), &got, nullptr))
+            return -1;
+        return got;
+    });
 }
 
 Entry lookAt(const std::filesystem::path &name, std::size_t headBytes)
