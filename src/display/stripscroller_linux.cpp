@@ -1,8 +1,10 @@
 #include "display/stripscroller.h"
 
 #include "controls/opaquelabel.h"
+#include "controls/placement.h"
 #include "controls/shapebox.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -14,13 +16,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace raffle {
 
-// The strip's window on the X server, and a graphics context on it that asks for no
-// exposure events: a copy never needs them here, the window's own Expose events say when
-// it lost pixels.
+// The strip's window on the X server, and a graphics context on it that asks
+// for no exposure events: a copy never needs them here, the window's own Expose
+// events say when it lost pixels.
 struct StripScroller::Server {
     xcb_connection_t *connection = nullptr;
     xcb_window_t window = 0;
@@ -35,8 +38,9 @@ struct StripScroller::Server {
             xcb_free_gc(connection, context);
     }
 
-    // The strip's window when Qt draws on an X server in 32-bit pixels the way QImage's
-    // Format_RGB32 holds them (0x00RRGGBB, least significant byte first); else nothing.
+    // The strip's window when Qt draws on an X server in 32-bit pixels the way
+    // QImage's Format_RGB32 holds them (0x00RRGGBB, least significant byte
+    // first); else nothing.
     static std::unique_ptr<Server> open(QWidget &strip)
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -72,8 +76,8 @@ struct StripScroller::Server {
         return server;
     }
 
-    // Rows of `width` pixels, `stride` pixels apart, to the window at (x, y), in as many
-    // requests as the server's largest one needs.
+    // Rows of `width` pixels, `stride` pixels apart, to the window at (x, y), in
+    // as many requests as the server's largest one needs.
     void put(const std::uint32_t *pixels, int stride, int x, int y, int width, int height)
     {
         const std::size_t rowBytes = std::size_t(width) * 4;
@@ -96,7 +100,12 @@ struct StripScroller::Server {
     }
 };
 
-StripScroller::StripScroller(ShapeBox &strip, OpaqueLabel &label) : m_strip(strip), m_label(label) {}
+StripScroller::StripScroller(ShapeBox &strip, OpaqueLabel &label) : m_strip(strip), m_label(label)
+{
+    // Every window's showing, hiding, moving and resizing passes here (see
+    // eventFilter).
+    QCoreApplication::instance()->installEventFilter(this);
+}
 
 StripScroller::~StripScroller() = default;
 
@@ -110,12 +119,16 @@ void StripScroller::scrollLeft()
     }
     if (!m_direct)
         startDrawingDirectly();
-    // Put elsewhere (the banner's restart) or drawn differently since the last move: the
-    // pixels on screen are not the ones to shift.
-    const bool moved = m_label.x() != m_expectedLeft;
+    // Put elsewhere (the banner's restart, or the widget moved by anyone else) or
+    // drawn differently since the last move: the pixels on screen are not the
+    // ones to shift.
+    if (m_label.x() != m_widgetLeft) {
+        m_left = m_widgetLeft = m_label.x();
+        m_placed = true;
+    }
+    const bool moved = std::exchange(m_placed, false);
     const bool changed = lookChanged();
-    m_label.move(m_label.x() - 1, m_label.y());
-    m_expectedLeft = m_label.x();
+    --m_left;
     if (changed)
         renderPictures();
     if (changed || moved) {
@@ -129,6 +142,19 @@ void StripScroller::scrollLeft()
     xcb_flush(m_server->connection);
 }
 
+int StripScroller::labelLeft() const
+{
+    // The widget itself where anyone else put it since the last move.
+    return m_direct && m_label.x() == m_widgetLeft ? m_left : m_label.x();
+}
+
+void StripScroller::setLabelLeft(int left)
+{
+    setControlLeft(m_label, left);
+    m_left = m_widgetLeft = m_label.x();
+    m_placed = true;
+}
+
 bool StripScroller::canDrawDirectly()
 {
     if (!m_serverChecked) {
@@ -138,12 +164,21 @@ bool StripScroller::canDrawDirectly()
         m_serverChecked = true;
         m_server = Server::open(m_strip);
     }
+    if (!m_answerKnown) {
+        m_answer = checkDrawingDirectly();
+        m_answerKnown = true;
+    }
+    return m_answer;
+}
+
+bool StripScroller::checkDrawingDirectly()
+{
     return m_server && m_strip.isVisible() && m_strip.devicePixelRatioF() == 1.0 &&
            std::size_t(m_strip.height()) == m_server->column.size() && !coveredByAnotherWindow();
 }
 
-// A copy from under another window finds no pixels to move: the strip is then drawn by Qt,
-// which keeps every pixel of it.
+// A copy from under another window finds no pixels to move: the strip is then
+// drawn by Qt, which keeps every pixel of it.
 bool StripScroller::coveredByAnotherWindow() const
 {
     const QWindow *own = m_strip.window()->windowHandle();
@@ -158,18 +193,20 @@ void StripScroller::startDrawingDirectly()
 {
     m_direct = true;
     m_strip.setUpdatesEnabled(false);
-    if (QWindow *window = m_strip.windowHandle())
-        window->installEventFilter(this);
+    m_left = m_widgetLeft = m_label.x();
+    m_placed = false;
     renderPictures();
     drawWhole();
-    m_expectedLeft = m_label.x();
 }
 
 void StripScroller::stopDrawingDirectly()
 {
     m_direct = false;
-    if (QWindow *window = m_strip.windowHandle())
-        window->removeEventFilter(this);
+    // Qt draws the label where the strip showed it, unless it was put elsewhere
+    // meanwhile.
+    if (m_label.x() == m_widgetLeft)
+        m_label.move(m_left, m_label.y());
+    m_placed = false;
     m_strip.setUpdatesEnabled(true); // and Qt paints the whole strip again
 }
 
@@ -198,7 +235,7 @@ void StripScroller::drawWhole()
     QImage whole = m_stripPicture;
     if (!m_labelPicture.isNull()) {
         QPainter painter(&whole);
-        painter.drawImage(m_label.pos(), m_labelPicture);
+        painter.drawImage(QPoint(m_left, m_label.y()), m_labelPicture);
     }
     m_server->put(reinterpret_cast<const std::uint32_t *>(whole.constBits()), int(whole.bytesPerLine() / 4), 0, 0,
                   whole.width(), whole.height());
@@ -211,7 +248,7 @@ void StripScroller::drawColumn(int x)
     const int height = m_strip.height();
     for (int y = 0; y < height; ++y)
         column[std::size_t(y)] = reinterpret_cast<const std::uint32_t *>(m_stripPicture.constScanLine(y))[x];
-    const int labelColumn = x - m_label.x();
+    const int labelColumn = x - m_left;
     if (!m_labelPicture.isNull() && labelColumn >= 0 && labelColumn < m_labelPicture.width()) {
         const int top = std::max(0, m_label.y());
         const int bottom = std::min(height, m_label.y() + m_labelPicture.height());
@@ -224,11 +261,27 @@ void StripScroller::drawColumn(int x)
 
 bool StripScroller::eventFilter(QObject *watched, QEvent *event)
 {
-    // Qt paints nothing of the strip while its updates are off: an exposed window is drawn
-    // here, whole.
-    if (m_direct && event->type() == QEvent::Expose && watched == m_strip.windowHandle() &&
-        m_strip.windowHandle()->isExposed())
-        drawWhole();
+    switch (event->type()) {
+    case QEvent::Expose:
+        // Qt paints nothing of the strip while its updates are off: an exposed
+        // window is drawn here, whole.
+        if (m_direct && watched == m_strip.windowHandle() && m_strip.windowHandle()->isExposed())
+            drawWhole();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ScreenChangeInternal:
+        // A window over the strip, the strip's place on the screen, its size or its
+        // pixel ratio may have changed: asked again at the next move.
+        if (watched->isWindowType() || watched == &m_strip ||
+            (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()))
+            m_answerKnown = false;
+        break;
+    default:
+        break;
+    }
     return false;
 }
 
