@@ -21,16 +21,22 @@
 
 namespace raffle {
 
-// The strip's window on the X server, and a graphics context on it that asks
-// for no exposure events: a copy never needs them here, the window's own Expose
-// events say when it lost pixels.
+// The strip's window on the X server, and a graphics context on it that asks for no
+// exposure events: a copy never needs them here, the window's own Expose events say when
+// it lost pixels.
 struct StripScroller::Server {
     xcb_connection_t *connection = nullptr;
     xcb_window_t window = 0;
     xcb_gcontext_t context = 0;
     std::uint8_t depth = 0;
-    std::size_t largestRequest = 0; // bytes
-    std::vector<std::uint32_t> column;
+    std::size_t largestRequest = 0;    // bytes
+    std::vector<std::uint32_t> column; // the last column sent
+    std::vector<std::uint32_t> next;
+    // The strip's and the label's pictures a column after another, so that a new column
+    // is two runs of words to copy.
+    std::vector<std::uint32_t> stripColumns;
+    std::vector<std::uint32_t> labelColumns;
+    bool columnShown = false; // and the strip's last column still shows it
 
     ~Server()
     {
@@ -38,9 +44,8 @@ struct StripScroller::Server {
             xcb_free_gc(connection, context);
     }
 
-    // The strip's window when Qt draws on an X server in 32-bit pixels the way
-    // QImage's Format_RGB32 holds them (0x00RRGGBB, least significant byte
-    // first); else nothing.
+    // The strip's window when Qt draws on an X server in 32-bit pixels the way QImage's
+    // Format_RGB32 holds them (0x00RRGGBB, least significant byte first); else nothing.
     static std::unique_ptr<Server> open(QWidget &strip)
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
@@ -73,11 +78,12 @@ struct StripScroller::Server {
         const std::uint32_t noExposures = 0;
         xcb_create_gc(connection, server->context, server->window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
         server->column.resize(std::size_t(strip.height()));
+        server->next.resize(std::size_t(strip.height()));
         return server;
     }
 
-    // Rows of `width` pixels, `stride` pixels apart, to the window at (x, y), in
-    // as many requests as the server's largest one needs.
+    // Rows of `width` pixels, `stride` pixels apart, to the window at (x, y), in as many
+    // requests as the server's largest one needs.
     void put(const std::uint32_t *pixels, int stride, int x, int y, int width, int height)
     {
         const std::size_t rowBytes = std::size_t(width) * 4;
@@ -102,8 +108,7 @@ struct StripScroller::Server {
 
 StripScroller::StripScroller(ShapeBox &strip, OpaqueLabel &label) : m_strip(strip), m_label(label)
 {
-    // Every window's showing, hiding, moving and resizing passes here (see
-    // eventFilter).
+    // Every window's showing, hiding, moving and resizing passes here (see eventFilter).
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -119,9 +124,8 @@ void StripScroller::scrollLeft()
     }
     if (!m_direct)
         startDrawingDirectly();
-    // Put elsewhere (the banner's restart, or the widget moved by anyone else) or
-    // drawn differently since the last move: the pixels on screen are not the
-    // ones to shift.
+    // Put elsewhere (the banner's restart, or the widget moved by anyone else) or drawn
+    // differently since the last move: the pixels on screen are not the ones to shift.
     if (m_label.x() != m_widgetLeft) {
         m_left = m_widgetLeft = m_label.x();
         m_placed = true;
@@ -177,8 +181,8 @@ bool StripScroller::checkDrawingDirectly()
            std::size_t(m_strip.height()) == m_server->column.size() && !coveredByAnotherWindow();
 }
 
-// A copy from under another window finds no pixels to move: the strip is then
-// drawn by Qt, which keeps every pixel of it.
+// A copy from under another window finds no pixels to move: the strip is then drawn by Qt,
+// which keeps every pixel of it.
 bool StripScroller::coveredByAnotherWindow() const
 {
     const QWindow *own = m_strip.window()->windowHandle();
@@ -202,8 +206,7 @@ void StripScroller::startDrawingDirectly()
 void StripScroller::stopDrawingDirectly()
 {
     m_direct = false;
-    // Qt draws the label where the strip showed it, unless it was put elsewhere
-    // meanwhile.
+    // Qt draws the label where the strip showed it, unless it was put elsewhere meanwhile.
     if (m_label.x() == m_widgetLeft)
         m_label.move(m_left, m_label.y());
     m_placed = false;
@@ -228,6 +231,18 @@ void StripScroller::renderPictures()
         m_labelPicture = QImage(m_label.size(), QImage::Format_RGB32);
         m_label.render(&m_labelPicture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     }
+    const auto byColumns = [](const QImage &picture, std::vector<std::uint32_t> &columns) {
+        const int width = picture.width();
+        const int height = picture.height();
+        columns.resize(std::size_t(width) * std::size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const auto *row = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                columns[std::size_t(x) * std::size_t(height) + std::size_t(y)] = row[x];
+        }
+    };
+    byColumns(m_stripPicture, m_server->stripColumns);
+    byColumns(m_labelPicture, m_server->labelColumns);
 }
 
 void StripScroller::drawWhole()
@@ -239,32 +254,41 @@ void StripScroller::drawWhole()
     }
     m_server->put(reinterpret_cast<const std::uint32_t *>(whole.constBits()), int(whole.bytesPerLine() / 4), 0, 0,
                   whole.width(), whole.height());
+    m_server->columnShown = false;
     xcb_flush(m_server->connection);
 }
 
 void StripScroller::drawColumn(int x)
 {
-    std::vector<std::uint32_t> &column = m_server->column;
+    std::vector<std::uint32_t> &column = m_server->next;
     const int height = m_strip.height();
-    for (int y = 0; y < height; ++y)
-        column[std::size_t(y)] = reinterpret_cast<const std::uint32_t *>(m_stripPicture.constScanLine(y))[x];
+    std::copy_n(m_server->stripColumns.data() + std::size_t(x) * std::size_t(height), height, column.data());
     const int labelColumn = x - m_left;
     if (!m_labelPicture.isNull() && labelColumn >= 0 && labelColumn < m_labelPicture.width()) {
-        const int top = std::max(0, m_label.y());
-        const int bottom = std::min(height, m_label.y() + m_labelPicture.height());
-        for (int y = top; y < bottom; ++y)
-            column[std::size_t(y)] =
-                reinterpret_cast<const std::uint32_t *>(m_labelPicture.constScanLine(y - m_label.y()))[labelColumn];
+        const int labelTop = m_label.y();
+        const int labelHeight = m_labelPicture.height();
+        const int top = std::max(0, labelTop);
+        const int bottom = std::min(height, labelTop + labelHeight);
+        if (top < bottom)
+            std::copy_n(m_server->labelColumns.data() + std::size_t(labelColumn) * std::size_t(labelHeight) +
+                            std::size_t(top - labelTop),
+                        bottom - top, column.data() + top);
     }
-    m_server->put(column.data(), 1, x, 0, 1, height);
+    // The copy leaves the strip's last column as it was: where it already shows these
+    // pixels (the gaps between letters, the strip beyond the text), there is nothing to send.
+    if (m_server->columnShown && x == m_strip.width() - 1 && column == m_server->column)
+        return;
+    column.swap(m_server->column);
+    m_server->columnShown = x == m_strip.width() - 1;
+    m_server->put(m_server->column.data(), 1, x, 0, 1, height);
 }
 
 bool StripScroller::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Expose:
-        // Qt paints nothing of the strip while its updates are off: an exposed
-        // window is drawn here, whole.
+        // Qt paints nothing of the strip while its updates are off: an exposed window is
+        // drawn here, whole.
         if (m_direct && watched == m_strip.windowHandle() && m_strip.windowHandle()->isExposed())
             drawWhole();
         break;
@@ -273,8 +297,8 @@ bool StripScroller::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
     case QEvent::ScreenChangeInternal:
-        // A window over the strip, the strip's place on the screen, its size or its
-        // pixel ratio may have changed: asked again at the next move.
+        // A window over the strip, the strip's place on the screen, its size or its pixel
+        // ratio may have changed: asked again at the next move.
         if (watched->isWindowType() || watched == &m_strip ||
             (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()))
             m_answerKnown = false;
