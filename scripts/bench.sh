@@ -7,7 +7,7 @@
 #   FUZZ_SECONDS=3600 scripts/bench.sh  a longer fuzzing run (default 300 s)
 #   KILLS=50 scripts/bench.sh    fewer kills in the ledger's kill loop (default 500)
 #   IDLE_RUNS=9 scripts/bench.sh more runs of the banner's CPU measurement (default 5)
-#   TICKS=3000 scripts/bench.sh  more banner ticks counted under callgrind (default 1000)
+#   TICKS=3000 scripts/bench.sh  more banner ticks counted under callgrind (default 3000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,7 +33,8 @@ echo "== CPU while only the banner scrolls (Xvfb), beside the least a strip scro
     --against build-bench/bench/banner_floor
 echo
 echo "== Instructions per banner tick at rest (callgrind, Xvfb) =="
-"$python" bench/banner_ticks.py build-bench/bench/raffle_bannerprobe "${TICKS:-1000}"
+"$python" bench/banner_ticks.py build-bench/bench/raffle_bannerprobe "${TICKS:-3000}" \
+    --against build-bench/bench/banner_floor
 echo
 echo "== CPU during real spins (Xvfb) =="
 "$python" bench/spin_cpu.py build-bench/bench/raffle_spinprobe "${SPINS:-3}"
