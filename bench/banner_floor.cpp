@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char *argv[])
 {
@@ -37,6 +38,10 @@ int main(int argc, char *argv[])
     constexpr int height = 40;
     std::array<std::uint32_t, height> column{};
     std::uint32_t shade = 0;
+    // With RAFFLE_BANNER_TICKS it ends after that many ticks, as bench/banner_probe.cpp does.
+    const char *wanted = std::getenv("RAFFLE_BANNER_TICKS");
+    const long ticks = wanted ? std::strtol(wanted, nullptr, 10) : 0;
+    long seen = 0;
 
     QTimer timer;
     timer.setTimerType(Qt::PreciseTimer);
@@ -46,6 +51,11 @@ int main(int argc, char *argv[])
         xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, id, context, 1, height, width - 1, top, 0, 24,
                       sizeof(column), reinterpret_cast<const std::uint8_t *>(column.data()));
         xcb_flush(connection);
+        if (++seen == ticks) {
+            std::printf("banner ticks %ld\n", seen);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        }
     });
     timer.start(10);
     return application.exec();

@@ -7,6 +7,7 @@
 #   FUZZ_SECONDS=3600 scripts/bench.sh  a longer fuzzing run (default 300 s)
 #   KILLS=50 scripts/bench.sh    fewer kills in the ledger's kill loop (default 500)
 #   IDLE_RUNS=9 scripts/bench.sh more runs of the banner's CPU measurement (default 5)
+#   TICKS=3000 scripts/bench.sh  more banner ticks counted under callgrind (default 3000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -29,6 +30,10 @@ echo "== Many starts, a few at once (Xvfb) =="
 echo
 echo "== CPU while only the banner scrolls (Xvfb), beside the least a strip scrolled on the X server costs =="
 "$python" bench/idle_cpu.py build-bench/src/app/raffle "${IDLE_SECONDS:-20}" "${IDLE_RUNS:-5}" \
+    --against build-bench/bench/banner_floor
+echo
+echo "== Instructions per banner tick at rest (callgrind, Xvfb) =="
+"$python" bench/banner_ticks.py build-bench/bench/raffle_bannerprobe "${TICKS:-3000}" \
     --against build-bench/bench/banner_floor
 echo
 echo "== CPU during real spins (Xvfb) =="

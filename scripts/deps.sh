@@ -47,10 +47,12 @@ test_packages=(
     postgresql-15
     dpkg-dev file lintian
 )
-# The benchmarks (Google Benchmark) and the libFuzzer build (clang and its runtime).
+# The benchmarks (Google Benchmark, valgrind for instruction counts) and the libFuzzer build
+# (clang and its runtime).
 bench_packages=(
     libbenchmark-dev
     clang libclang-rt-14-dev
+    valgrind
 )
 # The package: dpkg-shlibdeps for its dependencies (CPack needs file for it), lintian.
 package_packages=(

@@ -24,12 +24,22 @@ class ShapeBox;
 // caption or the label's size changed, the label put elsewhere. Where a copy cannot show
 // the right pixels (another platform, a screen with another pixel format, another window
 // over the strip), Qt's own scroll does the move and Qt paints the strip.
+//
+// While the scroller draws on the server the label widget stays where it was: moving a
+// widget costs Qt more than the whole of a tick's drawing. The scroller keeps the label's
+// left edge itself (labelLeft()) and puts the widget there the moment Qt is to draw the
+// strip again. Whether it can draw on the server is asked only when a window was shown,
+// hidden, moved or resized since it was last asked.
 class StripScroller : public QObject {
 public:
     StripScroller(ShapeBox &strip, OpaqueLabel &label);
     ~StripScroller() override;
 
     void scrollLeft();
+
+    // The label's left edge in the strip, as the strip shows it; and the label put there.
+    int labelLeft() const;
+    void setLabelLeft(int left);
 
     // Whether the last move drew on the X server itself.
     bool drawsDirectly() const { return m_direct; }
@@ -41,6 +51,7 @@ private:
     struct Server;
 
     bool canDrawDirectly();
+    bool checkDrawingDirectly();
     bool coveredByAnotherWindow() const;
     void startDrawingDirectly();
     void stopDrawingDirectly();
@@ -54,11 +65,18 @@ private:
     std::unique_ptr<Server> m_server; // null until the first move on an X server
     bool m_serverChecked = false;
     bool m_direct = false;
+    // canDrawDirectly()'s last answer, until a window changes.
+    bool m_answerKnown = false;
+    bool m_answer = false;
+    // While drawing directly: the label's left edge as drawn, where the widget was left,
+    // and whether the label was put elsewhere since the last move.
+    int m_left = 0;
+    int m_widgetLeft = 0;
+    bool m_placed = false;
     // What the pictures below were rendered from.
     std::string m_caption;
     QRect m_labelPlace; // the label's geometry but for its left edge
     QSize m_stripSize;
-    int m_expectedLeft = 0;
     // The strip without its label, and the label, as Qt draws them.
     QImage m_stripPicture;
     QImage m_labelPicture;

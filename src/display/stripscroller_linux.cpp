@@ -1,8 +1,10 @@
 #include "display/stripscroller.h"
 
 #include "controls/opaquelabel.h"
+#include "controls/placement.h"
 #include "controls/shapebox.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace raffle {
@@ -26,8 +29,14 @@ struct StripScroller::Server {
     xcb_window_t window = 0;
     xcb_gcontext_t context = 0;
     std::uint8_t depth = 0;
-    std::size_t largestRequest = 0; // bytes
-    std::vector<std::uint32_t> column;
+    std::size_t largestRequest = 0;    // bytes
+    std::vector<std::uint32_t> column; // the last column sent
+    std::vector<std::uint32_t> next;
+    // The strip's and the label's pictures a column after another, so that a new column
+    // is two runs of words to copy.
+    std::vector<std::uint32_t> stripColumns;
+    std::vector<std::uint32_t> labelColumns;
+    bool columnShown = false; // and the strip's last column still shows it
 
     ~Server()
     {
@@ -69,6 +78,7 @@ struct StripScroller::Server {
         const std::uint32_t noExposures = 0;
         xcb_create_gc(connection, server->context, server->window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
         server->column.resize(std::size_t(strip.height()));
+        server->next.resize(std::size_t(strip.height()));
         return server;
     }
 
@@ -96,7 +106,11 @@ struct StripScroller::Server {
     }
 };
 
-StripScroller::StripScroller(ShapeBox &strip, OpaqueLabel &label) : m_strip(strip), m_label(label) {}
+StripScroller::StripScroller(ShapeBox &strip, OpaqueLabel &label) : m_strip(strip), m_label(label)
+{
+    // Every window's showing, hiding, moving and resizing passes here (see eventFilter).
+    QCoreApplication::instance()->installEventFilter(this);
+}
 
 StripScroller::~StripScroller() = default;
 
@@ -110,12 +124,15 @@ void StripScroller::scrollLeft()
     }
     if (!m_direct)
         startDrawingDirectly();
-    // Put elsewhere (the banner's restart) or drawn differently since the last move: the
-    // pixels on screen are not the ones to shift.
-    const bool moved = m_label.x() != m_expectedLeft;
+    // Put elsewhere (the banner's restart, or the widget moved by anyone else) or drawn
+    // differently since the last move: the pixels on screen are not the ones to shift.
+    if (m_label.x() != m_widgetLeft) {
+        m_left = m_widgetLeft = m_label.x();
+        m_placed = true;
+    }
+    const bool moved = std::exchange(m_placed, false);
     const bool changed = lookChanged();
-    m_label.move(m_label.x() - 1, m_label.y());
-    m_expectedLeft = m_label.x();
+    --m_left;
     if (changed)
         renderPictures();
     if (changed || moved) {
@@ -129,6 +146,19 @@ void StripScroller::scrollLeft()
     xcb_flush(m_server->connection);
 }
 
+int StripScroller::labelLeft() const
+{
+    // The widget itself where anyone else put it since the last move.
+    return m_direct && m_label.x() == m_widgetLeft ? m_left : m_label.x();
+}
+
+void StripScroller::setLabelLeft(int left)
+{
+    setControlLeft(m_label, left);
+    m_left = m_widgetLeft = m_label.x();
+    m_placed = true;
+}
+
 bool StripScroller::canDrawDirectly()
 {
     if (!m_serverChecked) {
@@ -138,6 +168,15 @@ bool StripScroller::canDrawDirectly()
         m_serverChecked = true;
         m_server = Server::open(m_strip);
     }
+    if (!m_answerKnown) {
+        m_answer = checkDrawingDirectly();
+        m_answerKnown = true;
+    }
+    return m_answer;
+}
+
+bool StripScroller::checkDrawingDirectly()
+{
     return m_server && m_strip.isVisible() && m_strip.devicePixelRatioF() == 1.0 &&
            std::size_t(m_strip.height()) == m_server->column.size() && !coveredByAnotherWindow();
 }
@@ -158,18 +197,19 @@ void StripScroller::startDrawingDirectly()
 {
     m_direct = true;
     m_strip.setUpdatesEnabled(false);
-    if (QWindow *window = m_strip.windowHandle())
-        window->installEventFilter(this);
+    m_left = m_widgetLeft = m_label.x();
+    m_placed = false;
     renderPictures();
     drawWhole();
-    m_expectedLeft = m_label.x();
 }
 
 void StripScroller::stopDrawingDirectly()
 {
     m_direct = false;
-    if (QWindow *window = m_strip.windowHandle())
-        window->removeEventFilter(this);
+    // Qt draws the label where the strip showed it, unless it was put elsewhere meanwhile.
+    if (m_label.x() == m_widgetLeft)
+        m_label.move(m_left, m_label.y());
+    m_placed = false;
     m_strip.setUpdatesEnabled(true); // and Qt paints the whole strip again
 }
 
@@ -191,6 +231,18 @@ void StripScroller::renderPictures()
         m_labelPicture = QImage(m_label.size(), QImage::Format_RGB32);
         m_label.render(&m_labelPicture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
     }
+    const auto byColumns = [](const QImage &picture, std::vector<std::uint32_t> &columns) {
+        const int width = picture.width();
+        const int height = picture.height();
+        columns.resize(std::size_t(width) * std::size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const auto *row = reinterpret_cast<const std::uint32_t *>(picture.constScanLine(y));
+            for (int x = 0; x < width; ++x)
+                columns[std::size_t(x) * std::size_t(height) + std::size_t(y)] = row[x];
+        }
+    };
+    byColumns(m_stripPicture, m_server->stripColumns);
+    byColumns(m_labelPicture, m_server->labelColumns);
 }
 
 void StripScroller::drawWhole()
@@ -198,37 +250,62 @@ void StripScroller::drawWhole()
     QImage whole = m_stripPicture;
     if (!m_labelPicture.isNull()) {
         QPainter painter(&whole);
-        painter.drawImage(m_label.pos(), m_labelPicture);
+        painter.drawImage(QPoint(m_left, m_label.y()), m_labelPicture);
     }
     m_server->put(reinterpret_cast<const std::uint32_t *>(whole.constBits()), int(whole.bytesPerLine() / 4), 0, 0,
                   whole.width(), whole.height());
+    m_server->columnShown = false;
     xcb_flush(m_server->connection);
 }
 
 void StripScroller::drawColumn(int x)
 {
-    std::vector<std::uint32_t> &column = m_server->column;
+    std::vector<std::uint32_t> &column = m_server->next;
     const int height = m_strip.height();
-    for (int y = 0; y < height; ++y)
-        column[std::size_t(y)] = reinterpret_cast<const std::uint32_t *>(m_stripPicture.constScanLine(y))[x];
-    const int labelColumn = x - m_label.x();
+    std::copy_n(m_server->stripColumns.data() + std::size_t(x) * std::size_t(height), height, column.data());
+    const int labelColumn = x - m_left;
     if (!m_labelPicture.isNull() && labelColumn >= 0 && labelColumn < m_labelPicture.width()) {
-        const int top = std::max(0, m_label.y());
-        const int bottom = std::min(height, m_label.y() + m_labelPicture.height());
-        for (int y = top; y < bottom; ++y)
-            column[std::size_t(y)] =
-                reinterpret_cast<const std::uint32_t *>(m_labelPicture.constScanLine(y - m_label.y()))[labelColumn];
+        const int labelTop = m_label.y();
+        const int labelHeight = m_labelPicture.height();
+        const int top = std::max(0, labelTop);
+        const int bottom = std::min(height, labelTop + labelHeight);
+        if (top < bottom)
+            std::copy_n(m_server->labelColumns.data() + std::size_t(labelColumn) * std::size_t(labelHeight) +
+                            std::size_t(top - labelTop),
+                        bottom - top, column.data() + top);
     }
-    m_server->put(column.data(), 1, x, 0, 1, height);
+    // The copy leaves the strip's last column as it was: where it already shows these
+    // pixels (the gaps between letters, the strip beyond the text), there is nothing to send.
+    if (m_server->columnShown && x == m_strip.width() - 1 && column == m_server->column)
+        return;
+    column.swap(m_server->column);
+    m_server->columnShown = x == m_strip.width() - 1;
+    m_server->put(m_server->column.data(), 1, x, 0, 1, height);
 }
 
 bool StripScroller::eventFilter(QObject *watched, QEvent *event)
 {
-    // Qt paints nothing of the strip while its updates are off: an exposed window is drawn
-    // here, whole.
-    if (m_direct && event->type() == QEvent::Expose && watched == m_strip.windowHandle() &&
-        m_strip.windowHandle()->isExposed())
-        drawWhole();
+    switch (event->type()) {
+    case QEvent::Expose:
+        // Qt paints nothing of the strip while its updates are off: an exposed window is
+        // drawn here, whole.
+        if (m_direct && watched == m_strip.windowHandle() && m_strip.windowHandle()->isExposed())
+            drawWhole();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ScreenChangeInternal:
+        // A window over the strip, the strip's place on the screen, its size or its pixel
+        // ratio may have changed: asked again at the next move.
+        if (watched->isWindowType() || watched == &m_strip ||
+            (watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()))
+            m_answerKnown = false;
+        break;
+    default:
+        break;
+    }
     return false;
 }
 

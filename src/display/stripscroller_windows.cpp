@@ -4,6 +4,7 @@
 #include "display/stripscroller.h"
 
 #include "controls/opaquelabel.h"
+#include "controls/placement.h"
 #include "controls/shapebox.h"
 
 namespace raffle {
@@ -17,6 +18,17 @@ StripScroller::~StripScroller() = default;
 void StripScroller::scrollLeft()
 {
     m_strip.scroll(-1, 0);
+}
+
+// Qt moves the label with the strip's pixels: the widget is always where it is shown.
+int StripScroller::labelLeft() const
+{
+    return m_label.x();
+}
+
+void StripScroller::setLabelLeft(int left)
+{
+    setControlLeft(m_label, left);
 }
 
 bool StripScroller::eventFilter(QObject *, QEvent *)

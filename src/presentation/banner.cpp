@@ -63,19 +63,20 @@ void startBanner(MainWindow &window, ProgramState &state)
 {
     state.bannerSuffix = bannerStartText();
     updateBannerText(window, state, false);
-    setControlLeft(*window.bannerLabel, window.bannerStrip->width());
+    window.bannerScroller->setLabelLeft(window.bannerStrip->width());
     window.bannerTimer->setPeriod(bannerPeriod);
 }
 
 void scrollBanner(MainWindow &window)
 {
-    OpaqueLabel &label = *window.bannerLabel;
-    if (label.x() + label.width() <= 0)
-        setControlLeft(label, window.bannerStrip->width());
     // The strip's only child is the label: scrolling the strip one pixel to the left moves
     // the label exactly as setting its left would, but shifts the pixels already on screen,
-    // so that each tick draws and sends one new column instead of the whole text.
-    window.bannerScroller->scrollLeft();
+    // so that each tick draws and sends one new column instead of the whole text. The
+    // scroller knows where the label is shown (the widget may stay behind meanwhile).
+    StripScroller &scroller = *window.bannerScroller;
+    if (scroller.labelLeft() + window.bannerLabel->width() <= 0)
+        scroller.setLabelLeft(window.bannerStrip->width());
+    scroller.scrollLeft();
 }
 
 } // namespace raffle

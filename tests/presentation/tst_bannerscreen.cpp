@@ -1,6 +1,8 @@
 // The banner on a real X server, where the strip shifts its own window on the server and
 // draws only the new column: the screen must show what Qt paints of the strip afresh, tick
-// after tick, through a new caption, another window over the strip and an exposure.
+// after tick, through a new caption, another window over the strip and an exposure. The label
+// widget stays behind meanwhile: the scroller says where the label is shown, and puts the
+// widget there when Qt is to draw the strip.
 #include "support/programtestcase.h"
 
 #include "controls/editbox.h"
@@ -9,6 +11,7 @@
 #include "display/stripscroller.h"
 #include "presentation/banner.h"
 
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -28,6 +31,8 @@ private slots:
     void theStripShiftsItsOwnPixels();
     void aNewCaptionIsDrawnWhole();
     void anotherWindowOverTheStripLeavesItToQt();
+    void theLabelIsWhereItWasShownWhenQtDrawsIt();
+    void aWindowMovedOntoTheStripLeavesItToQt();
     void anExposedStripIsDrawnWhole();
 
 private:
@@ -52,7 +57,8 @@ private:
         QImage picture(strip().size(), QImage::Format_RGB32);
         strip().render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
         QPainter painter(&picture);
-        painter.drawImage(window().bannerLabel->pos(), window().bannerLabel->grab().toImage());
+        painter.drawImage(QPoint(scroller().labelLeft(), window().bannerLabel->y()),
+                          window().bannerLabel->grab().toImage());
         return picture;
     }
 };
@@ -73,17 +79,17 @@ void TestBannerScreen::init()
 
 void TestBannerScreen::theStripShiftsItsOwnPixels()
 {
-    const int left = window().bannerLabel->x();
+    const int left = scroller().labelLeft();
     tick();
     QVERIFY(scroller().drawsDirectly());
-    QCOMPARE(window().bannerLabel->x(), left - 1);
+    QCOMPARE(scroller().labelLeft(), left - 1);
     // Into the strip, across it, out at the left, and in again from the right.
     for (const int ticks : {1, 37, 400, 1000, 390, 1}) {
         tick(ticks);
         QVERIFY(scroller().drawsDirectly());
         QCOMPARE(shown(), drawnAfresh());
     }
-    QVERIFY(window().bannerLabel->x() > 0 && window().bannerLabel->x() < 1024);
+    QVERIFY(scroller().labelLeft() > 0 && scroller().labelLeft() < 1024);
 }
 
 void TestBannerScreen::aNewCaptionIsDrawnWhole()
@@ -114,6 +120,55 @@ void TestBannerScreen::anotherWindowOverTheStripLeavesItToQt()
     tick();
     QVERIFY(scroller().drawsDirectly());
     tick(40);
+    QCOMPARE(shown(), drawnAfresh());
+}
+
+void TestBannerScreen::theLabelIsWhereItWasShownWhenQtDrawsIt()
+{
+    tick(350);
+    QVERIFY(scroller().drawsDirectly());
+    const int left = scroller().labelLeft();
+    QCOMPARE(left, 1024 - 350);
+    QMessageBox box(QMessageBox::Information, "raffle", "over the strip", QMessageBox::Ok, &window());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    box.move(box.x(), window().height() - box.height() / 2);
+    QTRY_VERIFY(box.windowHandle()->geometry().intersects(QRect(strip().mapToGlobal(QPoint()), strip().size())));
+    tick();
+    QVERIFY(!scroller().drawsDirectly());
+    // The widget itself now, and moved on by Qt's scroll from where the strip showed it.
+    QCOMPARE(window().bannerLabel->x(), left - 1);
+    tick(20);
+    QCOMPARE(window().bannerLabel->x(), left - 21);
+    QCOMPARE(scroller().labelLeft(), left - 21);
+
+    box.hide();
+    tick();
+    QVERIFY(scroller().drawsDirectly());
+    QCOMPARE(scroller().labelLeft(), left - 22);
+    tick(30);
+    QCOMPARE(scroller().labelLeft(), left - 52);
+    QCOMPARE(shown(), drawnAfresh());
+}
+
+void TestBannerScreen::aWindowMovedOntoTheStripLeavesItToQt()
+{
+    tick(200);
+    QWidget other(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    other.setGeometry(300, 300, 80, 20);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    tick();
+    QVERIFY(scroller().drawsDirectly());
+    other.move(300, 740);
+    QTRY_COMPARE(other.windowHandle()->geometry().top(), 740);
+    tick();
+    QVERIFY(!scroller().drawsDirectly());
+    other.move(300, 300);
+    QTRY_COMPARE(other.windowHandle()->geometry().top(), 300);
+    tick();
+    QVERIFY(scroller().drawsDirectly());
+    tick(10);
     QCOMPARE(shown(), drawnAfresh());
 }
 
