@@ -91,6 +91,9 @@ wholecases=(screen draw members announcement-escape output)
 if (($#)) && [[ " $* " != *" tst_wineprogram "* ]]; then wholecases=(); fi
 wholefailed=0
 start=$SECONDS
+# Their prefix is made before the first case, not inside its time-out for the first window:
+# the first start of a new prefix takes Wine many seconds.
+((${#wholecases[@]} == 0)) || RAFFLE_WINE_KIOSK=1 "$repo/scripts/windows/wine.sh" cmd /c exit >/dev/null 2>&1 || true
 for case in "${wholecases[@]}"; do
     (cd "$run" && RAFFLE_WINE_KIOSK=1 timeout 300 /usr/bin/python3 "$repo/tests/windows/tst_wineprogram.py" "$build/raffle" "$case") ||
         wholefailed=$((wholefailed + 1))
