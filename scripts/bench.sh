@@ -7,6 +7,7 @@
 #   FUZZ_SECONDS=3600 scripts/bench.sh  a longer fuzzing run (default 300 s)
 #   KILLS=50 scripts/bench.sh    fewer kills in the ledger's kill loop (default 500)
 #   IDLE_RUNS=9 scripts/bench.sh more runs of the banner's CPU measurement (default 5)
+#   EXPORT_ROUNDS=15 scripts/bench.sh more rounds of the export beside the bare writer (default 9)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,6 +37,10 @@ echo "== CPU during real spins (Xvfb) =="
 echo
 echo "== 10,000 spins in virtual time =="
 build-bench/bench/simulate_spins 10000 1
+echo
+echo "== 100,000 winners exported to a workbook, beside libxlsxwriter alone (interleaved rounds) =="
+# On one core, so that the two take turns on the same one.
+taskset -c "${EXPORT_CPU:-1}" build-bench/bench/export_ratio "${EXPORT_ROUNDS:-9}"
 for benchmark in build-bench/bench/bench_*; do
     [ -f "$benchmark" ] && [ -x "$benchmark" ] || continue
     echo
