@@ -120,6 +120,10 @@ public:
     // The awards of the current event (or of every event), oldest first, those still kept
     // in memory included.
     virtual std::vector<WinnerRow> winners(bool allEvents) = 0;
+    // The same list with its texts in UTF-8, as the ledger stores them, for a file written in
+    // UTF-8 (the export): nothing converted on the way, a character GBK cannot spell kept.
+    // Bytes in the ledger that are not UTF-8 read as winners() reads them.
+    virtual std::vector<WinnerRow> winnersInUtf8(bool allEvents) = 0;
     virtual std::vector<StockRow> stock() = 0;
     // Why the last list could not read the ledger's records, for the operator (GBK, such as
     // "没有读取权限"), empty when it could. The lists then hold only what waits in memory,

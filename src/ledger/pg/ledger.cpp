@@ -529,6 +529,18 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
 
 std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
 {
+    return listWinners(allEvents, false);
+}
+
+std::vector<WinnerRow> PostgresLedger::winnersInUtf8(bool allEvents)
+{
+    return listWinners(allEvents, true);
+}
+
+std::vector<WinnerRow> PostgresLedger::listWinners(bool allEvents, bool utf8)
+{
+    // The server's texts are UTF-8: the connection's client encoding.
+    const auto text = [utf8](std::string value) { return utf8 ? value : toGbk(value); };
     std::vector<WinnerRow> rows;
     if (m_busy)
         return rows;
@@ -542,9 +554,9 @@ std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
                                       pg::in(listWait));
         rows.reserve(static_cast<std::size_t>(found.rows()));
         for (int row = 0; row < found.rows(); ++row) {
-            rows.push_back({found.integer(row, 0), found.text(row, 1), toGbk(found.text(row, 2)),
-                            static_cast<int>(found.integer(row, 3)), toGbk(found.text(row, 4)),
-                            toGbk(found.text(row, 5)), toGbk(found.text(row, 6))});
+            rows.push_back({found.integer(row, 0), found.text(row, 1), text(found.text(row, 2)),
+                            static_cast<int>(found.integer(row, 3)), text(found.text(row, 4)), text(found.text(row, 5)),
+                            text(found.text(row, 6))});
         }
     } catch (const pg::Failure &failure) {
         if (failure.connectionLost())

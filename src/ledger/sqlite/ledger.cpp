@@ -205,6 +205,18 @@ std::optional<LedgerEvent> SqliteLedger::currentEvent()
 
 std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
 {
+    return listWinners(allEvents, false);
+}
+
+std::vector<WinnerRow> SqliteLedger::winnersInUtf8(bool allEvents)
+{
+    return listWinners(allEvents, true);
+}
+
+std::vector<WinnerRow> SqliteLedger::listWinners(bool allEvents, bool utf8)
+{
+    // The file's texts are UTF-8, unless another program wrote other bytes there.
+    const auto text = [utf8](const std::string &value) { return utf8 ? asUtf8(value) : toGbk(value); };
     std::vector<WinnerRow> rows;
     const bool fromFile = allEvents || (m_event && m_eventWritten);
     if (fromFile) {
@@ -214,9 +226,9 @@ std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
             if (!allEvents)
                 select.bind(1, m_event->id);
             while (select.step()) {
-                rows.push_back({select.integer(0), select.text(1), toGbk(select.text(2)),
-                                static_cast<int>(select.integer(3)), toGbk(select.text(4)), toGbk(select.text(5)),
-                                toGbk(select.text(6))});
+                rows.push_back({select.integer(0), select.text(1), text(select.text(2)),
+                                static_cast<int>(select.integer(3)), text(select.text(4)), text(select.text(5)),
+                                text(select.text(6))});
             }
         });
         // When the file cannot be read now, what is queued is listed still.
@@ -233,7 +245,7 @@ std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
         if (const auto *photo = std::get_if<PhotoEntry>(&pending.record); photo && photo->linked) {
             for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
                 if (row->eventId == pending.eventId) {
-                    row->photo = photo->fileName;
+                    row->photo = utf8 ? toUtf8(photo->fileName) : photo->fileName;
                     break;
                 }
             }

@@ -48,6 +48,7 @@ public:
     void startNewEvent(const QDateTime &time, const LedgerSettings &settings) override;
     void retry() override { flush(); }
     std::vector<WinnerRow> winners(bool allEvents) override;
+    std::vector<WinnerRow> winnersInUtf8(bool allEvents) override;
     std::vector<StockRow> stock() override;
     std::string problem() const override;
     // While the file takes no record, no landing can be committed: no spin may start.
@@ -57,6 +58,9 @@ public:
     std::string unreadable() const override { return m_readFailure; }
 
 private:
+    // The winners list, its texts in GBK or, with `utf8`, as the file keeps them.
+    std::vector<WinnerRow> listWinners(bool allEvents, bool utf8);
+
     bool open();
     std::unique_ptr<sqlite::Connection> openFile();
     void loadState(sqlite::Connection &db);
