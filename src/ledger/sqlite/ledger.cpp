@@ -4,6 +4,7 @@
 #include "ledger/sql/statements.h"
 
 #include <algorithm>
+#include <utility>
 #include <variant>
 
 namespace raffle {
@@ -216,7 +217,7 @@ std::vector<WinnerRow> SqliteLedger::winnersInUtf8(bool allEvents)
 std::vector<WinnerRow> SqliteLedger::listWinners(bool allEvents, bool utf8)
 {
     // The file's texts are UTF-8, unless another program wrote other bytes there.
-    const auto text = [utf8](const std::string &value) { return utf8 ? asUtf8(value) : toGbk(value); };
+    const auto text = [utf8](std::string value) { return utf8 ? asUtf8(std::move(value)) : toGbk(value); };
     std::vector<WinnerRow> rows;
     const bool fromFile = allEvents || (m_event && m_eventWritten);
     if (fromFile) {
