@@ -124,11 +124,12 @@ int main(int argc, char **argv)
     const auto bare = [&] { return writeBare(folder / "bare.xlsx", rows); };
 
     bool ok = rows.size() == winnersExported;
-    std::vector<double> raffleSeconds, bareSeconds;
+    std::vector<double> raffleSeconds, bareSeconds, readSeconds;
     // One untimed run of each: the library loaded, the disk's cache warm.
     seconds(raffle, ok);
     seconds(bare, ok);
     for (int round = 0; round < rounds; ++round) {
+        readSeconds.push_back(seconds([&] { return ledger->winnersInUtf8(false).size() == winnersExported; }, ok));
         if (round % 2 == 0) {
             bareSeconds.push_back(seconds(bare, ok));
             raffleSeconds.push_back(seconds(raffle, ok));
@@ -141,6 +142,7 @@ int main(int argc, char **argv)
     std::printf("%d winners to a workbook, %d interleaved rounds (medians):\n", winnersExported, rounds);
     std::printf("  libxlsxwriter alone  %7.3f s\n", median(bareSeconds));
     std::printf("  raffle's export      %7.3f s\n", median(raffleSeconds));
+    std::printf("    of which the read  %7.3f s\n", median(readSeconds));
     std::printf("  ratio                %7.2fx (goal <= %.2fx)%s\n", ratio, goal, ratio <= goal ? "" : "  MISSED");
     if (!ok)
         std::printf("  an export failed\n");
