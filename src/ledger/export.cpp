@@ -460,7 +460,8 @@ ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bo
         return {false, "不能导出到中奖记录文件本身: "_gbk + gbk::encodeEncodable(qtPath(file.filename()))};
     // One read of the winners, their texts in UTF-8 from the ledger to the file.
     const std::vector<WinnerRow> winners = ledger.winnersInUtf8(allEvents);
-    const std::vector<StockRow> stock = isCsv(file) ? std::vector<StockRow>() : ledger.stock();
+    // The stock's awards are counted in that list, not read again.
+    const std::vector<StockRow> stock = isCsv(file) ? std::vector<StockRow>() : ledger.stockCounting(winners);
     // A ledger that cannot read its records (a file it may not read, one of a newer version,
     // a FIFO or a folder at its name, a shared ledger's server away) has no list to give: an
     // empty one written over the earlier file would pass for the event's.

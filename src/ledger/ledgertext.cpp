@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace raffle::ledgertext {
@@ -97,6 +98,31 @@ std::string pictureHash(const QByteArray &bytes)
     if (bytes.isEmpty())
         return {};
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+std::vector<AwardedPrize> awardsAmong(const std::vector<WinnerRow> &winners, std::int64_t eventId)
+{
+    struct Count {
+        int slot;
+        const std::string *name; // UTF-8, in `winners`
+        std::int64_t count;
+    };
+    std::vector<Count> counts; // a few: a slot holds a prize or two in an event
+    for (const WinnerRow &winner : winners) {
+        if (winner.eventId != eventId)
+            continue;
+        auto count = std::find_if(counts.begin(), counts.end(), [&winner](const Count &c) {
+            return c.slot == winner.slot && *c.name == winner.prizeName;
+        });
+        if (count == counts.end())
+            counts.push_back({winner.slot, &winner.prizeName, 1});
+        else
+            ++count->count;
+    }
+    std::vector<AwardedPrize> awarded;
+    for (const Count &count : counts)
+        awarded.push_back({count.slot, toGbk(*count.name), count.count});
+    return awarded;
 }
 
 std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, const std::vector<AwardedPrize> &awarded,

@@ -56,6 +56,9 @@ struct AwardedPrize {
     std::string name;
     std::int64_t count = 0;
 };
+// The awards of the event `eventId` among `winners` (texts in UTF-8, oldest first) per slot
+// and prize, in the order of each one's first award, the names in GBK.
+std::vector<AwardedPrize> awardsAmong(const std::vector<WinnerRow> &winners, std::int64_t eventId);
 std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, const std::vector<AwardedPrize> &awarded,
                                   const PrizeTable &current);
 

@@ -98,6 +98,13 @@ std::vector<StockRow> WatchedLedger::stock()
     return rows;
 }
 
+std::vector<StockRow> WatchedLedger::stockCounting(const std::vector<WinnerRow> &winners)
+{
+    std::vector<StockRow> rows = m_ledger->stockCounting(winners);
+    look();
+    return rows;
+}
+
 std::string WatchedLedger::unreadable() const
 {
     return m_ledger->unreadable();

@@ -568,6 +568,16 @@ std::vector<WinnerRow> PostgresLedger::listWinners(bool allEvents, bool utf8)
 
 std::vector<StockRow> PostgresLedger::stock()
 {
+    return readStock(nullptr);
+}
+
+std::vector<StockRow> PostgresLedger::stockCounting(const std::vector<WinnerRow> &winners)
+{
+    return readStock(&winners);
+}
+
+std::vector<StockRow> PostgresLedger::readStock(const std::vector<WinnerRow> *winners)
+{
     if (m_busy)
         return {};
     pickUp(0ms, false);
@@ -590,11 +600,15 @@ std::vector<StockRow> PostgresLedger::stock()
                                applies.isNull(row, 2) ? std::nullopt : std::optional(applies.integer(row, 2))});
         }
         std::vector<AwardedPrize> awarded;
-        pg::Result awards = m_db->exec(ledgersql::awardedPrizes(Dialect::Postgres, "AND void_reason IS NULL "),
-                                       pg::Params().integer(eventId), deadline);
-        for (int row = 0; row < awards.rows(); ++row) {
-            awarded.push_back(
-                {static_cast<int>(awards.integer(row, 0)), toGbk(awards.text(row, 1)), awards.integer(row, 2)});
+        if (winners) {
+            awarded = awardsAmong(*winners, eventId);
+        } else {
+            pg::Result awards = m_db->exec(ledgersql::awardedPrizes(Dialect::Postgres, "AND void_reason IS NULL "),
+                                           pg::Params().integer(eventId), deadline);
+            for (int row = 0; row < awards.rows(); ++row) {
+                awarded.push_back(
+                    {static_cast<int>(awards.integer(row, 0)), toGbk(awards.text(row, 1)), awards.integer(row, 2)});
+            }
         }
         PrizeTable table;
         pg::Result prizes = m_db->exec("SELECT slot, name, stock FROM event_prizes WHERE event_id = $1",

@@ -257,6 +257,16 @@ std::vector<WinnerRow> SqliteLedger::listWinners(bool allEvents, bool utf8)
 
 std::vector<StockRow> SqliteLedger::stock()
 {
+    return readStock(nullptr);
+}
+
+std::vector<StockRow> SqliteLedger::stockCounting(const std::vector<WinnerRow> &winners)
+{
+    return readStock(&winners);
+}
+
+std::vector<StockRow> SqliteLedger::readStock(const std::vector<WinnerRow> *winners)
+{
     if (!m_event)
         return {};
     std::vector<AppliedPrize> applied;
@@ -268,6 +278,10 @@ std::vector<StockRow> SqliteLedger::stock()
             while (applies.step()) {
                 applied.push_back({static_cast<int>(applies.integer(0)), toGbk(applies.text(1)),
                                    applies.isNull(2) ? std::nullopt : std::optional(applies.integer(2))});
+            }
+            if (winners) {
+                awarded = awardsAmong(*winners, m_event->id);
+                return;
             }
             sqlite::Statement awards(db, ledgersql::awardedPrizes(Dialect::Sqlite, "").c_str());
             awards.bind(1, m_event->id);
