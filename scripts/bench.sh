@@ -8,6 +8,7 @@
 #   KILLS=50 scripts/bench.sh    fewer kills in the ledger's kill loop (default 500)
 #   IDLE_RUNS=9 scripts/bench.sh more runs of the banner's CPU measurement (default 5)
 #   TICKS=3000 scripts/bench.sh  more banner ticks counted under callgrind (default 3000)
+#   EXPORT_ROUNDS=15 scripts/bench.sh more rounds of the export beside the bare writer (default 9)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -41,6 +42,10 @@ echo "== CPU during real spins (Xvfb) =="
 echo
 echo "== 10,000 spins in virtual time =="
 build-bench/bench/simulate_spins 10000 1
+echo
+echo "== 100,000 winners exported to a workbook, beside libxlsxwriter alone (interleaved rounds) =="
+# On one core, so that the two take turns on the same one.
+taskset -c "${EXPORT_CPU:-1}" build-bench/bench/export_ratio "${EXPORT_ROUNDS:-9}"
 for benchmark in build-bench/bench/bench_*; do
     [ -f "$benchmark" ] && [ -x "$benchmark" ] || continue
     echo

@@ -43,25 +43,40 @@ const char *const stockHeaders[] = {"奖项", "奖品", "投放", "已中奖", "
 
 using Row = std::vector<std::string>; // UTF-8 cells
 
-// The slot and the event are numbers; every other cell is text (the card too, leading
-// zeros and all).
-bool isNumberColumn(std::size_t column)
+// The winners' rows as the ledger gives them for a UTF-8 file (Ledger::winnersInUtf8): each
+// text goes to the file as it is. The slot and the event are numbers; every other cell is
+// text (the card too, leading zeros and all).
+enum WinnerColumn { TimeColumn, KioskColumn, SlotColumn, PrizeColumn, CardColumn, PhotoColumn, EventColumn };
+
+const std::string &textCell(const WinnerRow &winner, int column)
 {
-    return column == 2 || column == 6;
+    switch (column) {
+    case TimeColumn:
+        return winner.time;
+    case KioskColumn:
+        return winner.kiosk;
+    case PrizeColumn:
+        return winner.prizeName;
+    case CardColumn:
+        return winner.card;
+    default:
+        return winner.photo;
+    }
+}
+
+std::int64_t numberCell(const WinnerRow &winner, int column)
+{
+    return column == SlotColumn ? winner.slot : winner.eventId;
+}
+
+bool isNumberColumn(int column)
+{
+    return column == SlotColumn || column == EventColumn;
 }
 
 std::string utf8(const std::string &gbkText)
 {
     return gbk::decode(gbkText).toStdString();
-}
-
-Row winnerCells(const WinnerRow &winner, bool allEvents)
-{
-    Row row{winner.time,       utf8(winner.kiosk), std::to_string(winner.slot), utf8(winner.prizeName),
-            utf8(winner.card), utf8(winner.photo)};
-    if (allEvents)
-        row.push_back(std::to_string(winner.eventId));
-    return row;
 }
 
 // Characters that take two columns in a CJK font: the East Asian wide and full-width ranges.
@@ -72,13 +87,37 @@ bool isWide(char32_t c)
            (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-// A text's width in the spreadsheet's column units, a wide character counting two.
-int displayWidth(const std::string &utf8Text)
+// A text's width in the spreadsheet's column units, a wide character counting two. The
+// text is UTF-8; read by its lead bytes, a character at a time.
+int displayWidth(std::string_view utf8Text)
 {
     int width = 0;
-    for (const char32_t c : QString::fromStdString(utf8Text).toUcs4())
+    const auto *byte = reinterpret_cast<const unsigned char *>(utf8Text.data());
+    const auto *end = byte + utf8Text.size();
+    while (byte < end) {
+        if (*byte < 0x80) { // ASCII: the times, digits and most file names
+            ++width;
+            ++byte;
+            continue;
+        }
+        const int length = *byte >= 0xF0 ? 4 : *byte >= 0xE0 ? 3 : 2;
+        char32_t c = *byte & (0x7F >> length);
+        for (int i = 1; i < length && byte + i < end; ++i)
+            c = (c << 6) | (byte[i] & 0x3F);
         width += isWide(c) ? 2 : 1;
+        byte += std::min<std::ptrdiff_t>(length, end - byte);
+    }
     return width;
+}
+
+int digitCount(std::int64_t number)
+{
+    return static_cast<int>(std::to_string(number).size());
+}
+
+double columnWidth(int widest)
+{
+    return std::min(widest + 2, 80);
 }
 
 // Column widths that show every cell whole, with a little room, up to a sensible limit.
@@ -93,7 +132,25 @@ std::vector<double> columnWidths(const Row &header, const std::vector<Row> &rows
     }
     std::vector<double> widths;
     for (const int width : widest)
-        widths.push_back(std::min(width + 2, 80));
+        widths.push_back(columnWidth(width));
+    return widths;
+}
+
+std::vector<double> columnWidths(const Row &header, const std::vector<WinnerRow> &winners)
+{
+    std::vector<int> widest(header.size(), 0);
+    for (std::size_t column = 0; column < header.size(); ++column)
+        widest[column] = displayWidth(header[column]);
+    for (const WinnerRow &winner : winners) {
+        for (int column = 0; column < static_cast<int>(header.size()); ++column) {
+            const int width = isNumberColumn(column) ? digitCount(numberCell(winner, column))
+                                                     : displayWidth(textCell(winner, column));
+            widest[static_cast<std::size_t>(column)] = std::max(widest[static_cast<std::size_t>(column)], width);
+        }
+    }
+    std::vector<double> widths;
+    for (const int width : widest)
+        widths.push_back(columnWidth(width));
     return widths;
 }
 
@@ -135,12 +192,25 @@ void appendField(std::string &out, const std::string &field, bool number)
     out += '"';
 }
 
-void appendRecord(std::string &out, const Row &row)
+void appendHeader(std::string &out, const Row &header)
 {
-    for (std::size_t i = 0; i < row.size(); ++i) {
+    for (std::size_t i = 0; i < header.size(); ++i) {
         if (i != 0)
             out += ',';
-        appendField(out, row[i], isNumberColumn(i));
+        appendField(out, header[i], false);
+    }
+    out += "\r\n";
+}
+
+void appendRecord(std::string &out, const WinnerRow &winner, int columns)
+{
+    for (int column = 0; column < columns; ++column) {
+        if (column != 0)
+            out += ',';
+        if (isNumberColumn(column))
+            out += std::to_string(numberCell(winner, column));
+        else
+            appendField(out, textCell(winner, column), false);
     }
     out += "\r\n";
 }
@@ -158,12 +228,13 @@ std::string writeBytes(const fs::path &file, const std::string &bytes)
     return {};
 }
 
-std::string writeCsv(const fs::path &file, const Row &header, const std::vector<Row> &rows)
+std::string writeCsv(const fs::path &file, const Row &header, const std::vector<WinnerRow> &rows)
 {
     std::string bytes = "\xEF\xBB\xBF"; // the byte-order mark by which spreadsheets know UTF-8
-    appendRecord(bytes, header);
-    for (const Row &row : rows)
-        appendRecord(bytes, row);
+    appendHeader(bytes, header);
+    const int columns = static_cast<int>(header.size());
+    for (const WinnerRow &row : rows)
+        appendRecord(bytes, row, columns);
     return writeBytes(file, bytes);
 }
 
@@ -227,7 +298,7 @@ std::string workbookReason(lxw_error error, int systemError)
     return "写入出错"_gbk + " (" + xlsx().lxw_strerror(error) + ")";
 }
 
-std::string writeWorkbook(const fs::path &file, const Row &header, const std::vector<Row> &rows,
+std::string writeWorkbook(const fs::path &file, const Row &header, const std::vector<WinnerRow> &rows,
                           const std::vector<StockRow> &stock)
 {
     // Constant memory: each row goes to disk as it is written, so 100,000 winners take
@@ -244,14 +315,15 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
 
     Sheet winners(workbook, "中奖名单", bold);
     winners.header(header, columnWidths(header, rows));
+    const int columns = static_cast<int>(header.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const Row &row = rows[i];
+        const WinnerRow &row = rows[i];
         const auto line = static_cast<lxw_row_t>(i + 1);
-        for (std::size_t column = 0; column < row.size(); ++column) {
+        for (int column = 0; column < columns; ++column) {
             if (isNumberColumn(column))
-                winners.number(line, static_cast<lxw_col_t>(column), std::stod(row[column]));
+                winners.number(line, static_cast<lxw_col_t>(column), static_cast<double>(numberCell(row, column)));
             else
-                winners.text(line, static_cast<lxw_col_t>(column), row[column]);
+                winners.text(line, static_cast<lxw_col_t>(column), textCell(row, column));
         }
     }
 
@@ -386,8 +458,10 @@ ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bo
 {
     if (landsOnLedger(file, ledgerFile))
         return {false, "不能导出到中奖记录文件本身: "_gbk + gbk::encodeEncodable(qtPath(file.filename()))};
-    const std::vector<WinnerRow> winners = ledger.winners(allEvents);
-    const std::vector<StockRow> stock = isCsv(file) ? std::vector<StockRow>() : ledger.stock();
+    // One read of the winners, their texts in UTF-8 from the ledger to the file.
+    const std::vector<WinnerRow> winners = ledger.winnersInUtf8(allEvents);
+    // The stock's awards are counted in that list, not read again.
+    const std::vector<StockRow> stock = isCsv(file) ? std::vector<StockRow>() : ledger.stockCounting(winners);
     // A ledger that cannot read its records (a file it may not read, one of a newer version,
     // a FIFO or a folder at its name, a shared ledger's server away) has no list to give: an
     // empty one written over the earlier file would pass for the event's.
@@ -396,17 +470,13 @@ ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bo
     Row header(std::begin(winnerHeaders), std::end(winnerHeaders));
     if (allEvents)
         header.push_back(eventHeader);
-    std::vector<Row> rows;
-    rows.reserve(winners.size());
-    for (const WinnerRow &winner : winners)
-        rows.push_back(winnerCells(winner, allEvents));
 
     int error = 0;
     const fs::path part = temporaryBeside(file, error);
     if (part.empty())
         return failed(systemReason(error));
 
-    std::string reason = isCsv(file) ? writeCsv(part, header, rows) : writeWorkbook(part, header, rows, stock);
+    std::string reason = isCsv(file) ? writeCsv(part, header, winners) : writeWorkbook(part, header, winners, stock);
     std::error_code renameError;
     if (reason.empty() && !syncToDisk(part))
         reason = systemReason(errno);

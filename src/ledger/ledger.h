@@ -120,7 +120,14 @@ public:
     // The awards of the current event (or of every event), oldest first, those still kept
     // in memory included.
     virtual std::vector<WinnerRow> winners(bool allEvents) = 0;
+    // The same list with its texts in UTF-8, as the ledger stores them, for a file written in
+    // UTF-8 (the export): nothing converted on the way, a character GBK cannot spell kept.
+    // Bytes in the ledger that are not UTF-8 read as winners() reads them.
+    virtual std::vector<WinnerRow> winnersInUtf8(bool allEvents) = 0;
     virtual std::vector<StockRow> stock() = 0;
+    // The same report with the current event's awards counted from `winners`, a list
+    // winnersInUtf8() has just given, instead of read again: for the export, which holds it.
+    virtual std::vector<StockRow> stockCounting(const std::vector<WinnerRow> &winners) = 0;
     // Why the last list could not read the ledger's records, for the operator (GBK, such as
     // "没有读取权限"), empty when it could. The lists then hold only what waits in memory,
     // which must not pass for the event's. A shared ledger whose server is away has nothing

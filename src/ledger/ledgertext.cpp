@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace raffle::ledgertext {
@@ -25,6 +26,54 @@ std::string toUtf8(const std::string &gbkText)
 std::string toGbk(const std::string &utf8)
 {
     return gbk::encodeEncodable(QString::fromStdString(utf8));
+}
+
+namespace {
+
+// True for text that is well-formed UTF-8: no stray or missing continuation byte, no
+// overlong form, no surrogate, nothing above U+10FFFF.
+bool isUtf8(const std::string &text)
+{
+    const auto *byte = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = byte + text.size();
+    while (byte < end) {
+        if (*byte < 0x80) {
+            ++byte;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF; // the second byte's range
+        if (*byte >= 0xC2 && *byte <= 0xDF) {
+            length = 2;
+        } else if (*byte >= 0xE0 && *byte <= 0xEF) {
+            length = 3;
+            low = *byte == 0xE0 ? 0xA0 : 0x80;
+            high = *byte == 0xED ? 0x9F : 0xBF;
+        } else if (*byte >= 0xF0 && *byte <= 0xF4) {
+            length = 4;
+            low = *byte == 0xF0 ? 0x90 : 0x80;
+            high = *byte == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (end - byte < length || byte[1] < low || byte[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i) {
+            if ((byte[i] & 0xC0) != 0x80)
+                return false;
+        }
+        byte += length;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string asUtf8(std::string text)
+{
+    if (isUtf8(text))
+        return text;
+    return toUtf8(toGbk(text));
 }
 
 std::string timeText(const QDateTime &time)
@@ -49,6 +98,31 @@ std::string pictureHash(const QByteArray &bytes)
     if (bytes.isEmpty())
         return {};
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+}
+
+std::vector<AwardedPrize> awardsAmong(const std::vector<WinnerRow> &winners, std::int64_t eventId)
+{
+    struct Count {
+        int slot;
+        const std::string *name; // UTF-8, in `winners`
+        std::int64_t count;
+    };
+    std::vector<Count> counts; // a few: a slot holds a prize or two in an event
+    for (const WinnerRow &winner : winners) {
+        if (winner.eventId != eventId)
+            continue;
+        auto count = std::find_if(counts.begin(), counts.end(), [&winner](const Count &c) {
+            return c.slot == winner.slot && *c.name == winner.prizeName;
+        });
+        if (count == counts.end())
+            counts.push_back({winner.slot, &winner.prizeName, 1});
+        else
+            ++count->count;
+    }
+    std::vector<AwardedPrize> awarded;
+    for (const Count &count : counts)
+        awarded.push_back({count.slot, toGbk(*count.name), count.count});
+    return awarded;
 }
 
 std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, const std::vector<AwardedPrize> &awarded,

@@ -26,6 +26,9 @@ LedgerEvent asShown(LedgerEvent event);
 
 std::string toUtf8(const std::string &gbkText);
 std::string toGbk(const std::string &utf8);
+// `text` as it is when it is UTF-8; else what it reads as in GBK, put back in UTF-8, as
+// toUtf8(toGbk(text)) gives it.
+std::string asUtf8(std::string text);
 
 // "2026-12-16T16:34:28+01:00": the local time to the second, with its offset from UTC.
 std::string timeText(const QDateTime &time);
@@ -53,6 +56,9 @@ struct AwardedPrize {
     std::string name;
     std::int64_t count = 0;
 };
+// The awards of the event `eventId` among `winners` (texts in UTF-8, oldest first) per slot
+// and prize, in the order of each one's first award, the names in GBK.
+std::vector<AwardedPrize> awardsAmong(const std::vector<WinnerRow> &winners, std::int64_t eventId);
 std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, const std::vector<AwardedPrize> &awarded,
                                   const PrizeTable &current);
 

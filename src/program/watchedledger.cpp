@@ -84,9 +84,23 @@ std::vector<WinnerRow> WatchedLedger::winners(bool allEvents)
     return rows;
 }
 
+std::vector<WinnerRow> WatchedLedger::winnersInUtf8(bool allEvents)
+{
+    std::vector<WinnerRow> rows = m_ledger->winnersInUtf8(allEvents);
+    look();
+    return rows;
+}
+
 std::vector<StockRow> WatchedLedger::stock()
 {
     std::vector<StockRow> rows = m_ledger->stock();
+    look();
+    return rows;
+}
+
+std::vector<StockRow> WatchedLedger::stockCounting(const std::vector<WinnerRow> &winners)
+{
+    std::vector<StockRow> rows = m_ledger->stockCounting(winners);
     look();
     return rows;
 }

@@ -34,7 +34,9 @@ public:
     bool reachable() const override;
     CardClaim claimCard(const QDate &day, const std::string &card) override;
     std::vector<WinnerRow> winners(bool allEvents) override;
+    std::vector<WinnerRow> winnersInUtf8(bool allEvents) override;
     std::vector<StockRow> stock() override;
+    std::vector<StockRow> stockCounting(const std::vector<WinnerRow> &winners) override;
     std::string unreadable() const override;
     std::string problem() const override;
     std::size_t pendingCount() const override;

@@ -121,6 +121,8 @@ private slots:
     void failedExportLeavesTheEarlierFile();
     void formulasStayText_data();
     void formulasStayText();
+    void foreignTextsReachTheFile_data();
+    void foreignTextsReachTheFile();
     void neverWritesOverTheLedger_data();
     void neverWritesOverTheLedger();
     void removesWhatKilledExportsLeft();
@@ -363,6 +365,49 @@ void TestExport::formulasStayText()
     QCOMPARE(winners.value(QStringLiteral("rows")).toArray().at(1).toArray().at(column).toString(), value);
     QCOMPARE(winners.value(QStringLiteral("types")).toArray().at(1).toArray().at(column).toString(),
              QStringLiteral("s"));
+}
+
+// A text another program wrote into the ledger goes to the file as the ledger holds it, a
+// character GBK cannot spell included; bytes that are not UTF-8 read as the kiosk reads
+// them, without what GBK cannot take.
+void TestExport::foreignTextsReachTheFile_data()
+{
+    QTest::addColumn<QString>("stored");  // SQL for the prize the ledger holds
+    QTest::addColumn<QString>("written"); // the prize in the files
+
+    QTest::newRow("a character GBK cannot spell") << QStringLiteral("'电饭煲 😀'") << QStringLiteral("电饭煲 😀");
+    QTest::newRow("bytes that are not UTF-8") << QStringLiteral("CAST(X'E794B5FF' AS TEXT)") << QStringLiteral("电");
+}
+
+void TestExport::foreignTextsReachTheFile()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, written);
+    {
+        std::unique_ptr<Ledger> ledger = open();
+        ledger->recordApply(at(16, 0), sampleSettings());
+        ledger->recordLanding(landing(at(16, 1), 1, "8801"));
+    }
+    QCOMPARE(sqliteShell(m_dir->filePath(QStringLiteral("raffle.db")),
+                         QStringLiteral("UPDATE landings SET prize = %1").arg(stored)),
+             QString());
+    std::unique_ptr<Ledger> ledger = open();
+
+    const QString csv = m_dir->filePath(QStringLiteral("w.csv"));
+    QVERIFY(exportWinners(*ledger, pathFromQt(csv), false, ledgerFile()).ok);
+    QCOMPARE(fileBytes(csv), "\xEF\xBB\xBF"
+                             "时间,机台,奖项,奖品,卡号,照片\r\n"
+                             "2026-12-16T16:01:00+01:00,机台一,1," +
+                                 written.toUtf8() + ",8801,\r\n");
+
+    if (const QString why = fileReaderMissing(); !why.isEmpty())
+        QSKIP(qPrintable(why));
+    const QString workbook = m_dir->filePath(QStringLiteral("w.xlsx"));
+    QVERIFY(exportWinners(*ledger, pathFromQt(workbook), false, ledgerFile()).ok);
+    const QJsonObject book = readWorkbook(workbook);
+    QVERIFY2(!book.contains(QStringLiteral("error")), qPrintable(book.value(QStringLiteral("error")).toString()));
+    const QJsonObject winners = book.value(QStringLiteral("中奖名单")).toObject();
+    QCOMPARE(winners.value(QStringLiteral("rows")).toArray().at(1).toArray().at(PrizeColumn).toString(), written);
 }
 
 // A target that is the ledger or one of SQLite's files beside it, by whatever name, is

@@ -57,6 +57,8 @@ private slots:
     void decidesEachAwardFromItsStock();
     void reportsWhatEachPrizeOfASlotWasGiven_data();
     void reportsWhatEachPrizeOfASlotWasGiven();
+    void countsTheStockInTheExportsList_data() { reportsWhatEachPrizeOfASlotWasGiven_data(); }
+    void countsTheStockInTheExportsList();
     void newEventStartsItsOwnCount();
     void photoLinksToTheLatestAwardWithinTenMinutes();
     void exportsTheRowsItAwarded();
@@ -302,6 +304,24 @@ void TestLedgerContract::reportsWhatEachPrizeOfASlotWasGiven()
                               QStringLiteral("slot 4 钥匙扣: applied 50, awarded 0, left 50")}));
         ledger.reset();
         ledger = open();
+    }
+}
+
+// The export counts the stock's awards in the winners list it has read: the report is the
+// one the ledger reads, for the event's list and for every event's, before and after a new
+// event whose awards are not the earlier one's.
+void TestLedgerContract::countsTheStockInTheExportsList()
+{
+    QFETCH(Script, script);
+
+    std::unique_ptr<Ledger> ledger = open();
+    script(*ledger);
+    for (int event = 0; event < 2; ++event) {
+        const QStringList report = describe(ledger->stock());
+        QCOMPARE(describe(ledger->stockCounting(ledger->winnersInUtf8(false))), report);
+        QCOMPARE(describe(ledger->stockCounting(ledger->winnersInUtf8(true))), report);
+        ledger->startNewEvent(at(17, 0), sampleSettings());
+        ledger->recordLanding(landing(at(17, 1), 2));
     }
 }
 

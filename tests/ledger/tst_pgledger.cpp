@@ -87,6 +87,7 @@ private slots:
     void serverStoppedMidEventLosesNothingCommitted();
     void serverThatStopsAnsweringGivesTheTurnBack();
     void exportsTheServersWinners();
+    void exportLeavesOutVoidedLandingsAndKeepsTheServersTexts();
 
 private:
     std::unique_ptr<Ledger> open(const std::string &kiosk = kioskOne, const QString &extra = {})
@@ -455,6 +456,40 @@ void TestPgLedger::exportsTheServersWinners()
                  text(away.message).startsWith(QStringLiteral("导出失败: 服务器未运行, 无法连接中奖记录服务器 ")),
              qPrintable(text(away.message)));
     QCOMPARE(fileBytes(csv), earlier);
+}
+
+// The export reads the server's UTF-8 as it is: a voided landing is no winner in either file
+// nor in the stock's awards, and a text another client wrote that GBK cannot spell is kept.
+void TestPgLedger::exportLeavesOutVoidedLandingsAndKeepsTheServersTexts()
+{
+    std::unique_ptr<Ledger> one = open(kioskOne);
+    one->recordApply(at(16, 0), sampleSettings());
+    one->recordLanding(landing(at(16, 1), 1, "0012345"));
+    one->recordLanding(landing(at(16, 2), 2, "8801"));
+    QCOMPARE(psql(QStringLiteral("UPDATE landings SET void_reason = 'in doubt' WHERE card = '0012345'; "
+                                 "UPDATE landings SET card = '8801😀' WHERE card = '8801'")),
+             QString());
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const std::filesystem::path kioskFile = pathFromQt(folder.filePath(QStringLiteral("raffle.db")));
+    const QString csv = folder.filePath(QStringLiteral("winners.csv"));
+    const ExportResult result = exportWinners(*one, pathFromQt(csv), false, kioskFile);
+    QCOMPARE(text(result.message), QStringLiteral("已导出 1 条中奖记录到 winners.csv"));
+    QCOMPARE(fileBytes(csv), QByteArray("\xEF\xBB\xBF"
+                                        "时间,机台,奖项,奖品,卡号,照片\r\n"
+                                        "2026-12-16T16:02:00+01:00,机台一,2,保温杯,8801😀,\r\n"));
+
+    const QString workbook = folder.filePath(QStringLiteral("w.xlsx"));
+    QVERIFY(exportWinners(*one, pathFromQt(workbook), false, kioskFile).ok);
+    const QJsonObject book = readWorkbook(workbook);
+    QVERIFY2(!book.contains(QStringLiteral("error")), qPrintable(book.value(QStringLiteral("error")).toString()));
+    QCOMPARE(book.value(QStringLiteral("中奖名单")).toObject().value(QStringLiteral("rows")).toArray(),
+             (QJsonArray{QJsonArray{"时间", "机台", "奖项", "奖品", "卡号", "照片"},
+                         QJsonArray{"2026-12-16T16:02:00+01:00", "机台一", 2, "保温杯", "8801😀", QJsonValue()}}));
+    const QJsonArray stock = book.value(QStringLiteral("奖品库存")).toObject().value(QStringLiteral("rows")).toArray();
+    QCOMPARE(stock.at(1).toArray().at(3).toInt(), 0); // the voided award of slot 1
+    QCOMPARE(stock.at(2).toArray().at(3).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPgLedger)

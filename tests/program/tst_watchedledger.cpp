@@ -30,7 +30,9 @@ public:
     bool reachable() const override { return reachableNow; }
     CardClaim claimCard(const QDate &, const std::string &) override { return CardClaim::Unavailable; }
     std::vector<WinnerRow> winners(bool) override { return {}; }
+    std::vector<WinnerRow> winnersInUtf8(bool) override { return {}; }
     std::vector<StockRow> stock() override { return {}; }
+    std::vector<StockRow> stockCounting(const std::vector<WinnerRow> &) override { return {}; }
     std::string problem() const override { return problemNow; }
     std::size_t pendingCount() const override { return 0; }
     std::string notice() const override { return noticeNow; }
@@ -61,7 +63,9 @@ void TestWatchedLedger::everyCallAnnouncesATurn_data()
     QTest::newRow("retry") << LedgerCall([](Ledger &l) { l.retry(); });
     QTest::newRow("claimCard") << LedgerCall([time](Ledger &l) { l.claimCard(time.date(), "1001"); });
     QTest::newRow("winners") << LedgerCall([](Ledger &l) { l.winners(false); });
+    QTest::newRow("winnersInUtf8") << LedgerCall([](Ledger &l) { l.winnersInUtf8(false); });
     QTest::newRow("stock") << LedgerCall([](Ledger &l) { l.stock(); });
+    QTest::newRow("stockCounting") << LedgerCall([](Ledger &l) { l.stockCounting({}); });
 }
 
 void TestWatchedLedger::everyCallAnnouncesATurn()

@@ -529,6 +529,18 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
 
 std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
 {
+    return listWinners(allEvents, false);
+}
+
+std::vector<WinnerRow> PostgresLedger::winnersInUtf8(bool allEvents)
+{
+    return listWinners(allEvents, true);
+}
+
+std::vector<WinnerRow> PostgresLedger::listWinners(bool allEvents, bool utf8)
+{
+    // The server's texts are UTF-8: the connection's client encoding.
+    const auto text = [utf8](std::string value) { return utf8 ? value : toGbk(value); };
     std::vector<WinnerRow> rows;
     if (m_busy)
         return rows;
@@ -542,9 +554,9 @@ std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
                                       pg::in(listWait));
         rows.reserve(static_cast<std::size_t>(found.rows()));
         for (int row = 0; row < found.rows(); ++row) {
-            rows.push_back({found.integer(row, 0), found.text(row, 1), toGbk(found.text(row, 2)),
-                            static_cast<int>(found.integer(row, 3)), toGbk(found.text(row, 4)),
-                            toGbk(found.text(row, 5)), toGbk(found.text(row, 6))});
+            rows.push_back({found.integer(row, 0), found.text(row, 1), text(found.text(row, 2)),
+                            static_cast<int>(found.integer(row, 3)), text(found.text(row, 4)), text(found.text(row, 5)),
+                            text(found.text(row, 6))});
         }
     } catch (const pg::Failure &failure) {
         if (failure.connectionLost())
@@ -555,6 +567,16 @@ std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)
 }
 
 std::vector<StockRow> PostgresLedger::stock()
+{
+    return readStock(nullptr);
+}
+
+std::vector<StockRow> PostgresLedger::stockCounting(const std::vector<WinnerRow> &winners)
+{
+    return readStock(&winners);
+}
+
+std::vector<StockRow> PostgresLedger::readStock(const std::vector<WinnerRow> *winners)
 {
     if (m_busy)
         return {};
@@ -578,11 +600,15 @@ std::vector<StockRow> PostgresLedger::stock()
                                applies.isNull(row, 2) ? std::nullopt : std::optional(applies.integer(row, 2))});
         }
         std::vector<AwardedPrize> awarded;
-        pg::Result awards = m_db->exec(ledgersql::awardedPrizes(Dialect::Postgres, "AND void_reason IS NULL "),
-                                       pg::Params().integer(eventId), deadline);
-        for (int row = 0; row < awards.rows(); ++row) {
-            awarded.push_back(
-                {static_cast<int>(awards.integer(row, 0)), toGbk(awards.text(row, 1)), awards.integer(row, 2)});
+        if (winners) {
+            awarded = awardsAmong(*winners, eventId);
+        } else {
+            pg::Result awards = m_db->exec(ledgersql::awardedPrizes(Dialect::Postgres, "AND void_reason IS NULL "),
+                                           pg::Params().integer(eventId), deadline);
+            for (int row = 0; row < awards.rows(); ++row) {
+                awarded.push_back(
+                    {static_cast<int>(awards.integer(row, 0)), toGbk(awards.text(row, 1)), awards.integer(row, 2)});
+            }
         }
         PrizeTable table;
         pg::Result prizes = m_db->exec("SELECT slot, name, stock FROM event_prizes WHERE event_id = $1",

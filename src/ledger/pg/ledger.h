@@ -106,12 +106,19 @@ public:
     bool reachable() const override { return m_db != nullptr; }
     CardClaim claimCard(const QDate &day, const std::string &card) override;
     std::vector<WinnerRow> winners(bool allEvents) override;
+    std::vector<WinnerRow> winnersInUtf8(bool allEvents) override;
     std::vector<StockRow> stock() override;
+    std::vector<StockRow> stockCounting(const std::vector<WinnerRow> &winners) override;
     std::string problem() const override;
     // The photos still to be written, and the landings whose fate is not known yet.
     std::size_t pendingCount() const override { return m_photos.size() + m_doubtful.size(); }
 
 private:
+    // The winners list, its texts in GBK or, with `utf8`, as the server keeps them.
+    std::vector<WinnerRow> listWinners(bool allEvents, bool utf8);
+    // The stock report, the awards read from the server or, given `winners`, counted there.
+    std::vector<StockRow> readStock(const std::vector<WinnerRow> *winners);
+
     bool pickUp(std::chrono::milliseconds wait, bool start);
     void lose(const pg::Failure &failure);
     void refuse(const pg::Failure &failure);

@@ -4,6 +4,7 @@
 #include "ledger/sql/statements.h"
 
 #include <algorithm>
+#include <utility>
 #include <variant>
 
 namespace raffle {
@@ -205,6 +206,18 @@ std::optional<LedgerEvent> SqliteLedger::currentEvent()
 
 std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
 {
+    return listWinners(allEvents, false);
+}
+
+std::vector<WinnerRow> SqliteLedger::winnersInUtf8(bool allEvents)
+{
+    return listWinners(allEvents, true);
+}
+
+std::vector<WinnerRow> SqliteLedger::listWinners(bool allEvents, bool utf8)
+{
+    // The file's texts are UTF-8, unless another program wrote other bytes there.
+    const auto text = [utf8](std::string value) { return utf8 ? asUtf8(std::move(value)) : toGbk(value); };
     std::vector<WinnerRow> rows;
     const bool fromFile = allEvents || (m_event && m_eventWritten);
     if (fromFile) {
@@ -214,9 +227,9 @@ std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
             if (!allEvents)
                 select.bind(1, m_event->id);
             while (select.step()) {
-                rows.push_back({select.integer(0), select.text(1), toGbk(select.text(2)),
-                                static_cast<int>(select.integer(3)), toGbk(select.text(4)), toGbk(select.text(5)),
-                                toGbk(select.text(6))});
+                rows.push_back({select.integer(0), select.text(1), text(select.text(2)),
+                                static_cast<int>(select.integer(3)), text(select.text(4)), text(select.text(5)),
+                                text(select.text(6))});
             }
         });
         // When the file cannot be read now, what is queued is listed still.
@@ -233,7 +246,7 @@ std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
         if (const auto *photo = std::get_if<PhotoEntry>(&pending.record); photo && photo->linked) {
             for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
                 if (row->eventId == pending.eventId) {
-                    row->photo = photo->fileName;
+                    row->photo = utf8 ? toUtf8(photo->fileName) : photo->fileName;
                     break;
                 }
             }
@@ -243,6 +256,16 @@ std::vector<WinnerRow> SqliteLedger::winners(bool allEvents)
 }
 
 std::vector<StockRow> SqliteLedger::stock()
+{
+    return readStock(nullptr);
+}
+
+std::vector<StockRow> SqliteLedger::stockCounting(const std::vector<WinnerRow> &winners)
+{
+    return readStock(&winners);
+}
+
+std::vector<StockRow> SqliteLedger::readStock(const std::vector<WinnerRow> *winners)
 {
     if (!m_event)
         return {};
@@ -255,6 +278,10 @@ std::vector<StockRow> SqliteLedger::stock()
             while (applies.step()) {
                 applied.push_back({static_cast<int>(applies.integer(0)), toGbk(applies.text(1)),
                                    applies.isNull(2) ? std::nullopt : std::optional(applies.integer(2))});
+            }
+            if (winners) {
+                awarded = awardsAmong(*winners, m_event->id);
+                return;
             }
             sqlite::Statement awards(db, ledgersql::awardedPrizes(Dialect::Sqlite, "").c_str());
             awards.bind(1, m_event->id);

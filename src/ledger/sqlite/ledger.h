@@ -48,7 +48,9 @@ public:
     void startNewEvent(const QDateTime &time, const LedgerSettings &settings) override;
     void retry() override { flush(); }
     std::vector<WinnerRow> winners(bool allEvents) override;
+    std::vector<WinnerRow> winnersInUtf8(bool allEvents) override;
     std::vector<StockRow> stock() override;
+    std::vector<StockRow> stockCounting(const std::vector<WinnerRow> &winners) override;
     std::string problem() const override;
     // While the file takes no record, no landing can be committed: no spin may start.
     bool reachable() const override { return m_failure.empty() && m_queue.empty(); }
@@ -57,6 +59,11 @@ public:
     std::string unreadable() const override { return m_readFailure; }
 
 private:
+    // The winners list, its texts in GBK or, with `utf8`, as the file keeps them.
+    std::vector<WinnerRow> listWinners(bool allEvents, bool utf8);
+    // The stock report, the awards read from the file or, given `winners`, counted there.
+    std::vector<StockRow> readStock(const std::vector<WinnerRow> *winners);
+
     bool open();
     std::unique_ptr<sqlite::Connection> openFile();
     void loadState(sqlite::Connection &db);
