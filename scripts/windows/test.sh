@@ -92,8 +92,12 @@ if (($#)) && [[ " $* " != *" tst_wineprogram "* ]]; then wholecases=(); fi
 wholefailed=0
 start=$SECONDS
 # Their prefix is made before the first case, not inside its time-out for the first window:
-# the first start of a new prefix takes Wine many seconds.
-((${#wholecases[@]} == 0)) || RAFFLE_WINE_KIOSK=1 "$repo/scripts/windows/wine.sh" cmd /c exit >/dev/null 2>&1 || true
+# the first start of a new prefix takes Wine many seconds. Its server is let end first, or the
+# first case's program would join it on this script's X screen instead of the case's own.
+if ((${#wholecases[@]})); then
+    RAFFLE_WINE_KIOSK=1 "$repo/scripts/windows/wine.sh" cmd /c exit >/dev/null 2>&1 || true
+    WINEPREFIX=${XDG_CACHE_HOME:-$HOME/.cache}/raffle/windows-wine/kiosk-prefix /usr/bin/wineserver -w || true
+fi
 for case in "${wholecases[@]}"; do
     (cd "$run" && RAFFLE_WINE_KIOSK=1 timeout 300 /usr/bin/python3 "$repo/tests/windows/tst_wineprogram.py" "$build/raffle" "$case") ||
         wholefailed=$((wholefailed + 1))
