@@ -49,10 +49,12 @@ std::unique_ptr<MainWindow> createDefaultWindow(Services &services)
     return std::make_unique<MainWindow>(services.clock, services.pictureChooser);
 }
 
-// The file's later check waits at most this long for the first frame.
+// The file's later check waits at most this long for the first frame, and begins this long
+// after it: the frame is on the screen by then, and the check's reads never compete with it.
 constexpr std::chrono::milliseconds firstFrameWait{1000};
+constexpr std::chrono::milliseconds afterFirstFrame{200};
 
-// Calls `then` once the dispatch is back after the first expose of the window it watches.
+// Calls `then` a moment (afterFirstFrame) after the first expose of the window it watches.
 class FirstExpose final : public QObject {
 public:
     FirstExpose(QObject *parent, std::function<void()> then) : QObject(parent), m_then(std::move(then)) {}
@@ -62,7 +64,7 @@ protected:
     {
         if (event->type() == QEvent::Expose && m_then) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, std::exchange(m_then, {}));
+            QTimer::singleShot(afterFirstFrame, this, std::exchange(m_then, {}));
         }
         return false;
     }
@@ -142,7 +144,7 @@ void Program::checkLedgerAfterFirstFrame()
     if (!check)
         return;
     // Begun once the window's first frame is painted (its first expose is painted as it is
-    // handled), or a moment after the show if none comes; what it finds is told on this
+    // handled), or a while after the show if none comes; what it finds is told on this
     // thread, through the watch, so that the red line follows.
     auto begin = [this, check = std::move(check)] {
         if (m_laterCheck.valid())
