@@ -15,6 +15,11 @@ After one discarded warm-up each (font and page caches), the runs go in rounds o
 of each program, so that the three meet the same machine; the report gives each program's
 minimum, median and maximum, its resident memory at the first frame, and the ratios of the
 raffle's median to each yardstick's.
+The raffle starts three ways: fresh, into a data folder without a ledger (its first frame
+draws no text); resumed, into a ledger that holds an event with named prizes and 1,000
+awards (the legend draws the names); and resumed into the same event with 100,000 awards,
+which must start as fast as the 1,000 one: the ledger grows for ever. The ledgers are made
+by prepare_ledger, found beside RAFFLE_FIRSTFRAME.
 """
 
 import os
@@ -26,16 +31,21 @@ import time
 
 from xsession import VirtualScreen
 
-# The raffle's median start against the minimal window's, and against the text twin's.
-GOALS = {"minimal": 1.5, "text": 1.1}
+# A start's median against another's: (start, yardstick, goal for the ratio of medians).
+GOALS = (("raffle", "minimal", 1.5), ("raffle", "text", 1.1),
+         ("resumed-100k", "minimal", 1.35), ("resumed-100k", "text", 1.1),
+         # Within noise: the ledger's size must not show in the start.
+         ("resumed-100k", "resumed-1k", 1.05))
+RESUMED = {"resumed-1k": 1000, "resumed-100k": 100_000}
 RUN_TIMEOUT_S = 30
 PHASES = ("qt-up", "set-up", "paint")
 
 
-def measure(executable, env, cwd):
+def measure(command, env, cwd):
     """{"total": ms to the first frame, phase: ms, ..., "rss": resident kilobytes}"""
+    executable = command[0]
     started = time.monotonic_ns()
-    process = subprocess.Popen([executable], cwd=cwd, env=env, stdout=subprocess.PIPE,
+    process = subprocess.Popen(command, cwd=cwd, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL)
     try:
         line = b""
@@ -61,35 +71,39 @@ def main(argv):
     if len(argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
-    programs = {"raffle": os.path.abspath(argv[1]), "minimal": os.path.abspath(argv[2]),
-                "text": os.path.abspath(argv[3])}
+    raffle = os.path.abspath(argv[1])
+    programs = {"raffle": [raffle], "minimal": [os.path.abspath(argv[2])], "text": [os.path.abspath(argv[3])]}
     runs = int(argv[4]) if len(argv) == 5 else 20
 
     with VirtualScreen() as screen:
+        prepare = os.path.join(os.path.dirname(raffle), "prepare_ledger")
+        for name, landings in RESUMED.items():
+            folder = os.path.join(screen.workdir, name)
+            subprocess.run([prepare, folder, str(landings)], check=True)
+            programs[name] = [raffle, "--data-dir", folder]
         samples = {name: [] for name in programs}
-        for name, executable in programs.items():
-            measure(executable, screen.env, screen.workdir)
+        for name, command in programs.items():
+            measure(command, screen.env, screen.workdir)
         for _ in range(runs):
-            for name, executable in programs.items():
-                samples[name].append(measure(executable, screen.env, screen.workdir))
+            for name, command in programs.items():
+                samples[name].append(measure(command, screen.env, screen.workdir))
 
     def median(name, key):
         return statistics.median(sample[key] for sample in samples[name])
 
     for name in programs:
         totals = [sample["total"] for sample in samples[name]]
-        phases = ", ".join(f"{phase} {median(name, phase):.0f}" for phase in PHASES)
+        phases = ", ".join(f"{phase} {median(name, phase):.1f}" for phase in PHASES)
         rss = [sample["rss"] / 1024 for sample in samples[name]]
-        print(f"  {name:8} first frame min/median/max {min(totals):4.0f} / {median(name, 'total'):4.0f} / "
-              f"{max(totals):4.0f} ms ({phases} ms), rss median {statistics.median(rss):.1f} MB "
+        print(f"  {name:12} first frame min/median/max {min(totals):5.1f} / {median(name, 'total'):5.1f} / "
+              f"{max(totals):5.1f} ms ({phases} ms), rss median {statistics.median(rss):.1f} MB "
               f"(range {min(rss):.1f}-{max(rss):.1f})")
-    raffle_ms = median("raffle", "total")
-    for name, goal in GOALS.items():
-        ratio = raffle_ms / median(name, "total")
-        # Per round: the raffle's run against the yardstick's run beside it.
-        paired = [r["total"] / y["total"] for r, y in zip(samples["raffle"], samples[name])]
+    for start, name, goal in GOALS:
+        ratio = median(start, "total") / median(name, "total")
+        # Per round: the start's run against the yardstick's run beside it.
+        paired = [r["total"] / y["total"] for r, y in zip(samples[start], samples[name])]
         verdict = "met" if ratio <= goal else "MISSED"
-        print(f"startup: raffle/{name} ratio of medians {ratio:.2f} (goal <= {goal}: {verdict}); "
+        print(f"startup: {start}/{name} ratio of medians {ratio:.2f} (goal <= {goal}: {verdict}); "
               f"paired ratios min/median/max {min(paired):.2f} / {statistics.median(paired):.2f} / "
               f"{max(paired):.2f}; {runs} rounds")
     return 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (Release, in build-bench) and prints their report: the raffle's
-# start-up beside a minimal Qt Widgets program and its twin that writes Chinese, then the
+# start-up (fresh, and resumed into ledgers of 1,000 and of 100,000 awards, each against its
+# goal) beside a minimal Qt Widgets program and its twin that writes Chinese, then the
 # in-process benchmarks.
 #   RUNS=40 scripts/bench.sh     more start-up runs per program (default 20)
 #   STARTS=400 scripts/bench.sh  more starts in the crash count (default 100)

@@ -29,7 +29,7 @@ usage() {
 run_packages=(
     build-essential cmake pkg-config
     qt6-base-dev qt6-multimedia-dev libqt6multimedia6 qt6-qpa-plugins qt6-translations-l10n
-    libxcb1-dev libfontconfig-dev
+    libxcb1-dev libfontconfig-dev libfreetype-dev
     libmpg123-dev libjpeg62-turbo-dev
     libsqlite3-dev libxlsxwriter-dev libpq-dev
     fonts-noto-cjk

@@ -21,4 +21,10 @@ void addBundledFonts();
 // fontconfig's, a good part of that layout's time on Linux; nothing to read on Windows.
 void readFontConfiguration();
 
+// Reads the design's faces ahead of the first text layout, on any thread, once the font
+// configuration is read: fontconfig's list of faces and its order of fallbacks, the face
+// files and a few glyphs, so that the first paint finds them in memory (Linux; nothing on
+// Windows, whose faces the system keeps loaded).
+void warmCjkFaces();
+
 } // namespace raffle::display

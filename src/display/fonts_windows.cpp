@@ -27,4 +27,6 @@ void addBundledFonts()
 // Windows keeps its fonts in the system, with nothing to read first.
 void readFontConfiguration() {}
 
+void warmCjkFaces() {}
+
 } // namespace raffle::display

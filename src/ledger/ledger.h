@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -146,6 +147,15 @@ public:
     // first apply.
     virtual std::string notice() const { return {}; }
 
+    // The check of every page of the file that a resumed start leaves for after its first
+    // frame (LedgerUse::Resume): a job that reads the file through a connection of its own,
+    // on any thread, and tells whether it is sound. Empty when nothing is left to check.
+    virtual std::function<bool()> laterCheck() { return {}; }
+    // What that job found, told on the ledger's own thread. A damaged file goes aside as at
+    // a start, and a new one takes what is queued and the event as the kiosk shows it;
+    // notice() says so from then on.
+    virtual void checkedLater(bool sound) { (void)sound; }
+
     // What the operator's red line shows of the ledger: the problem, else the notice.
     std::string redLine() const
     {
@@ -157,7 +167,10 @@ public:
 // What a program opens a kiosk's ledger file for. The kiosk records: a file at the ledger's
 // name that cannot be a ledger is moved aside, for a new one. An export lists: it moves
 // nothing aside, and unreadable() says why it cannot read what it finds.
-enum class LedgerUse { Record, List };
+// A resume records too, but reads the event of a file its last run closed (no journal beside
+// it) before checking every page: that check waits for laterCheck(). After an unclean end
+// the file is checked whole before it is read, as for Record.
+enum class LedgerUse { Record, Resume, List };
 
 // The SQLite ledger in `file`. A file that is not a ledger, or a damaged one, or a name that
 // holds no file (a FIFO, a folder, a link to nothing), is moved aside as

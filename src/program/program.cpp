@@ -26,11 +26,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSettings>
 #include <QSysInfo>
+#include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <future>
+#include <utility>
 
 namespace raffle {
 
@@ -44,6 +48,30 @@ std::unique_ptr<MainWindow> createDefaultWindow(Services &services)
 {
     return std::make_unique<MainWindow>(services.clock, services.pictureChooser);
 }
+
+// The file's later check waits at most this long for the first frame, and begins this long
+// after it: the frame is on the screen by then, and the check's reads never compete with it.
+constexpr std::chrono::milliseconds firstFrameWait{1000};
+constexpr std::chrono::milliseconds afterFirstFrame{200};
+
+// Calls `then` a moment (afterFirstFrame) after the first expose of the window it watches.
+class FirstExpose final : public QObject {
+public:
+    FirstExpose(QObject *parent, std::function<void()> then) : QObject(parent), m_then(std::move(then)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && m_then) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(afterFirstFrame, this, std::exchange(m_then, {}));
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_then;
+};
 
 } // namespace
 
@@ -106,7 +134,32 @@ bool Program::start(const QString &programPath, const std::filesystem::path &req
     // and gives it back when it goes.
     new KeyboardKeeper(*m_window);
     m_window->show();
+    checkLedgerAfterFirstFrame();
     return true;
+}
+
+void Program::checkLedgerAfterFirstFrame()
+{
+    std::function<bool()> check = m_ledger->laterCheck();
+    if (!check)
+        return;
+    // Begun once the window's first frame is painted (its first expose is painted as it is
+    // handled), or a while after the show if none comes; what it finds is told on this
+    // thread, through the watch, so that the red line follows.
+    auto begin = [this, check = std::move(check)] {
+        if (m_laterCheck.valid())
+            return;
+        QPointer<MainWindow> window = m_window.get();
+        m_laterCheck = std::async(std::launch::async, [this, check, window] {
+            const bool sound = check();
+            QMetaObject::invokeMethod(
+                window, [this, sound] { m_ledger->checkedLater(sound); }, Qt::QueuedConnection);
+        });
+    };
+    auto *watch = new FirstExpose(m_window.get(), begin);
+    if (QWindow *handle = m_window->windowHandle())
+        handle->installEventFilter(watch);
+    QTimer::singleShot(firstFrameWait, watch, begin);
 }
 
 void Program::retryLedger()
@@ -149,7 +202,8 @@ std::string ledgerSetting(const std::filesystem::path &dataDirectory)
 
 std::unique_ptr<Ledger> openProgramLedger(const std::filesystem::path &dataDirectory, const Clock &clock)
 {
-    return openLedger(ledgerSetting(dataDirectory), ledgerPath(dataDirectory), kioskName(dataDirectory), clock);
+    return openLedger(ledgerSetting(dataDirectory), ledgerPath(dataDirectory), kioskName(dataDirectory), clock,
+                      LedgerUse::Resume);
 }
 
 void initialiseMainWindow(MainWindow &window, ProgramState &state, Services &services)

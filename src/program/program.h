@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -69,6 +70,10 @@ public:
     void retryLedger();
 
 private:
+    // The ledger file's check that a resumed start leaves for after its first frame (see
+    // Ledger::laterCheck), run on a thread of its own.
+    void checkLedgerAfterFirstFrame();
+
     Services m_services;
     MainWindowFactory m_factory;
     ProgramState m_state;
@@ -76,6 +81,8 @@ private:
     std::unique_ptr<WatchedLedger> m_ledger;
     std::unique_ptr<Timer> m_ledgerRetry;
     std::unique_ptr<MainWindow> m_window;
+    // Joined before the window and the ledger go: what it found is told through the window.
+    std::future<void> m_laterCheck;
 };
 
 // The ledger's file in the data folder.

@@ -54,6 +54,17 @@ void WatchedLedger::startNewEvent(const QDateTime &time, const LedgerSettings &s
     look();
 }
 
+std::function<bool()> WatchedLedger::laterCheck()
+{
+    return m_ledger->laterCheck();
+}
+
+void WatchedLedger::checkedLater(bool sound)
+{
+    m_ledger->checkedLater(sound);
+    look();
+}
+
 void WatchedLedger::retry()
 {
     m_ledger->retry();

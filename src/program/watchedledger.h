@@ -41,6 +41,8 @@ public:
     std::string problem() const override;
     std::size_t pendingCount() const override;
     std::string notice() const override;
+    std::function<bool()> laterCheck() override;
+    void checkedLater(bool sound) override;
 
 signals:
     // redLine() is no longer what the operator's red line last showed.

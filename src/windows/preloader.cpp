@@ -36,6 +36,8 @@ StartupPreloader::StartupPreloader()
         for (const char *name : {art::pointer, art::startNormal, art::startHover, art::startDisabled, art::powerCover,
                                  art::powerScale, art::closeNormal, art::closeHover, art::capsuleStrip})
             art::preload(name);
+        // Last: the pictures are waited for, the faces only make the first paint quicker.
+        display::warmCjkFaces();
     });
 }
 

@@ -55,6 +55,7 @@ private slots:
     void theExportNeverTakesTheLedgersPlace();
     void aLockedLedgerHoldsTheDrawUntilItIsFree();
     void aFileThatIsNoLedgerIsKeptAndNamed();
+    void damageBeyondTheEventIsFoundAfterTheFirstFrame();
 };
 
 namespace {
@@ -125,6 +126,17 @@ void setPrizesAndApply(testing::TestProgram &test, const QTemporaryDir &folder)
     window.sloganBox->setGbkText("欢迎光临! "_gbk);
     QTest::mouseClick(window.applyButton, Qt::LeftButton);
     QVERIFY(window.settingsPanel->isHidden());
+}
+
+// The sqlite3 shell's answer to `sql` on `file`, as another program reading it.
+QString shellAnswer(const QString &file, const QString &sql)
+{
+    QProcess shell;
+    shell.setProcessChannelMode(QProcess::MergedChannels);
+    shell.start(raffle::testing::sqliteShellProgram(), {QStringLiteral("-batch"), file, sql});
+    if (!shell.waitForFinished(30000))
+        return QStringLiteral("<sqlite3 did not finish>");
+    return QString::fromUtf8(shell.readAll()).trimmed();
 }
 
 // Draws until `winners` prizes are awarded, each released by the operator.
@@ -441,6 +453,61 @@ void TestEventLedger::aFileThatIsNoLedgerIsKeptAndNamed()
     QVERIFY(window.fileNotice->isVisible());
     QVERIFY(gbk::decode(window.fileNotice->caption()).contains(aside[0]));
     QVERIFY(test->program.ledger().currentEvent().has_value());
+}
+
+void TestEventLedger::damageBeyondTheEventIsFoundAfterTheFirstFrame()
+{
+    // A ledger closed cleanly whose event reads well, but whose photos table, which the
+    // start does not read, is overwritten: only the check of every page finds it.
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("raffle.db"));
+    auto test = startIn(folder, 4);
+    QVERIFY(test);
+    setPrizesAndApply(*test, folder);
+    drawUntilWinners(*test, 1);
+    const Shown before = shown(*test);
+    test.reset();
+    QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+    const int pageSize = shellAnswer(file, QStringLiteral("PRAGMA page_size")).toInt();
+    const int photos =
+        shellAnswer(file, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'photos'")).toInt();
+    QVERIFY(pageSize > 0 && photos > 1);
+    QByteArray bytes = testing::fileBytes(file);
+    bytes.replace(qsizetype(photos - 1) * pageSize, pageSize, QByteArray(pageSize, '\xA5'));
+    QVERIFY(testing::writeFile(file, bytes));
+
+    // The event is shown as it stood; the damage is found once the window is up, the file
+    // goes aside as it is, and the red line says so as it would have at the start.
+    test = startIn(folder, 5);
+    QVERIFY(test);
+    QCOMPARE(shown(*test), before);
+    const auto aside = [&folder] {
+        return QDir(folder.path()).entryList({QStringLiteral("raffle.db.broken-*")}, QDir::Files);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(aside().size(), 1, 10000);
+    QCOMPARE(testing::fileBytes(folder.filePath(aside()[0])), bytes);
+    const QString redLine = gbk::decode(test->program.ledger().redLine());
+    QCOMPARE(redLine, QStringLiteral("中奖记录文件已损坏, 已另存为 ") + aside()[0]);
+    MainWindow &window = test->window();
+    doubleClickAt(window, onSettingsSpot);
+    QVERIFY(window.fileNotice->isVisible());
+    QCOMPARE(gbk::decode(window.fileNotice->caption()), redLine);
+
+    // The draw goes on where it stood, into a new file that a restart resumes from.
+    QCOMPARE(shown(*test), before);
+    QTest::mouseClick(window.applyButton, Qt::LeftButton);
+    drawUntilWinners(*test, 2);
+    const Shown drawn = shown(*test);
+    test.reset();
+    test = startIn(folder, 6);
+    QVERIFY(test);
+    // (A slot emptied by the draw reads as "谢谢参与" at a start, as at every start.)
+    const Shown resumed = shown(*test);
+    QCOMPARE(resumed.winners, drawn.winners);
+    QCOMPARE(resumed.stock, drawn.stock);
+    QCOMPARE(resumed.banner, drawn.banner);
+    QTest::qWait(200);
+    QCOMPARE(aside().size(), 1);
 }
 
 QTEST_MAIN(TestEventLedger)

@@ -65,6 +65,12 @@ AtName lookAt(const fs::path &file)
                                                                                 : AtName{Found::NotALedger, {}};
 }
 
+bool sound(sqlite::Connection &db)
+{
+    sqlite::Statement check(db, "PRAGMA quick_check");
+    return check.step() && check.text(0) == "ok";
+}
+
 bool isBroken(const sqlite::Failure &failure)
 {
     return failure.primaryCode() == SQLITE_NOTADB || failure.primaryCode() == SQLITE_CORRUPT;
@@ -181,6 +187,10 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
         break;
     }
 
+    // No journal beside the file: its last run closed it. A resume then reads its event
+    // before the check, which waits for laterCheck(); the first read of a run only.
+    const bool closed = !fs::exists(fs::path(m_file) += "-wal", error) &&
+                        !fs::exists(fs::path(m_file) += "-journal", error) && fs::exists(m_file, error);
     auto db = std::make_unique<sqlite::Connection>(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     sqlite3_busy_timeout(db->handle(), busyTimeoutMilliseconds);
 
@@ -192,12 +202,11 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
     // that takes a fraction of the time. Only for the start (see open()): a read error on a
     // mapped file would end the program with a signal.
     db->execute("PRAGMA mmap_size = 268435456");
-    {
-        sqlite::Statement check(*db, "PRAGMA quick_check");
-        if (!check.step() || check.text(0) != "ok")
-            throw sqlite::Failure(SQLITE_CORRUPT, 0, "quick_check failed");
-    }
     const int version = static_cast<int>(db->integer("PRAGMA user_version"));
+    const bool checkLater =
+        m_use == LedgerUse::Resume && !m_recorded && closed && version == ledgerschema::currentVersion();
+    if (!checkLater && !sound(*db))
+        throw sqlite::Failure(SQLITE_CORRUPT, 0, "quick_check failed");
     if (version == 0 && db->integer("SELECT count(*) FROM sqlite_master") > 0)
         throw sqlite::Failure(SQLITE_NOTADB, 0, "a database of another program");
     // A sound file of a newer version closes as any reader closes it, leaving no log beside it.
@@ -210,7 +219,41 @@ std::unique_ptr<sqlite::Connection> SqliteLedger::openFile()
     db->text("PRAGMA journal_mode = WAL");
     db->execute("PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON");
     ledgerschema::migrate(*db, version);
+    m_checkLater = checkLater;
     return db;
+}
+
+std::function<bool()> SqliteLedger::laterCheck()
+{
+    if (!m_checkLater)
+        return {};
+    // Without a memory map: a read error on a mapped file would end the run with a signal.
+    // A file that cannot be read now tells nothing of its pages: it passes, and the next
+    // write finds what is wrong with it.
+    return [file = m_file] {
+        try {
+            sqlite::Connection db(file, SQLITE_OPEN_READONLY);
+            sqlite3_busy_timeout(db.handle(), busyTimeoutMilliseconds);
+            return sound(db);
+        } catch (const sqlite::Failure &failure) {
+            return !isBroken(failure);
+        }
+    };
+}
+
+void SqliteLedger::checkedLater(bool sound)
+{
+    if (!m_checkLater)
+        return;
+    m_checkLater = false;
+    if (sound)
+        return;
+    // Damaged under the event the kiosk shows, which read well: the file goes aside as one
+    // found damaged at the start, and a new one takes what is queued and then the kiosk's
+    // whole event (see restoreEvent), so that the draw goes on where it stood.
+    m_recorded = true;
+    if (moveAside() && open())
+        flush();
 }
 
 std::unique_ptr<sqlite::Connection> SqliteLedger::reader()

@@ -43,6 +43,9 @@ struct AtName {
 AtName lookAt(const std::filesystem::path &file);
 
 // A file that is not a ledger, or a damaged one: it is moved aside.
+// SQLite's check of every page of the file.
+bool sound(sqlite::Connection &db);
+
 bool isBroken(const sqlite::Failure &failure);
 // Failures that pass with time (a lock, a full disk) keep the connection; after any other
 // the file is opened afresh, and checked again, before the next write.

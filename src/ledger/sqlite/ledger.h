@@ -57,6 +57,8 @@ public:
     std::size_t pendingCount() const override { return m_queue.size(); }
     std::string notice() const override { return m_notice; }
     std::string unreadable() const override { return m_readFailure; }
+    std::function<bool()> laterCheck() override;
+    void checkedLater(bool sound) override;
 
 private:
     // The winners list, its texts in GBK or, with `utf8`, as the file keeps them.
@@ -107,6 +109,7 @@ private:
     std::string m_notice;  // GBK; a file moved aside or started again
     bool m_noticeInProblem = false;
     std::string m_readFailure; // GBK; why the file's records could not be read, else empty
+    bool m_checkLater = false; // the file was read unchecked: laterCheck() checks it
 };
 
 } // namespace raffle::sqliteledger
