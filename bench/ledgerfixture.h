@@ -1,7 +1,7 @@
 #pragma once
 
 // The event ledger's benchmark fixture: a ledger file with one event of many awards, made
-// quickly. Shared by bench_ledger and export_ratio.
+// quickly. Shared by bench_ledger, export_ratio and prepare_ledger.
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "ledger/ledger.h"
@@ -50,6 +50,19 @@ inline LandingRequest award(qint64 second, int slot)
     return landing;
 }
 
+// The statement that adds `landings` awards to the first event, spread over the four prizes,
+// a second apart, with a card each: quicker than the ledger's own writes for a large fixture.
+inline std::string landingsSql(long landings)
+{
+    return "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(landings) +
+           ") INSERT INTO landings (event_id, time, utc_ms, kiosk, slot, prize, card, stock_left) "
+           "SELECT 1, strftime('%Y-%m-%dT%H:%M:%S+01:00', 1797411600 + i, 'unixepoch'), "
+           "(1797408000 + i) * 1000, '机台一', i % 4 + 1, "
+           "CASE i % 4 WHEN 0 THEN '电饭煲' WHEN 1 THEN '保温杯' WHEN 2 THEN '雨伞' ELSE '钥匙扣' END, "
+           "printf('%08d', i), 1000000 - i FROM n WHERE " +
+           std::to_string(landings) + " > 0;";
+}
+
 // A ledger in a temporary folder with one event of `landings` awards, every tenth one
 // photographed, and pictures of `pictureBytes` each. The landings beyond the first few go
 // in through SQLite directly, in one transaction, so that a large fixture is quick to make.
@@ -67,14 +80,7 @@ struct Fixture {
         sqlite3 *db = nullptr;
         sqlite3_open(file.c_str(), &db);
         const std::string sql =
-            "BEGIN;"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-            std::to_string(landings) +
-            ") INSERT INTO landings (event_id, time, utc_ms, kiosk, slot, prize, card, stock_left) "
-            "SELECT 1, strftime('%Y-%m-%dT%H:%M:%S+01:00', 1797411600 + i, 'unixepoch'), "
-            "(1797408000 + i) * 1000, '机台一', i % 4 + 1, "
-            "CASE i % 4 WHEN 0 THEN '电饭煲' WHEN 1 THEN '保温杯' WHEN 2 THEN '雨伞' ELSE '钥匙扣' END, "
-            "printf('%08d', i), 1000000 - i FROM n;"
+            "BEGIN;" + landingsSql(landings) +
             "INSERT INTO photos (event_id, time, utc_ms, file_name, landing_id) "
             "SELECT 1, time, utc_ms + 30000, printf('photo-%06d.jpg', id), id FROM landings WHERE id % 10 = 0;"
             "UPDATE events SET winner_count = " +
