@@ -250,7 +250,9 @@ def installer_cases(session, work, setup, zip_path, shots):
     run_until_escape(session, [program[0]])
     beside = os.path.dirname(program[0])
     expect("the portable copy keeps no ledger beside itself", os.path.isfile(os.path.join(beside, LEDGER)))
-    expect("the portable copy wrote into %LOCALAPPDATA%", tree(data) == kept)
+    after = tree(data)
+    expect("the portable copy wrote into %LOCALAPPDATA%", after == kept,
+           sorted(name for name in set(after) | set(kept) if after.get(name) != kept.get(name)))
 
 
 def main(argv):
