@@ -25,6 +25,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -80,29 +81,44 @@ bool listed(QFileDialog *dialog, const QString &folder, int atLeast)
     return model && QTest::qWaitFor([&] { return model->rowCount(model->index(folder)) >= atLeast; }, 5000);
 }
 
-// The number of POSIX locks this process holds on the files, from /proc/locks.
-int locksHeld(const QStringList &files)
+// The POSIX locks this process holds on the files, from /proc/locks: one "device:inode
+// start end" per lock. The kernel writes that list while other processes take and drop
+// locks, so one reading can show a lock twice or miss one; the answer is a reading that the
+// next one repeats.
+std::set<QByteArray> locksReadOnce(const QStringList &files)
 {
-    std::set<ino_t> inodes;
+    std::set<QByteArray> wanted;
     for (const QString &file : files) {
         struct stat status {};
         if (::stat(QFile::encodeName(file).constData(), &status) == 0)
-            inodes.insert(status.st_ino);
+            wanted.insert(QString::asprintf("%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
+                                            static_cast<unsigned long long>(status.st_ino)).toLatin1());
     }
     QFile locks(QStringLiteral("/proc/locks"));
     if (!locks.open(QIODevice::ReadOnly))
-        return -1;
-    int held = 0;
+        return {};
+    std::set<QByteArray> held;
     const QByteArray pid = QByteArray::number(::getpid());
     for (const QByteArray &line : locks.readAll().split('\n')) {
         // "1: POSIX  ADVISORY  WRITE 4242 08:01:131 128 128"; a waiter's line has "->".
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 6 || fields[1] != "POSIX" || fields[4] != pid)
+        if (fields.size() < 8 || fields[1] != "POSIX" || fields[4] != pid || !wanted.count(fields[5]))
             continue;
-        const ino_t inode = fields[5].split(':').value(2).toULongLong();
-        held += inodes.count(inode) ? 1 : 0;
+        held.insert(fields[5] + ' ' + fields[6] + ' ' + fields[7]);
     }
     return held;
+}
+
+int locksHeld(const QStringList &files)
+{
+    std::set<QByteArray> last = locksReadOnce(files);
+    for (int reading = 0; reading < 100; ++reading) {
+        std::set<QByteArray> again = locksReadOnce(files);
+        if (again == last)
+            return static_cast<int>(again.size());
+        last = std::move(again);
+    }
+    return -1;
 }
 
 bool setModified(const QString &path, const QDateTime &time)
