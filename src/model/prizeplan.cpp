@@ -32,6 +32,16 @@ QDateTime inPlanZone(const QDateTime &time, const std::string &timeZone)
     return time.toLocalTime();
 }
 
+QDateTime planDayStart(QDate day, const std::string &timeZone)
+{
+    if (!timeZone.empty()) {
+        const QTimeZone zone(QByteArray::fromStdString(timeZone));
+        if (zone.isValid())
+            return QDateTime(day, QTime(0, 0), zone);
+    }
+    return QDateTime(day, QTime(0, 0));
+}
+
 bool isOpen(const OpeningHours &hours, QTime time)
 {
     const int minute = minuteOfDay(time);

@@ -48,6 +48,9 @@ using DailyAwards = std::array<std::int32_t, 4>;
 // none, or one this system does not know).
 QDateTime inPlanZone(const QDateTime &time, const std::string &timeZone);
 
+// The first moment of `day` in the plan's time zone, for counting the day's awards.
+QDateTime planDayStart(QDate day, const std::string &timeZone);
+
 // True while `time` (of the event's zone) lies within the hours.
 bool isOpen(const OpeningHours &hours, QTime time);
 

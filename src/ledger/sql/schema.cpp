@@ -94,6 +94,17 @@ CREATE INDEX photos_landing ON photos (landing_id) WHERE landing_id IS NOT NULL;
     R"sql(
 ALTER TABLE apply_prizes ADD COLUMN added INTEGER;
 )sql",
+    // 4: the prize plan, kept with every apply: per slot a daily limit and opening hours
+    // ("HH:MM", NULL for none), the event's time zone (an IANA name, empty for the kiosk's).
+    // The indexes serve the count of a slot's awards on one day and of the last hour's landings.
+    R"sql(
+ALTER TABLE applies ADD COLUMN time_zone TEXT;
+ALTER TABLE apply_prizes ADD COLUMN daily_limit INTEGER;
+ALTER TABLE apply_prizes ADD COLUMN open_from TEXT;
+ALTER TABLE apply_prizes ADD COLUMN open_to TEXT;
+CREATE INDEX landings_slot_day ON landings (event_id, slot, utc_ms) WHERE slot IS NOT NULL;
+CREATE INDEX landings_time ON landings (event_id, utc_ms);
+)sql",
 };
 
 constexpr int stepCount = static_cast<int>(std::size(steps));

@@ -47,6 +47,7 @@ public:
     void recordPhoto(const QDateTime &time, const std::string &fileName) override;
     void startNewEvent(const QDateTime &time, const LedgerSettings &settings) override;
     void retry() override { flush(); }
+    std::optional<PlanToday> planToday() override;
     std::vector<WinnerRow> winners(bool allEvents) override;
     std::vector<WinnerRow> winnersInUtf8(bool allEvents) override;
     std::vector<StockRow> stock() override;
@@ -65,6 +66,10 @@ private:
     std::vector<WinnerRow> listWinners(bool allEvents, bool utf8);
     // The stock report, the awards read from the file or, given `winners`, counted there.
     std::vector<StockRow> readStock(const std::vector<WinnerRow> *winners);
+
+    // The current event's awards per slot on `day` of the plan's zone, as the file holds
+    // them; nullopt when the file cannot be read.
+    std::optional<DailyAwards> awardsOn(QDate day, const std::string &timeZone);
 
     bool open();
     std::unique_ptr<sqlite::Connection> openFile();
