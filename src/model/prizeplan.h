@@ -37,6 +37,8 @@ struct PrizePlan {
     std::array<SlotPlan, 4> perSlot; // slot i at index i - 1
     // The event's time zone, an IANA name ("Asia/Shanghai"); empty: the kiosk's own.
     std::string timeZone;
+    // The event's last day, for the forecast; invalid: none set.
+    QDate lastDay;
     bool empty() const;
     bool operator==(const PrizePlan &) const = default;
 };

@@ -358,6 +358,7 @@ void TestLedgerContract::holdsBackWhatThePlanSays_data()
     QTest::newRow("no plan") << none << Landings{{2}, {2}, {2}} << QList<int>{2, 2, 2} << QList<int>{0, 3, 0, 0};
     PrizePlan limited;
     limited.perSlot[1].dailyLimit = 2;
+    limited.lastDay = QDate(2030, 6, 30);
     QTest::newRow("a daily limit") << limited << Landings{{2}, {1}, {2}, {2}, {3, 2}, {2, 3}}
                                    << QList<int>{2, 1, 2, 0, 3, 3} << QList<int>{1, 2, 2, 0};
     PrizePlan closed;

@@ -246,10 +246,10 @@ void TestPgLedger::migratesAFirstVersionDatabaseWithItsData()
     }
     QCOMPARE(psql(QStringLiteral("ALTER TABLE apply_prizes DROP COLUMN added; "
                                  "ALTER TABLE landings DROP COLUMN void_reason, DROP COLUMN voided_at; "
-                                 "ALTER TABLE applies DROP COLUMN time_zone; "
+                                 "ALTER TABLE applies DROP COLUMN time_zone, DROP COLUMN last_day; "
                                  "ALTER TABLE apply_prizes DROP COLUMN daily_limit, DROP COLUMN open_from, "
                                  "DROP COLUMN open_to; "
-                                 "ALTER TABLE events DROP COLUMN time_zone; "
+                                 "ALTER TABLE events DROP COLUMN time_zone, DROP COLUMN last_day; "
                                  "ALTER TABLE event_prizes DROP COLUMN daily_limit, DROP COLUMN open_from, "
                                  "DROP COLUMN open_to; "
                                  "ALTER TABLE landings DROP COLUMN plan_day; DROP INDEX landings_time; "

@@ -431,8 +431,8 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
         }
 
         const std::int64_t applyId =
-            m_db->exec("INSERT INTO applies (event_id, time, utc_ms, kiosk, slogan, members_mode, music, time_zone) "
-                       "VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id",
+            m_db->exec("INSERT INTO applies (event_id, time, utc_ms, kiosk, slogan, members_mode, music, time_zone, "
+                       "last_day) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
                        pg::Params()
                            .integer(eventId)
                            .text(timeUtf8)
@@ -441,7 +441,10 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
                            .text(toUtf8(settings.slogan))
                            .boolean(settings.membersMode)
                            .boolean(settings.music)
-                           .text(settings.plan.timeZone),
+                           .text(settings.plan.timeZone)
+                           .text(settings.plan.lastDay.isValid()
+                                     ? settings.plan.lastDay.toString(Qt::ISODate).toStdString()
+                                     : std::string()),
                        deadline)
                 .integer(0, 0);
         // The prize table before the event's own row: an award locks its prizes, then the
@@ -481,14 +484,19 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
                        "WHERE event_id = $1 AND slot = $2",
                        planned, deadline);
         }
-        m_db->exec("UPDATE events SET slogan = $2, members_mode = $3, music = $4, time_zone = $5 WHERE id = $1",
-                   pg::Params()
-                       .integer(eventId)
-                       .text(toUtf8(settings.slogan))
-                       .boolean(settings.membersMode)
-                       .boolean(settings.music)
-                       .text(settings.plan.timeZone),
-                   deadline);
+        pg::Params event;
+        event.integer(eventId)
+            .text(toUtf8(settings.slogan))
+            .boolean(settings.membersMode)
+            .boolean(settings.music)
+            .text(settings.plan.timeZone);
+        if (settings.plan.lastDay.isValid())
+            event.text(settings.plan.lastDay.toString(Qt::ISODate).toStdString());
+        else
+            event.null();
+        m_db->exec("UPDATE events SET slogan = $2, members_mode = $3, music = $4, time_zone = $5, last_day = $6 "
+                   "WHERE id = $1",
+                   event, deadline);
         // A lost answer to this COMMIT leaves the apply refused for the operator even if the
         // server took it: applying again is harmless, unlike an award counted twice.
         transaction.commit();
@@ -579,7 +587,7 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
             pg::Result rows = m_db->exec(
                 "SELECT event.id, event.winner_count, event.slogan, event.members_mode, event.music, prize.slot, "
                 "prize.name, prize.quantity, prize.stock, prize.picture, event.time_zone, prize.daily_limit, "
-                "prize.open_from, prize.open_to FROM (SELECT * FROM events "
+                "prize.open_from, prize.open_to, event.last_day FROM (SELECT * FROM events "
                 "WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1) AS event "
                 "LEFT JOIN event_prizes AS prize ON prize.event_id = event.id ORDER BY prize.slot",
                 pg::in(readWait));
@@ -593,6 +601,9 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
                 event.settings.membersMode = rows.boolean(0, 3);
                 event.settings.music = rows.boolean(0, 4);
                 event.settings.plan.timeZone = rows.text(0, 10);
+                if (!rows.isNull(0, 14))
+                    event.settings.plan.lastDay =
+                        QDate::fromString(QString::fromStdString(rows.text(0, 14)), Qt::ISODate);
                 std::array<std::string, 4> hashes;
                 for (int row = 0; row < rows.rows(); ++row) {
                     if (rows.isNull(row, 5) || !isAward(static_cast<int>(rows.integer(row, 5))))

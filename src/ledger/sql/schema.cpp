@@ -95,10 +95,12 @@ CREATE INDEX photos_landing ON photos (landing_id) WHERE landing_id IS NOT NULL;
 ALTER TABLE apply_prizes ADD COLUMN added INTEGER;
 )sql",
     // 4: the prize plan, kept with every apply: per slot a daily limit and opening hours
-    // ("HH:MM", NULL for none), the event's time zone (an IANA name, empty for the kiosk's).
+    // ("HH:MM", NULL for none), the event's time zone (an IANA name, empty for the kiosk's)
+    // and its last day (YYYY-MM-DD, NULL for none), which the forecast reaches to.
     // The indexes serve the count of a slot's awards on one day and of the last hour's landings.
     R"sql(
 ALTER TABLE applies ADD COLUMN time_zone TEXT;
+ALTER TABLE applies ADD COLUMN last_day TEXT;
 ALTER TABLE apply_prizes ADD COLUMN daily_limit INTEGER;
 ALTER TABLE apply_prizes ADD COLUMN open_from TEXT;
 ALTER TABLE apply_prizes ADD COLUMN open_to TEXT;

@@ -54,14 +54,16 @@ void SqliteLedger::loadState(sqlite::Connection &db)
     loaded.id = event.integer(0);
     loaded.winnerCount = static_cast<std::int32_t>(event.integer(1));
 
-    sqlite::Statement apply(db, "SELECT slogan, members_mode, music, id, coalesce(time_zone, '') FROM applies "
-                                "WHERE event_id = ? ORDER BY id DESC LIMIT 1");
+    sqlite::Statement apply(db, "SELECT slogan, members_mode, music, id, coalesce(time_zone, ''), last_day "
+                                "FROM applies WHERE event_id = ? ORDER BY id DESC LIMIT 1");
     if (apply.bind(1, loaded.id).step()) {
         loaded.settings.slogan = toGbk(apply.text(0));
         loaded.settings.membersMode = apply.integer(1) != 0;
         loaded.settings.music = apply.integer(2) != 0;
         loaded.settings.plan = readPlan(db, apply.integer(3));
         loaded.settings.plan.timeZone = apply.text(4);
+        if (!apply.isNull(5))
+            loaded.settings.plan.lastDay = QDate::fromString(QString::fromStdString(apply.text(5)), Qt::ISODate);
     }
 
     std::array<std::string, 4> hashes;

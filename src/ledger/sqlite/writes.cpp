@@ -66,16 +66,20 @@ std::int64_t writeApply(sqlite::Connection &db, const std::string &kiosk, const 
     }
 
     const LedgerSettings &settings = apply.settings;
-    sqlite::Statement(db, "INSERT INTO applies (event_id, time, kiosk, slogan, members_mode, music, time_zone) "
-                          "VALUES (?, ?, ?, ?, ?, ?, ?)")
-        .bind(1, eventId)
+    sqlite::Statement applyRow(db, "INSERT INTO applies (event_id, time, kiosk, slogan, members_mode, music, "
+                                   "time_zone, last_day) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    applyRow.bind(1, eventId)
         .bind(2, time)
         .bind(3, kiosk)
         .bind(4, toUtf8(settings.slogan))
         .bind(5, std::int64_t{settings.membersMode})
         .bind(6, std::int64_t{settings.music})
-        .bind(7, settings.plan.timeZone)
-        .run();
+        .bind(7, settings.plan.timeZone);
+    if (settings.plan.lastDay.isValid())
+        applyRow.bind(8, settings.plan.lastDay.toString(Qt::ISODate).toStdString());
+    else
+        applyRow.bindNull(8);
+    applyRow.run();
     const std::int64_t applyId = db.lastInsertId();
 
     sqlite::Statement applied(db, "INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture, added, "
