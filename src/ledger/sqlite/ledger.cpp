@@ -180,7 +180,13 @@ LandingOutcome SqliteLedger::recordLanding(const LandingRequest &landing)
     std::array<bool, 4> held{};
     if (!plan.empty()) {
         const QDateTime planTime = inPlanZone(landing.time, plan.timeZone);
-        const std::optional<DailyAwards> counted = awardsOn(planTime.date(), plan.timeZone);
+        // Only the limits the needle touched are counted: the others decide nothing here.
+        std::array<bool, 4> limited{};
+        for (const int touched : landing.touchedSlots) {
+            if (isAward(touched) && plan.perSlot[static_cast<std::size_t>(touched - 1)].dailyLimit)
+                limited[static_cast<std::size_t>(touched - 1)] = true;
+        }
+        const std::optional<DailyAwards> counted = awardsOn(planTime.date(), plan.timeZone, limited);
         if (!counted) {
             if (!hadEvent)
                 m_event.reset();
@@ -240,7 +246,8 @@ void SqliteLedger::recordPhoto(const QDateTime &time, const std::string &fileNam
 
 // ---- Reading ------------------------------------------------------------------------------
 
-std::optional<DailyAwards> SqliteLedger::awardsOn(QDate day, const std::string &timeZone)
+std::optional<DailyAwards> SqliteLedger::awardsOn(QDate day, const std::string &timeZone,
+                                                  const std::array<bool, 4> &which)
 {
     DailyAwards awarded{};
     if (!m_event || !m_eventWritten)
@@ -248,13 +255,19 @@ std::optional<DailyAwards> SqliteLedger::awardsOn(QDate day, const std::string &
     const qint64 from = planDayStart(day, timeZone).toMSecsSinceEpoch();
     const qint64 to = planDayStart(day.addDays(1), timeZone).toMSecsSinceEpoch();
     const bool read = readFile([&](sqlite::Connection &db) {
-        sqlite::Statement count(db, "SELECT slot, count(*) FROM landings WHERE event_id = ? AND slot IS NOT NULL "
-                                    "AND utc_ms >= ? AND utc_ms < ? GROUP BY slot");
-        count.bind(1, m_event->id).bind(2, std::int64_t{from}).bind(3, std::int64_t{to});
-        while (count.step()) {
-            const std::int64_t slot = count.integer(0);
-            if (isAward(static_cast<int>(slot)))
-                awarded[static_cast<std::size_t>(slot - 1)] = static_cast<std::int32_t>(count.integer(1));
+        // Slot by slot, each a range of the index on (event, slot, time).
+        sqlite::Statement count(db, "SELECT count(*) FROM landings WHERE event_id = ? AND slot = ? "
+                                    "AND utc_ms >= ? AND utc_ms < ?");
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!which[i])
+                continue;
+            count.reset();
+            count.bind(1, m_event->id)
+                .bind(2, static_cast<std::int64_t>(i + 1))
+                .bind(3, std::int64_t{from})
+                .bind(4, std::int64_t{to});
+            if (count.step())
+                awarded[i] = static_cast<std::int32_t>(count.integer(0));
         }
     });
     if (!read)
@@ -270,7 +283,7 @@ std::optional<PlanToday> SqliteLedger::planToday()
     PlanToday today;
     const QDateTime now = m_clock.localDateTime();
     today.time = inPlanZone(now, plan.timeZone);
-    const std::optional<DailyAwards> awarded = awardsOn(today.time.date(), plan.timeZone);
+    const std::optional<DailyAwards> awarded = awardsOn(today.time.date(), plan.timeZone, {true, true, true, true});
     if (!awarded)
         return std::nullopt;
     today.awarded = *awarded;

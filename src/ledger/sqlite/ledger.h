@@ -67,9 +67,9 @@ private:
     // The stock report, the awards read from the file or, given `winners`, counted there.
     std::vector<StockRow> readStock(const std::vector<WinnerRow> *winners);
 
-    // The current event's awards per slot on `day` of the plan's zone, as the file holds
-    // them; nullopt when the file cannot be read.
-    std::optional<DailyAwards> awardsOn(QDate day, const std::string &timeZone);
+    // The current event's awards on `day` of the plan's zone of each slot of `which` (0 for
+    // the others), as the file holds them; nullopt when the file cannot be read.
+    std::optional<DailyAwards> awardsOn(QDate day, const std::string &timeZone, const std::array<bool, 4> &which);
 
     bool open();
     std::unique_ptr<sqlite::Connection> openFile();
