@@ -215,7 +215,7 @@ std::optional<Run> pgbench(const QString &executable, std::int64_t event)
     process.start(executable,
                   {QStringLiteral("-n"), QStringLiteral("-c4"), QStringLiteral("-j4"), QStringLiteral("-Mprepared"),
                    QStringLiteral("-Dturn=0"), QStringLiteral("-T%1").arg(fourKioskRun.count()), QStringLiteral("-l"),
-                   QStringLiteral("--log-prefix=award"), QStringLiteral("-f"), script,
+                   QStringLiteral("--log-prefix=latencies"), QStringLiteral("-f"), script,
                    QString::fromStdString(connection())});
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         std::fprintf(stderr, "bench_pgledger: pgbench failed: %s\n", process.readAllStandardError().constData());
@@ -227,8 +227,8 @@ std::optional<Run> pgbench(const QString &executable, std::int64_t event)
         if (line.startsWith(QLatin1String("tps = ")))
             run.perSecond = line.section(QLatin1Char(' '), 2, 2).toDouble();
     }
-    // client transaction microseconds script epoch microseconds, one line a transaction.
-    for (const QString &name : QDir(folder.path()).entryList({QStringLiteral("award.*")}, QDir::Files)) {
+    // A line a transaction, its latency in microseconds the third field; a file a thread.
+    for (const QString &name : QDir(folder.path()).entryList({QStringLiteral("latencies.*")}, QDir::Files)) {
         QFile log(folder.filePath(name));
         if (!log.open(QIODevice::ReadOnly))
             continue;
