@@ -136,9 +136,14 @@ BEGIN
     IF was_counted THEN
         UPDATE kiosk_winners SET winners = winners - 1 WHERE event_id = OLD.event_id AND kiosk = OLD.kiosk;
     END IF;
+    -- The kiosk's row is there but for its first award of the event: a plain update, which
+    -- writes less than the insert's taking of the row on a conflict.
     IF now_counted THEN
-        INSERT INTO kiosk_winners AS counted (event_id, kiosk, winners) VALUES (NEW.event_id, NEW.kiosk, 1)
-            ON CONFLICT (event_id, kiosk) DO UPDATE SET winners = counted.winners + 1;
+        UPDATE kiosk_winners SET winners = winners + 1 WHERE event_id = NEW.event_id AND kiosk = NEW.kiosk;
+        IF NOT FOUND THEN
+            INSERT INTO kiosk_winners AS counted (event_id, kiosk, winners) VALUES (NEW.event_id, NEW.kiosk, 1)
+                ON CONFLICT (event_id, kiosk) DO UPDATE SET winners = counted.winners + 1;
+        END IF;
     END IF;
     RETURN NULL;
 END
