@@ -10,6 +10,7 @@
 #   IDLE_RUNS=9 scripts/bench.sh more runs of the banner's CPU measurement (default 5)
 #   TICKS=3000 scripts/bench.sh  more banner ticks counted under callgrind (default 3000)
 #   EXPORT_ROUNDS=15 scripts/bench.sh more rounds of the export beside the bare writer (default 9)
+#   PG_ROUNDS=9 scripts/bench.sh more rounds of four kiosks beside pgbench's bare award (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
