@@ -16,13 +16,13 @@ namespace raffle {
 // focus arrives before clicked). A disabled button raises nothing.
 //
 // A finger does not rest on the button as the mouse does: it lands, holds and lifts. The
-// button takes touches itself (no mouse events are made from them), and so does it with mouse
-// events a touch screen or the system made from a touch: a finger landing on the enabled
-// button holds it (fingerDown), and lifting that finger on the button is the finger's click
-// (fingerLifted), never clicked. The finger sliding off the button, or the system cancelling
-// the touch, loses the hold (fingerLost); so does the focus leaving the button, silently, as
-// whoever took it has done with the hold what it meant to. Other fingers change nothing while
-// one holds the button. Every other control gets a touch as the mouse events Qt makes from it.
+// button takes touches itself (Qt then makes no mouse events of them) and treats the mouse
+// events a touch screen or the system made from a touch the same way: a finger landing on the
+// enabled button holds it (fingerDown), and lifting that finger on the button is the finger's
+// click (fingerLifted), never clicked. The finger sliding off the button, or the system
+// cancelling the touch, loses the hold (fingerLost); so does the focus leaving the button,
+// silently, as whoever took it has done with the bar what it meant to. Other fingers change
+// nothing while one holds the button. A grey button takes no touch.
 class StatePictureButton : public QAbstractButton {
     Q_OBJECT
 
