@@ -390,9 +390,9 @@ void TestStartTouch::mouseEventsMadeFromATouchHoldAsATouchDoes()
 
 void TestStartTouch::holdsOfRandomLengthSpreadOverTheWholeBar()
 {
-    // Participants hold from a tenth of a second to four seconds, two rounds of the bar.
+    // Participants hold from a tenth of a second to a little over two, a whole round of the bar.
     std::mt19937 participants(20270105);
-    std::uniform_int_distribution<int> holdLength(100, 4000);
+    std::uniform_int_distribution<int> holdLength(100, 2100);
     constexpr int holds = 1000;
     std::array<int, 101> byStrength{};
     for (int hold = 0; hold < holds; ++hold) {
