@@ -107,11 +107,16 @@ bool StatePictureButton::followFingers(QTouchEvent &event)
     return true;
 }
 
+void StatePictureButton::forgetFinger()
+{
+    m_touchFinger.reset();
+    m_mouseFinger = false;
+}
+
 void StatePictureButton::releaseFinger()
 {
     // Ended before the signal: its handler may take the focus or grey the button.
-    m_touchFinger.reset();
-    m_mouseFinger = false;
+    forgetFinger();
     emit fingerLifted();
 }
 
@@ -119,8 +124,7 @@ void StatePictureButton::loseFinger()
 {
     if (!fingerHolds())
         return;
-    m_touchFinger.reset();
-    m_mouseFinger = false;
+    forgetFinger();
     emit fingerLost();
 }
 
@@ -185,9 +189,17 @@ void StatePictureButton::focusInEvent(QFocusEvent *event)
 
 void StatePictureButton::focusOutEvent(QFocusEvent *event)
 {
-    m_touchFinger.reset();
-    m_mouseFinger = false;
+    forgetFinger();
     QAbstractButton::focusOutEvent(event);
+}
+
+void StatePictureButton::changeEvent(QEvent *event)
+{
+    // Qt takes the focus from a widget it greys only where its window is active.
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        forgetFinger();
+    }
+    QAbstractButton::changeEvent(event);
 }
 
 void StatePictureButton::enterEvent(QEnterEvent *event)

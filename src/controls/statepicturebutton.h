@@ -22,7 +22,8 @@ namespace raffle {
 // click (fingerLifted), never clicked. The finger sliding off the button, or the system
 // cancelling the touch, loses the hold (fingerLost); so does the focus leaving the button,
 // silently, as whoever took it has done with the bar what it meant to. Other fingers change
-// nothing while one holds the button. A grey button takes no touch.
+// nothing while one holds the button. A grey button takes no touch, and a button turning
+// grey under a finger ends its hold silently too.
 class StatePictureButton : public QAbstractButton {
     Q_OBJECT
 
@@ -49,6 +50,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
@@ -56,9 +58,11 @@ private:
     // Whether the touch goes on here; false lets a grey button's touch go on as mouse events.
     bool followFingers(QTouchEvent &event);
     bool fingerHolds() const { return m_touchFinger || m_mouseFinger; }
-    // The holding finger lifted on the button, or left it (slid off, cancelled).
+    // The holding finger lifted on the button, or left it (slid off, cancelled); or the hold
+    // ends without a word.
     void releaseFinger();
     void loseFinger();
+    void forgetFinger();
 
     // The touch point holding the button.
     std::optional<int> m_touchFinger;

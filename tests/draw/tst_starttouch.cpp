@@ -43,7 +43,7 @@ constexpr QPoint onCover{595, 300};
 
 // One thing a finger, the clock or the system does.
 struct Step {
-    enum Kind { Press, Move, Lift, Wait, Cancel, MouseTo };
+    enum Kind { Press, Move, Lift, Wait, Cancel, MouseTo, LedgerAway };
     Kind kind;
     int finger = 0;
     // Where the finger lands, moves or lifts; a lift without a place lifts where it is.
@@ -76,6 +76,11 @@ Step cancel()
 Step mouseTo(QPoint at)
 {
     return {Step::MouseTo, 0, at, {}};
+}
+// A shared ledger's server goes away: the button turns grey.
+Step ledgerAway()
+{
+    return {Step::LedgerAway, 0, std::nullopt, {}};
 }
 
 // Who makes the mouse events of a touch the platform turns into mouse events itself.
@@ -205,6 +210,9 @@ void TestStartTouch::play(const Script &script)
         case Step::MouseTo:
             moveMouse(*step.at);
             break;
+        case Step::LedgerAway:
+            showLedgerReachable(window(), state(), false);
+            break;
         default:
             touch(step.kind, step.finger, step.at.value_or(m_down[step.finger]));
             break;
@@ -313,6 +321,9 @@ void TestStartTouch::fingerHolds_data()
         << true
         << Script{press(0, onStartButton), wait(300ms), mouseTo(onBackground + QPoint(0, 10)), wait(100ms), lift(0)}
         << 0 << 200 << false;
+    QTest::newRow("ledger away under the finger")
+        << true << Script{press(0, onStartButton), wait(300ms), ledgerAway(), wait(100ms), lift(0)} << 0 << 200
+        << false;
     QTest::newRow("touch cancelled by the system")
         << true << Script{press(0, onStartButton), wait(300ms), cancel(), wait(100ms)} << 0 << 200 << false;
     QTest::newRow("touch during the spin") << true << Script{press(0, onStartButton), wait(300ms), lift(0), wait(100ms),
@@ -335,7 +346,9 @@ void TestStartTouch::fingerHolds()
     QCOMPARE(launches(), launched);
     QCOMPARE(m_clicks->count(), 0);
     QCOMPARE(pointer().rotationActive, launched > 0);
-    QCOMPARE(window().startButton->isEnabled(), enabled && launched == 0);
+    const bool ledgerAway =
+        std::any_of(script.begin(), script.end(), [](const Step &step) { return step.kind == Step::LedgerAway; });
+    QCOMPARE(window().startButton->isEnabled(), enabled && launched == 0 && !ledgerAway);
     QCOMPARE(coverHeight(), cover);
     QCOMPARE(window().powerTimer->period(), barRuns ? 10ms : 0ms);
     QCOMPARE(window().startButton->hasFocus(), barRuns);
