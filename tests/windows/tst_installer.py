@@ -157,6 +157,12 @@ def raffle_windows(session):
     return session.run("xdotool", "search", "--onlyvisible", "--class", "raffle.exe", check=False).split()
 
 
+def running_programs():
+    """The Windows programs running on this machine, to name in a failure."""
+    listed = subprocess.run(["ps", "-eo", "pid,etimes,args"], capture_output=True, text=True).stdout
+    return [line.strip() for line in listed.splitlines() if ".exe" in line.lower()]
+
+
 def run_until_escape(session, command, shot=None, data_folder=None):
     """Starts the raffle, waits for its start screen drawn, applies the settings panel as it
     stands (the first record: the ledger file), draws once when data_folder names the data, and
@@ -247,12 +253,17 @@ def installer_cases(session, work, setup, zip_path, shots):
         z.extractall(portable)
     program = glob.glob(os.path.join(portable, "*", "raffle.exe"))
     expect("the zip holds no raffle.exe in a folder", len(program) == 1)
+    portable_started = time.time()
     run_until_escape(session, [program[0]])
     beside = os.path.dirname(program[0])
     expect("the portable copy keeps no ledger beside itself", os.path.isfile(os.path.join(beside, LEDGER)))
     after = tree(data)
+    changed = sorted(name for name in set(after) | set(kept) if after.get(name) != kept.get(name))
     expect("the portable copy wrote into %LOCALAPPDATA%", after == kept,
-           sorted(name for name in set(after) | set(kept) if after.get(name) != kept.get(name)))
+           [(name, (kept.get(name) or "absent")[:12], (after.get(name) or "absent")[:12],
+             f"changed {os.stat(os.path.join(data, name)).st_mtime - portable_started:+.1f} s after the start"
+             if os.path.exists(os.path.join(data, name)) else "") for name in changed]
+           + [sorted(os.listdir(beside)), running_programs()])
 
 
 def main(argv):
