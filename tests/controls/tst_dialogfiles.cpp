@@ -92,7 +92,8 @@ std::set<QByteArray> locksReadOnce(const QStringList &files)
         struct stat status {};
         if (::stat(QFile::encodeName(file).constData(), &status) == 0)
             wanted.insert(QString::asprintf("%02x:%02x:%llu", major(status.st_dev), minor(status.st_dev),
-                                            static_cast<unsigned long long>(status.st_ino)).toLatin1());
+                                            static_cast<unsigned long long>(status.st_ino))
+                              .toLatin1());
     }
     QFile locks(QStringLiteral("/proc/locks"));
     if (!locks.open(QIODevice::ReadOnly))

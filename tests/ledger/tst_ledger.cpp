@@ -58,7 +58,7 @@ void TestLedger::storesUtf8TextsAndTimesForOtherPrograms()
         ledger->recordLanding(landing(west, 2));
         ledger->recordPhoto(west.addSecs(60), "照片 001.jpg"_gbk);
     }
-    QCOMPARE(shell(QStringLiteral("PRAGMA journal_mode; PRAGMA user_version;")), QStringLiteral("wal\n3"));
+    QCOMPARE(shell(QStringLiteral("PRAGMA journal_mode; PRAGMA user_version;")), QStringLiteral("wal\n4"));
     QCOMPARE(shell(QStringLiteral("SELECT time, kiosk, slogan, members_mode, music FROM applies")),
              QStringLiteral("2026-12-16T16:00:00+01:00|机台一|新年快乐 欢迎光临|1|0"));
     QCOMPARE(shell(QStringLiteral("SELECT slot, name, quantity, stock FROM event_prizes ORDER BY slot")),
@@ -252,7 +252,7 @@ PRAGMA user_version = 1;
              (QStringList{QStringLiteral("1 2026-12-15T11:00:00+01:00 机台一 slot 2 保温杯 card  photo a.jpg"),
                           QStringLiteral("2 2026-12-16T16:00:00+01:00 机台一 slot 1 电饭煲 card 8001 photo b.jpg"),
                           QStringLiteral("2 2026-12-16T16:30:00+05:00 机台二 slot 2 保温杯 card 8003 photo d.jpg")}));
-    QCOMPARE(shell(QStringLiteral("PRAGMA user_version; PRAGMA integrity_check;")), QStringLiteral("3\nok"));
+    QCOMPARE(shell(QStringLiteral("PRAGMA user_version; PRAGMA integrity_check;")), QStringLiteral("4\nok"));
     QCOMPARE(shell(QStringLiteral("SELECT utc_ms FROM landings WHERE id IN (2, 4) ORDER BY id")),
              QStringLiteral("%1\n%2").arg(at(16, 0).toMSecsSinceEpoch()).arg(at(16, 30, 0, 5).toMSecsSinceEpoch()));
     QCOMPARE(shell(QStringLiteral("SELECT id, landing_id FROM photos")), QStringLiteral("1|1\n2|2\n3|\n4|4"));

@@ -226,7 +226,7 @@ void TestPgLedger::kiosksOpeningAFreshDatabaseAtOnceMakeOneSchema()
         }
         const QString connection = environment("RAFFLE_TEST_PG") + extra;
         QCOMPARE(psql(QStringLiteral("SELECT count(*), max(version) FROM schema_version"), connection),
-                 QStringLiteral("1|2"));
+                 QStringLiteral("1|3"));
         QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), connection),
                  QStringLiteral("9"));
         ledgers[0]->recordApply(at(16, 0), sampleSettings());
@@ -244,14 +244,15 @@ void TestPgLedger::migratesAFirstVersionDatabaseWithItsData()
         ledger->recordLanding(landing(at(16, 1), 1, "8001"));
         ledger->recordLanding(landing(at(16, 2), 2));
     }
-    QCOMPARE(psql(QStringLiteral("ALTER TABLE apply_prizes DROP COLUMN added; "
-                                 "ALTER TABLE landings DROP COLUMN void_reason, DROP COLUMN voided_at; "
-                                 "UPDATE schema_version SET version = 1;")),
+    QCOMPARE(psql(QStringLiteral(
+                 "ALTER TABLE apply_prizes DROP COLUMN added; "
+                 "ALTER TABLE landings DROP COLUMN void_reason, DROP COLUMN voided_at, DROP COLUMN voided_by; "
+                 "UPDATE schema_version SET version = 1;")),
              QString());
 
     std::unique_ptr<Ledger> ledger = open();
     QCOMPARE(text(ledger->problem()), QString());
-    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("2"));
+    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("3"));
     QCOMPARE(ledger->currentEvent()->winnerCount, 2);
     // Its applies did not keep what they put in: their prizes are reported as awarded and left.
     QCOMPARE(describe(ledger->stock()).mid(0, 2),

@@ -108,6 +108,12 @@ CREATE TABLE daily_cards (
 ALTER TABLE apply_prizes ADD COLUMN added bigint;
 ALTER TABLE landings ADD COLUMN void_reason text, ADD COLUMN voided_at text;
 )sql",
+    // 3: the operator may void an award (a winner who never came for the prize): the landing
+    // keeps which kiosk voided it beside the reason and the time. A landing voided as never
+    // announced has none.
+    R"sql(
+ALTER TABLE landings ADD COLUMN voided_by text;
+)sql",
 };
 
 constexpr int stepCount = static_cast<int>(std::size(steps));
