@@ -42,12 +42,10 @@ void GlanceView::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), colours::panel);
     painter.setPen(colours::black);
 
-    // The prizes, a row each, their bars to the scale of the largest.
+    // The prizes, a row each, every bar as long as what was applied of its prize, so that
+    // a prize of 30 and one of 800 both show how far they have gone.
     const QRect prizes(8, 6, width() - chartWidth - 24, height() - 12);
     const QFontMetrics metrics(font());
-    std::int64_t largest = 1;
-    for (const StockRow &row : m_glance.stock)
-        largest = std::max({largest, row.applied, row.awarded + row.voided + std::max<std::int64_t>(row.left, 0)});
     const int barLeft = prizes.left() + nameWidth;
     const int textWidth = metrics.horizontalAdvance(QStringLiteral("投放 00000 已中奖 00000 已撤销 0000 剩余 00000"));
     const int barRoom = std::max(40, prizes.right() - barLeft - textWidth - 8);
@@ -59,9 +57,11 @@ void GlanceView::paintEvent(QPaintEvent *)
         painter.setPen(colours::black);
         painter.drawText(QRect(prizes.left(), top, nameWidth - 6, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
                          metrics.elidedText(gbk::decode(row.prizeName), Qt::ElideRight, nameWidth - 6));
+        const std::int64_t whole =
+            std::max<std::int64_t>({1, row.applied, row.awarded + row.voided + std::max<std::int64_t>(row.left, 0)});
         const auto span = [&](std::int64_t count) {
             return static_cast<int>(static_cast<double>(std::max<std::int64_t>(count, 0)) * barRoom /
-                                    static_cast<double>(largest));
+                                    static_cast<double>(whole));
         };
         int x = barLeft;
         const int barTop = top + 5;
