@@ -96,8 +96,9 @@ struct StockRow {
 
 // The current event at a glance, for the operator's console: the stock report, the awards
 // that stand per local hour of one day, how many awards the list holds (voided ones
-// included) and the kiosks that awarded in the event. Narrowed to one kiosk, the awards,
-// voids and hours are that kiosk's; what was applied and is left is the event's.
+// included) and, where kiosks share the event, the kiosks that awarded in it. Narrowed to one
+// kiosk, the awards, voids and hours are that kiosk's; what was applied and is left is the
+// event's.
 struct EventGlance {
     std::vector<StockRow> stock;
     std::array<std::int64_t, 24> perHour{};

@@ -127,6 +127,14 @@ std::vector<AwardedPrize> awardsAmong(const std::vector<WinnerRow> &winners, std
     return awarded;
 }
 
+std::int64_t listedIn(const std::vector<StockRow> &stock)
+{
+    std::int64_t listed = 0;
+    for (const StockRow &row : stock)
+        listed += row.awarded + row.voided;
+    return listed;
+}
+
 std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, const std::vector<AwardedPrize> &awarded,
                                   const PrizeTable &current)
 {

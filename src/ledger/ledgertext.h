@@ -61,6 +61,8 @@ struct AwardedPrize {
 // and prize, in the order of each one's first award, the names in GBK: those that stand,
 // and the voided ones beside them.
 std::vector<AwardedPrize> awardsAmong(const std::vector<WinnerRow> &winners, std::int64_t eventId);
+// How many awards the console lists beside a report: those that stand and those voided.
+std::int64_t listedIn(const std::vector<StockRow> &stock);
 std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, const std::vector<AwardedPrize> &awarded,
                                   const PrizeTable &current);
 

@@ -524,7 +524,11 @@ void TestLedgerContract::listsTheEventNewestFirstAndAtAGlance()
         hours[16] = 1;
         hours[17] = 1;
         QCOMPARE(glance.perHour, hours);
+#ifdef RAFFLE_CONTRACT_ON_SERVER
         QCOMPARE(glance.kiosks, std::vector<std::string>{kiosk});
+#else
+        QVERIFY(glance.kiosks.empty()); // a kiosk's own file has no others
+#endif
         QCOMPARE(describe(glance.stock).mid(0, 2),
                  (QStringList{QStringLiteral("slot 1 电饭煲: applied 3, awarded 2, left 1"),
                               QStringLiteral("slot 2 保温杯: applied 10, awarded 1, left 9, voided 1")}));

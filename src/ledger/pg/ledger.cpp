@@ -614,6 +614,7 @@ EventGlance PostgresLedger::glance(const std::string &kiosk, const QDate &day)
     if (m_busy)
         return glance;
     glance.stock = readStock(nullptr, kiosk.empty() ? nullptr : &kiosk);
+    glance.listed = listedIn(glance.stock);
     if (!m_db)
         return glance;
     const std::string kioskUtf8 = toUtf8(kiosk);
@@ -623,14 +624,6 @@ EventGlance PostgresLedger::glance(const std::string &kiosk, const QDate &day)
         if (current.rows() != 1)
             return glance;
         const std::int64_t eventId = current.integer(0, 0);
-        pg::Params listedParams;
-        listedParams.integer(eventId);
-        if (!kiosk.empty())
-            listedParams.text(kioskUtf8);
-        pg::Result listed =
-            m_db->exec(ledgersql::listedAwards(Dialect::Postgres, kiosk.empty() ? "" : "AND landing.kiosk = $2 "),
-                       listedParams, deadline);
-        glance.listed = listed.integer(0, 0);
         pg::Params hourParams;
         hourParams.integer(eventId).text(day.toString(Qt::ISODate).toStdString());
         if (!kiosk.empty())
@@ -650,7 +643,6 @@ EventGlance PostgresLedger::glance(const std::string &kiosk, const QDate &day)
     } catch (const pg::Failure &failure) {
         if (failure.connectionLost())
             lose(failure);
-        glance.listed = 0;
         glance.perHour = {};
         glance.kiosks.clear();
     }

@@ -70,12 +70,6 @@ std::string awardsNewestFirst(Dialect dialect, std::string_view conditions)
                   std::string(conditions) + "ORDER BY landing.id DESC LIMIT $3");
 }
 
-std::string listedAwards(Dialect dialect, std::string_view conditions)
-{
-    return in(dialect, "SELECT count(*) FROM landings AS landing " + std::string(announced) +
-                           "AND landing.event_id = $1 " + std::string(conditions));
-}
-
 std::string awardsPerHour(Dialect dialect, std::string_view conditions)
 {
     return in(dialect, "SELECT substr(landing.time, 12, 2), count(*) FROM landings AS landing "

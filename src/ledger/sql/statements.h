@@ -35,11 +35,9 @@ std::string winners(Dialect dialect, std::string_view conditions);
 
 // The console's reads of the event $1, narrowed by `conditions` as above (their placeholders
 // numbered after the statement's own): the same columns newest first, older than the landing
-// $2 (0: from the newest), at most $3 of them; how many the list holds; the awards that stand
-// per local hour ("00" .. "23", count) of the day $2 ("2026-12-16"); and the kiosks that
-// awarded in it, in name order.
+// $2 (0: from the newest), at most $3 of them; the awards that stand per local hour ("00" .. "23", count) of the day $2
+// ("2026-12-16"); and the kiosks that awarded in it, in name order.
 std::string awardsNewestFirst(Dialect dialect, std::string_view conditions);
-std::string listedAwards(Dialect dialect, std::string_view conditions);
 std::string awardsPerHour(Dialect dialect, std::string_view conditions);
 std::string awardingKiosks(Dialect dialect);
 

@@ -309,17 +309,11 @@ EventGlance SqliteLedger::glance(const std::string &kiosk, const QDate &day)
     if (!m_event)
         return glance;
     glance.stock = readStock(nullptr, kiosk.empty() ? nullptr : &kiosk);
+    glance.listed = listedIn(glance.stock);
     if (!m_eventWritten)
         return glance;
     const std::string kioskUtf8 = toUtf8(kiosk);
     const bool read = readFile([&](sqlite::Connection &db) {
-        sqlite::Statement listed(
-            db, ledgersql::listedAwards(Dialect::Sqlite, kiosk.empty() ? "" : "AND landing.kiosk = $2 ").c_str());
-        listed.bind(1, m_event->id);
-        if (!kiosk.empty())
-            listed.bind(2, kioskUtf8);
-        if (listed.step())
-            glance.listed = listed.integer(0);
         sqlite::Statement hours(
             db, ledgersql::awardsPerHour(Dialect::Sqlite, kiosk.empty() ? "" : "AND landing.kiosk = $3 ").c_str());
         hours.bind(1, m_event->id).bind(2, day.toString(Qt::ISODate).toStdString());
@@ -330,16 +324,10 @@ EventGlance SqliteLedger::glance(const std::string &kiosk, const QDate &day)
             if (hour >= 0 && hour < 24)
                 glance.perHour[static_cast<std::size_t>(hour)] = hours.integer(1);
         }
-        sqlite::Statement kiosks(db, ledgersql::awardingKiosks(Dialect::Sqlite).c_str());
-        kiosks.bind(1, m_event->id);
-        while (kiosks.step())
-            glance.kiosks.push_back(toGbk(kiosks.text(0)));
     });
-    if (!read) {
-        glance.listed = 0;
+    if (!read)
         glance.perHour = {};
-        glance.kiosks.clear();
-    }
+    // The kiosk's own file is its own: it offers no kiosks to choose from.
     return glance;
 }
 
