@@ -9,7 +9,11 @@
 #include "ledger/ledger.h"
 #include "support/virtualclock.h"
 
+#include <QColor>
 #include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -17,14 +21,36 @@
 
 using namespace raffle;
 
+namespace {
+
+// A photo of the winner as the camera panel saves it: a JPEG of 250 x 250, here a coloured
+// card with the landing's number, so that thumbnails can be told apart.
+void savePhoto(const QString &file, int landing, QRgb colour)
+{
+    QImage image(250, 250, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(90);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(landing));
+    painter.end();
+    image.save(file, "JPG");
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     if (argc != 2) {
         std::fputs("usage: prepare_day FOLDER\n", stderr);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(folder))
+    if (!QDir().mkpath(folder + QStringLiteral("/okpic")))
         return 1;
     const std::filesystem::path file = pathFromQt(folder) / "raffle.db";
     std::filesystem::remove(file);
@@ -60,14 +86,22 @@ int main(int argc, char **argv)
             ++landings;
             const LandingOutcome outcome =
                 ledger->recordLanding({time, touched, "8800" + std::to_string(1000 + random.bounded(9000))});
-            if (outcome.slot != 0 && random.bounded(5) == 0)
-                ledger->recordPhoto(time.addSecs(20), "okpic/" + std::to_string(landings) + ".jpg");
-            if (outcome.slot != 0 && random.bounded(40) == 0) {
+            if (outcome.slot != 0 && random.bounded(3) == 0) {
+                const std::string name = "okpic/" + std::to_string(landings) + ".jpg";
+                const QRgb colours[] = {qRgb(200, 90, 80), qRgb(200, 170, 40), qRgb(40, 150, 160), qRgb(140, 80, 140)};
+                savePhoto(folder + u'/' + QString::fromStdString(name), landings, colours[outcome.slot - 1]);
+                ledger->recordPhoto(time.addSecs(20), name);
+            }
+            if (outcome.slot != 0 && random.bounded(12) == 0) {
                 const char *reason = random.bounded(2) ? "未到场领取" : "误操作";
                 ledger->voidAward(landings, time.addSecs(600), gbk::encodeOrEmpty(QString::fromUtf8(reason)));
             }
         }
     }
+    // The last hour's void: a winner who took a prize twice.
+    const std::vector<WinnerRow> latest = ledger->awardsNewestFirst({}, 0, 3);
+    if (latest.size() == 3 && !latest[2].voided())
+        ledger->voidAward(latest[2].landingId, QDateTime(day, QTime(21, 5)), "其他: 重复领取"_gbk);
     std::printf("%d landings, %zu awards standing\n", landings, ledger->winners(false).size());
     return ledger->problem().empty() ? 0 : 1;
 }

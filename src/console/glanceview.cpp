@@ -103,8 +103,7 @@ void GlanceView::paintEvent(QPaintEvent *)
             static_cast<int>(static_cast<double>(count) * (bars.height() - 12) / static_cast<double>(busiest));
         const int x = bars.left() + hour * step;
         if (barHeight > 0)
-            painter.fillRect(x + 1, bars.bottom() - barHeight, step - 2, barHeight,
-                             colours::slot[hour % 4].darker(110));
+            painter.fillRect(x + 1, bars.bottom() - barHeight, step - 2, barHeight, colours::slot[2].darker(115));
         if (count == busiest && count > 0)
             painter.drawText(QRect(x - 10, bars.bottom() - barHeight - 13, step + 20, 12), Qt::AlignCenter,
                              QString::number(count));
