@@ -32,6 +32,7 @@ private slots:
     void photoLinksToTheLatestAwardWithinTenMinutes_data();
     void photoLinksToTheLatestAwardWithinTenMinutes();
     void migratesAFirstVersionFileWithItsData();
+    void migratesAThirdVersionFileToVoids();
 
 private:
     std::unique_ptr<Ledger> open() { return openSqliteLedger(pathFromQt(dbPath()), "机台一"_gbk, m_clock); }
@@ -273,6 +274,32 @@ PRAGMA user_version = 1;
     QCOMPARE(ledger->currentEvent()->settings.prizes[0].stock, 1);
     QCOMPARE(describe(ledger->winners(false)).last(),
              QStringLiteral("2 2026-12-16T16:45:00+01:00 机台一 slot 1 电饭煲 card 8004 photo e.jpg"));
+}
+
+// A file of the version before voids, with awards in it: they stand after the migration, and
+// the file takes a void as any other.
+void TestLedger::migratesAThirdVersionFileToVoids()
+{
+    {
+        std::unique_ptr<Ledger> ledger = open();
+        ledger->recordApply(at(16, 0), sampleSettings());
+        ledger->recordLanding(landing(at(16, 1), 1, "8001"));
+        ledger->recordLanding(landing(at(16, 2), 2));
+    }
+    QCOMPARE(shell(QStringLiteral("ALTER TABLE landings DROP COLUMN void_reason; "
+                                  "ALTER TABLE landings DROP COLUMN voided_at; "
+                                  "ALTER TABLE landings DROP COLUMN voided_by; PRAGMA user_version = 3;")),
+             QString());
+
+    std::unique_ptr<Ledger> ledger = open();
+    QCOMPARE(text(ledger->problem()), QString());
+    QCOMPARE(shell(QStringLiteral("PRAGMA user_version;")), QStringLiteral("4"));
+    QCOMPARE(ledger->winners(false).size(), std::size_t{2});
+    QCOMPARE(ledger->voidAward(1, at(16, 30), "误操作"_gbk), VoidResult::Voided);
+    QCOMPARE(shell(QStringLiteral("SELECT id, void_reason, voided_at, voided_by FROM landings ORDER BY id")),
+             QStringLiteral("1|误操作|2026-12-16T16:30:00+01:00|机台一\n2|||"));
+    QCOMPARE(ledger->currentEvent()->winnerCount, 1);
+    QCOMPARE(ledger->currentEvent()->settings.prizes[0].stock, 3);
 }
 
 QTEST_GUILESS_MAIN(TestLedger)
