@@ -88,6 +88,7 @@ private slots:
     void serverThatStopsAnsweringGivesTheTurnBack();
     void exportsTheServersWinners();
     void exportLeavesOutVoidedLandingsAndKeepsTheServersTexts();
+    void aVoidAtOneKioskIsEveryKiosksAndHappensOnce();
 
 private:
     std::unique_ptr<Ledger> open(const std::string &kiosk = kioskOne, const QString &extra = {})
@@ -491,6 +492,41 @@ void TestPgLedger::exportLeavesOutVoidedLandingsAndKeepsTheServersTexts()
     const QJsonArray stock = book.value(QStringLiteral("奖品库存")).toObject().value(QStringLiteral("rows")).toArray();
     QCOMPARE(stock.at(1).toArray().at(3).toInt(), 0); // the voided award of slot 1
     QCOMPARE(stock.at(2).toArray().at(3).toInt(), 1);
+}
+
+// A void is the server's: the kiosk that voids is recorded, every kiosk reads the stock back
+// and one winner less, the other kiosk's void of it is refused, a landing voided as never
+// announced is no award to void, and the console's filter narrows the list to one kiosk.
+void TestPgLedger::aVoidAtOneKioskIsEveryKiosksAndHappensOnce()
+{
+    std::unique_ptr<Ledger> one = open(kioskOne);
+    std::unique_ptr<Ledger> two = open(kioskTwo);
+    one->recordApply(at(16, 0), sampleSettings());
+    one->recordLanding(landing(at(16, 1), 1, "8001"));
+    two->recordLanding(landing(at(16, 2), 1, "8002"));
+    two->recordLanding(landing(at(16, 3), 2, "8003"));
+    QCOMPARE(psql(QStringLiteral("UPDATE landings SET void_reason = '未公布', voided_at = '2026-12-16T16:04:00+01:00' "
+                                 "WHERE card = '8003'")),
+             QString());
+
+    QCOMPARE(two->voidAward(1, at(16, 10), "未到场领取"_gbk), VoidResult::Voided);
+    QCOMPARE(one->voidAward(1, at(16, 11), "误操作"_gbk), VoidResult::AlreadyVoided);
+    QCOMPARE(one->voidAward(3, at(16, 12), "误操作"_gbk), VoidResult::NoSuchAward);
+    QCOMPARE(psql(QStringLiteral("SELECT id, kiosk, void_reason, voided_by FROM landings ORDER BY id")),
+             QStringLiteral("1|机台一|未到场领取|机台二\n2|机台二||\n3|机台二|未公布|"));
+    for (Ledger *kiosk : {one.get(), two.get()}) {
+        const std::optional<LedgerEvent> event = kiosk->currentEvent();
+        QVERIFY(event);
+        QCOMPARE(event->settings.prizes[0].stock, 2);
+    }
+    QCOMPARE(describe(one->awardsNewestFirst(kioskOne, 0, 10)),
+             QStringList{QStringLiteral("1 2026-12-16T16:01:00+01:00 机台一 slot 1 电饭煲 card 8001 photo  voided "
+                                        "未到场领取 at 2026-12-16T16:10:00+01:00 by 机台二")});
+    QCOMPARE(describe(one->awardsNewestFirst(kioskTwo, 0, 10)),
+             QStringList{QStringLiteral("1 2026-12-16T16:02:00+01:00 机台二 slot 1 电饭煲 card 8002 photo ")});
+    const EventGlance glance = one->glance({}, QDate(2026, 12, 16));
+    QCOMPARE(glance.listed, std::int64_t{2});
+    QCOMPARE(glance.kiosks, (std::vector<std::string>{kioskOne, kioskTwo}));
 }
 
 QTEST_GUILESS_MAIN(TestPgLedger)
