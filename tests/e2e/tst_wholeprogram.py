@@ -749,10 +749,10 @@ def wait_windows(session, program, appeared, what):
         raise TestFailure(f"{what}: windows {session.visible_windows(program.window_class)}; screenshot: {shot}")
 
 
-def case_console_void(session, executable):
-    from tst_dialogledger import export_from_outside
-
-    installed = session.install_program(executable)
+def console_void(session, installed, export, screenshot=None):
+    """The console-void case for the program at `installed`, its data folder beside it;
+    export(target) writes the winners list from outside. `screenshot`: where to save the
+    screen with the console open, if anywhere."""
     folder = os.path.dirname(installed)
     program = start_and_wait_drawn(session, installed)
     open_panel(session)
@@ -777,6 +777,9 @@ def case_console_void(session, executable):
     wait_windows(session, program, lambda: CONSOLE in session.visible_windows(program.window_class),
                  "the console open")
     session.click(*CONSOLE_NEWEST_ROW)
+    if screenshot:
+        expect_screen(session, "the newest award chosen", lambda s: s.pixel(*CONSOLE_NEWEST_ROW) != (255, 255, 255))
+        session.save_screenshot(screenshot)
     before = set(session.window_ids(program.window_class))
     session.click(*CONSOLE_VOID_BUTTON)
     # The reason dialog holds the keyboard: Return takes the first reason, "未到场领取".
@@ -803,8 +806,8 @@ def case_console_void(session, executable):
     expect_screen(session, "the legend without the voided award",
                   lambda s: area_pixels(s, LEGEND_AREA) == legends[1])
 
-    exported = os.path.join(session.workdir, "winners.csv")
-    export_from_outside(session, installed, folder, exported)
+    exported = os.path.join(folder, "winners.csv")
+    export(exported)
     with open(exported, encoding="utf-8-sig", newline="") as f:
         rows = list(csv.reader(f))
     if rows[0][-3:] != ["状态", "撤销原因", "撤销时间"] or len(rows) != 3:
@@ -820,6 +823,15 @@ def case_console_void(session, executable):
                   lambda s: area_pixels(s, LEGEND_AREA) == legends[1])
     if ledger_voids(folder) != (1, [("未到场领取", 1)]):
         raise TestFailure(f"after the restart the ledger reads {ledger_voids(folder)}")
+    return program
+
+
+def case_console_void(session, executable):
+    from tst_dialogledger import export_from_outside
+
+    installed = session.install_program(executable)
+    console_void(session, installed,
+                 lambda target: export_from_outside(session, installed, os.path.dirname(installed), target))
 
 
 CASES = {"screen": case_screen, "escape": case_escape, "exit-button": case_exit_button,
