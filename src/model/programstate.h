@@ -47,6 +47,12 @@ struct ProgramState {
     };
     std::optional<MemberFileSeen> memberFileSeen;
     std::string bannerSuffix;
+    // From the start until the main window's first frame is out. The banner's label lies
+    // beyond the strip's right edge in that frame: it neither measures its text with the
+    // font nor scrolls before it, so the frame does not wait for the banner's face and
+    // glyphs. bannerWidthPending: a width to measure once the frame is out.
+    bool firstFramePending = false;
+    bool bannerWidthPending = false;
     std::int32_t pointerId = 0;
     PowerBar powerBar;
     std::string wonPrizeName;

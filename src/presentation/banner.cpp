@@ -42,6 +42,12 @@ void updateBannerText(MainWindow &window, ProgramState &state, bool applyWidth)
     if (applyWidth) {
         const std::string &caption = label.caption();
         const int byBytes = truncateToInt32(static_cast<double>(caption.size()) * pixelsPerByte);
+        if (state.firstFramePending) {
+            // Off the strip until the frame is out: the estimate holds until then.
+            setControlWidth(label, byBytes);
+            state.bannerWidthPending = true;
+            return;
+        }
         // A Latin letter is one byte but often wider than half a Chinese character: the
         // label is never narrower than the text it draws, or its end is cut off.
         const int byFont = QFontMetrics(label.font()).horizontalAdvance(gbk::decode(caption));
@@ -67,8 +73,20 @@ void startBanner(MainWindow &window, ProgramState &state)
     window.bannerTimer->setPeriod(bannerPeriod);
 }
 
-void scrollBanner(MainWindow &window)
+void showBannerAfterFirstFrame(MainWindow &window, ProgramState &state)
 {
+    if (!state.firstFramePending)
+        return;
+    state.firstFramePending = false;
+    if (std::exchange(state.bannerWidthPending, false))
+        updateBannerText(window, state, true);
+}
+
+void scrollBanner(MainWindow &window, const ProgramState &state)
+{
+    if (state.firstFramePending)
+        return;
+
     // The strip's only child is the label: scrolling the strip one pixel to the left moves
     // the label exactly as setting its left would, but shifts the pixels already on screen,
     // so that each tick draws and sends one new column instead of the whole text. The

@@ -18,7 +18,13 @@ std::string bannerWinnersText(std::int32_t winnerCount);
 // truncated: half the 29-pixel font height per byte, a Chinese character 29 pixels; or the
 // caption's advance in the label's font when that is wider, as Latin letters often are.
 // The left position is never touched, so a running scroll goes on from where it is.
+// While the first frame is pending (ProgramState::firstFramePending), the width is the
+// estimate by bytes and the font's measure waits for showBannerAfterFirstFrame.
 void updateBannerText(MainWindow &window, ProgramState &state, bool applyWidth);
+
+// The main window's first frame is out: the banner measures a text it was given meanwhile
+// and scrolls from the next tick on.
+void showBannerAfterFirstFrame(MainWindow &window, ProgramState &state);
 
 // The event's winner count as the banner tells it: the start sentence before the first
 // winner, else the winners sentence, with the width applied. A count the banner already
@@ -31,7 +37,8 @@ void showWinnerCount(MainWindow &window, ProgramState &state, std::int32_t winne
 void startBanner(MainWindow &window, ProgramState &state);
 
 // One tick of the banner timer: one pixel to the left, restarting beyond the right edge
-// once the text's right end has reached the strip's left edge.
-void scrollBanner(MainWindow &window);
+// once the text's right end has reached the strip's left edge. Nothing while the first
+// frame is pending.
+void scrollBanner(MainWindow &window, const ProgramState &state);
 
 } // namespace raffle

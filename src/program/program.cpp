@@ -114,6 +114,12 @@ bool Program::start(const QString &programPath, const std::filesystem::path &req
         m_services.messages.show(nullptr, "错误"_gbk, "无法创建主窗口, 程序将退出."_gbk, MessageBoxes::Icon::Critical);
         return false;
     }
+    // The banner waits for the first frame (presentation/banner.h), or for firstFrameWait
+    // when no paint comes.
+    m_state.firstFramePending = true;
+    QObject::connect(m_window.get(), &MainWindow::firstFramePainted, m_window.get(),
+                     [this] { showBannerAfterFirstFrame(*m_window, m_state); });
+    QTimer::singleShot(firstFrameWait, m_window.get(), [this] { showBannerAfterFirstFrame(*m_window, m_state); });
     initialiseMainWindow(*m_window, m_state, m_services);
     // 4. The event it holds as it stood after the last apply or award. Whatever is wrong
     //    with the ledger, the draw goes on: the red line says what. A shared ledger whose

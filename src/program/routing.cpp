@@ -176,7 +176,7 @@ void connectRoutes(Program &program)
                      });
 
     // 时钟1 (banner timer) tick: one pixel to the left.
-    QObject::connect(&window, &MainWindow::bannerTick, &window, [&window] { scrollBanner(window); });
+    QObject::connect(&window, &MainWindow::bannerTick, &window, [&window, &state] { scrollBanner(window, state); });
 
     // 图形按钮2 (exit) click: end at once, every event loop (an announcement's wait included)
     // with exit code 0.

@@ -72,7 +72,7 @@ QImage image(const char *name)
     return decode(name);
 }
 
-void announcePreload(std::initializer_list<const char *> names)
+void announcePreload(std::span<const char *const> names)
 {
     Cache &store = cache();
     std::lock_guard lock(store.mutex);

@@ -4,7 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include <initializer_list>
+#include <span>
 
 namespace raffle::art {
 
@@ -16,7 +16,7 @@ QImage image(const char *name);
 
 // Decoding ahead of time on another thread: announce the names first (on the thread that
 // will read them), then preload each; image() of an announced name waits for it.
-void announcePreload(std::initializer_list<const char *> names);
+void announcePreload(std::span<const char *const> names);
 void preload(const char *name);
 
 inline constexpr const char *mainBackground = "main_background.jpg";

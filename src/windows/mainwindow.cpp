@@ -232,7 +232,9 @@ void MainWindow::paintEvent(QPaintEvent *event)
         painter.drawTiledPixmap(event->rect(), m_background, event->rect().topLeft());
     if (!m_painted) {
         m_painted = true;
-        // This paint ends by sending the frame: the hidden panels follow it, out of its way.
+        // This paint ends by sending the frame: what waited for it and the hidden panels
+        // follow it, out of its way.
+        QMetaObject::invokeMethod(this, &MainWindow::firstFramePainted, Qt::QueuedConnection);
         QMetaObject::invokeMethod(this, &MainWindow::buildPanels, Qt::QueuedConnection);
     }
 }

@@ -137,6 +137,8 @@ public:
 signals:
     // The panels exist from now on.
     void panelsBuilt();
+    // The window's first paint has been sent (raised once, just after it).
+    void firstFramePainted();
     // The mouse moved over the window's own surface, not over any child control.
     void surfaceMouseMoved();
     void bannerTick();

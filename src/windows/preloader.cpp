@@ -7,11 +7,13 @@
 #include <QImageReader>
 #include <QThread>
 
+#include <array>
+
 namespace raffle {
 
 StartupPreloader::StartupPreloader()
 {
-    // The thread below decodes pictures while the application object is being made, and
+    // The first thread below decodes pictures while the application object is being made, and
     // two things in Qt must not be first touched there:
     // - Qt takes the first thread that touches its thread data for its main thread: this
     //   thread claims that first, or the application object could find itself on a
@@ -25,26 +27,28 @@ StartupPreloader::StartupPreloader()
     // In the order the main window asks for them: the icon (small, and asked for first, so
     // the window never waits behind the big decodes for it), then the window background and
     // the wheel, the costliest decodes.
-    art::announcePreload({art::icon, art::mainBackground, art::wheel, art::pointer, art::startNormal, art::startHover,
-                          art::startDisabled, art::powerCover, art::powerScale, art::closeNormal, art::closeHover,
-                          art::capsuleStrip});
-    m_thread = std::thread([] {
-        art::preload(art::icon);
-        art::preload(art::mainBackground);
-        art::preload(art::wheel);
-        display::readFontConfiguration();
-        for (const char *name : {art::pointer, art::startNormal, art::startHover, art::startDisabled, art::powerCover,
-                                 art::powerScale, art::closeNormal, art::closeHover, art::capsuleStrip})
+    static constexpr std::array pictures{art::icon,        art::mainBackground, art::wheel,         art::pointer,
+                                         art::startNormal, art::startHover,     art::startDisabled, art::powerCover,
+                                         art::powerScale,  art::closeNormal,    art::closeHover,    art::capsuleStrip};
+    art::announcePreload(pictures);
+    m_pictures = std::thread([] {
+        for (const char *name : pictures)
             art::preload(name);
-        // Last: the pictures are waited for, the faces only make the first paint quicker.
+    });
+    // Beside the pictures, not behind them: the window's first font waits for the
+    // configuration, and the faces only make the first paint quicker.
+    m_fonts = std::thread([] {
+        display::readFontConfiguration();
         display::warmCjkFaces();
     });
 }
 
 StartupPreloader::~StartupPreloader()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    for (std::thread *thread : {&m_pictures, &m_fonts}) {
+        if (thread->joinable())
+            thread->join();
+    }
 }
 
 } // namespace raffle

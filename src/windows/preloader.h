@@ -4,10 +4,10 @@
 
 namespace raffle {
 
-// Start-up work that needs no window system: the font configuration and the pictures of
-// the first frame. Run on a second core while the application object connects to the
-// display, it takes a third off the time to the first painted frame. Create it first
-// thing in main(); it joins when destroyed.
+// Start-up work that needs no window system: the pictures of the first frame on one
+// thread, the font configuration and the design's faces on another. Run on other cores
+// while the application object connects to the display, it takes a third off the time to
+// the first painted frame. Create it first thing in main(); it joins when destroyed.
 class StartupPreloader {
 public:
     StartupPreloader();
@@ -16,7 +16,8 @@ public:
     StartupPreloader &operator=(const StartupPreloader &) = delete;
 
 private:
-    std::thread m_thread;
+    std::thread m_pictures;
+    std::thread m_fonts;
 };
 
 } // namespace raffle

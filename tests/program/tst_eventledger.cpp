@@ -10,10 +10,12 @@
 #include "controls/memobox.h"
 #include "controls/opaquelabel.h"
 #include "controls/picturebox.h"
+#include "controls/shapebox.h"
 #include "controls/statepicturebutton.h"
 #include "controls/transparentlabel.h"
 #include "core/filepath.h"
 #include "core/gbk.h"
+#include "display/stripscroller.h"
 #include "ledger/ledger.h"
 #include "support/fileidentity.h"
 #include "support/files.h"
@@ -56,6 +58,7 @@ private slots:
     void aLockedLedgerHoldsTheDrawUntilItIsFree();
     void aFileThatIsNoLedgerIsKeptAndNamed();
     void damageBeyondTheEventIsFoundAfterTheFirstFrame();
+    void theBannerOfAResumedEventWaitsForTheFirstFrame();
 };
 
 namespace {
@@ -511,4 +514,43 @@ void TestEventLedger::damageBeyondTheEventIsFoundAfterTheFirstFrame()
 }
 
 QTEST_MAIN(TestEventLedger)
+void TestEventLedger::theBannerOfAResumedEventWaitsForTheFirstFrame()
+{
+    QTemporaryDir folder;
+    {
+        auto first = startIn(folder, 20261216);
+        QVERIFY(first);
+        setPrizesAndApply(*first, folder);
+        drawUntilWinners(*first, 2);
+        // Latin capitals are wider than the estimate's half a Chinese character.
+        doubleClickAt(first->window(), onSettingsSpot);
+        first->window().sloganBox->setGbkText("WWWWWWWW! ");
+        QTest::mouseClick(first->window().applyButton, Qt::LeftButton);
+    }
+
+    // The restart, up to its first frame: the banner's label lies beyond the strip's right
+    // edge with the estimate by bytes, and the timer's ticks leave it there.
+    testing::TestProgram test;
+    QVERIFY(test.program.start(folder.filePath(QStringLiteral("raffle"))));
+    MainWindow &window = test.window();
+    const std::string caption = window.bannerLabel->caption();
+    QCOMPARE(caption, "WWWWWWWW! 在您前面已经有2个人中奖"_gbk);
+    const int estimate = int(double(caption.size()) * 14.5);
+    QCOMPARE(window.bannerLabel->width(), estimate);
+    const int rightEdge = window.bannerStrip->width();
+    test.clock.advance(50ms);
+    QCOMPARE(window.bannerScroller->labelLeft(), rightEdge);
+
+    // Once the frame is out: the font's measure, never narrower than the estimate, and the
+    // ticks move the text one pixel each.
+    QSignalSpy framed(&window, &MainWindow::firstFramePainted);
+    QVERIFY(framed.wait());
+    QCoreApplication::processEvents();
+    const int measured = QFontMetrics(window.bannerLabel->font()).horizontalAdvance(gbk::decode(caption));
+    QVERIFY(measured > estimate);
+    QCOMPARE(window.bannerLabel->width(), measured);
+    test.clock.advance(50ms);
+    QCOMPARE(window.bannerScroller->labelLeft(), rightEdge - 5);
+}
+
 #include "tst_eventledger.moc"
