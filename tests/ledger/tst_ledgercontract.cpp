@@ -62,6 +62,7 @@ private slots:
     void newEventStartsItsOwnCount();
     void photoLinksToTheLatestAwardWithinTenMinutes();
     void exportsTheRowsItAwarded();
+    void photoSkipsAVoidedAward();
     void voidsAnAwardOnceInItsEvent_data();
     void voidsAnAwardOnceInItsEvent();
     void listsTheEventNewestFirstAndAtAGlance();
@@ -360,6 +361,25 @@ void TestLedgerContract::photoLinksToTheLatestAwardWithinTenMinutes()
     ledger->recordLanding(landing(at(16, 21), 2));
     ledger->recordPhoto(at(16, 31, 1), "late.jpg");
     const QStringList photos{QStringLiteral("first.jpg"), QString()};
+    QCOMPARE(photosOf(ledger->winners(false)), photos);
+    ledger.reset();
+    QCOMPARE(photosOf(open()->winners(false)), photos);
+}
+
+// A photo taken after the latest award was voided shows no winner of the event: it links to
+// the latest award that stands, when that came at most ten minutes before it.
+void TestLedgerContract::photoSkipsAVoidedAward()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(15, 50), sampleSettings());
+    ledger->recordLanding(landing(at(16, 0), 1));
+    ledger->recordLanding(landing(at(16, 5), 2));
+    QCOMPARE(ledger->voidAward(2, at(16, 6), "误操作"_gbk), VoidResult::Voided);
+    ledger->recordPhoto(at(16, 8), "first.jpg");
+    ledger->recordLanding(landing(at(16, 20), 3));
+    QCOMPARE(ledger->voidAward(3, at(16, 21), "误操作"_gbk), VoidResult::Voided);
+    ledger->recordPhoto(at(16, 22), "late.jpg");
+    const QStringList photos{QStringLiteral("first.jpg")};
     QCOMPARE(photosOf(ledger->winners(false)), photos);
     ledger.reset();
     QCOMPARE(photosOf(open()->winners(false)), photos);

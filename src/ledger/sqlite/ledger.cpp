@@ -55,8 +55,9 @@ void SqliteLedger::loadState(sqlite::Connection &db)
     }
 
     std::optional<qint64> lastAward;
+    // A photo belongs to the latest award that stands: a voided winner is photographed no more.
     sqlite::Statement award(db, "SELECT utc_ms FROM landings WHERE event_id = ? AND slot IS NOT NULL "
-                                "ORDER BY id DESC LIMIT 1");
+                                "AND void_reason IS NULL ORDER BY id DESC LIMIT 1");
     if (award.bind(1, loaded.id).step())
         lastAward = award.integer(0);
 
@@ -343,6 +344,7 @@ VoidResult SqliteLedger::voidAward(std::int64_t landingId, const QDateTime &time
     std::string prizeName; // UTF-8
     Prize slotPrize;
     std::int32_t winnerCount = 0;
+    std::optional<qint64> lastAward;
     try {
         sqlite::Transaction transaction(*m_db);
         sqlite::Statement landing(*m_db, "SELECT event_id, slot, prize, void_reason FROM landings WHERE id = ?");
@@ -391,6 +393,10 @@ VoidResult SqliteLedger::voidAward(std::int64_t landingId, const QDateTime &time
             .bind(1, std::int64_t{winnerCount})
             .bind(2, eventId)
             .run();
+        // The next photo goes to the latest award that still stands.
+        sqlite::Statement latest(*m_db, "SELECT utc_ms FROM landings WHERE event_id = ? AND slot IS NOT NULL "
+                                        "AND void_reason IS NULL ORDER BY id DESC LIMIT 1");
+        lastAward = latest.bind(1, eventId).step() ? std::optional<qint64>(latest.integer(0)) : std::nullopt;
         transaction.commit();
     } catch (const sqlite::Failure &failure) {
         refuse(failure);
@@ -400,6 +406,7 @@ VoidResult SqliteLedger::voidAward(std::int64_t landingId, const QDateTime &time
     // The kiosk's view follows the file: the unit back in its slot, one winner less.
     giveOneBack(m_event->settings.prizes[static_cast<std::size_t>(award.slot - 1)], toGbk(prizeName));
     m_event->winnerCount = winnerCount;
+    m_lastAwardUtc = lastAward;
     return VoidResult::Voided;
 }
 
