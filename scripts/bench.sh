@@ -11,6 +11,7 @@
 #   TICKS=3000 scripts/bench.sh  more banner ticks counted under callgrind (default 3000)
 #   EXPORT_ROUNDS=15 scripts/bench.sh more rounds of the export beside the bare writer (default 9)
 #   CONSOLE_ROUNDS=31 scripts/bench.sh more openings of the console (default 15)
+#   PG_ROUNDS=9 scripts/bench.sh more rounds of four kiosks beside pgbench's bare award (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -11,7 +11,7 @@ PostgreSQL test wrapper sets it). Kiosk A and kiosk B each have a raffle.ini nam
   applies what its panel opens on.
 - Every prize has a quantity of 1. A draws and wins one of them; B, which still shows that prize,
   draws once: after its landing B's legend shows the prize as "谢谢参与" exactly as A does, and its
-  panel shows the quantity 0 exactly as A's.
+  panel shows the quantity 0 exactly as A's, and the server counts the awards of both kiosks.
 - Both in members mode with the same member: the card played at A is refused at B with a message,
   and B's start button stays grey.
 
@@ -104,6 +104,11 @@ def run(executable, connection):
         awards = server_query(connection, "SELECT count(*) FROM landings WHERE slot IS NOT NULL")
         if awards not in ("1", "2"):
             raise TestFailure(f"two landings on four single prizes left {awards} awards")
+        # The count both banners are told is the two kiosks' rows summed.
+        counted = server_query(connection, "SELECT coalesce(sum(winners), 0) FROM kiosk_winners WHERE event_id = "
+                                           "(SELECT max(id) FROM events WHERE closed_at IS NULL)")
+        if counted != awards:
+            raise TestFailure(f"the server counts {counted} winners of {awards} awards")
 
         # Members mode at both, one member: the card played at A is refused at B.
         choose_members(a, ["5005"])

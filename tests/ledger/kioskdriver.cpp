@@ -5,11 +5,13 @@
 // the log holds every committed landing even when the process is killed:
 //
 //   applied
-//   landing <seq> <landed slot> committed <slot awarded> <stock left> <winner count>
+//   landing <seq> <landed slot> committed <slot awarded> <stock left> <winner count> <asked> <answered>
 //   landing <seq> <landed slot> not-committed
 //   claim <card> accepted|already-played|unavailable
 //
 // Landing <seq> carries the card "<kiosk>-<seq>", by which a test finds it on the server.
+// <asked> and <answered> are the system's monotonic clock in microseconds around the call,
+// comparable between the drivers of one machine.
 // While the ledger is unreachable the driver calls retry() every 100 ms, as the kiosk does
 // every 5 s, and gives up (exit 1) after --give-up seconds.
 //
@@ -32,6 +34,11 @@
 using namespace raffle;
 
 namespace {
+
+std::string microseconds(std::chrono::steady_clock::time_point time)
+{
+    return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(time.time_since_epoch()).count());
+}
 
 struct Options {
     std::string connection;
@@ -175,7 +182,9 @@ int main(int argc, char **argv)
         landing.time = QDateTime::currentDateTime();
         landing.touchedSlots = {slot};
         landing.card = gbk::encodeOrEmpty(QString::fromStdString(kioskLabel + "-" + std::to_string(seq)));
+        const auto asked = std::chrono::steady_clock::now();
         const LandingOutcome outcome = ledger->recordLanding(landing);
+        const auto answered = std::chrono::steady_clock::now();
         const std::string head = "landing " + std::to_string(seq) + " " + std::to_string(slot);
         if (!outcome.committed) {
             log.line(head + " not-committed");
@@ -183,7 +192,7 @@ int main(int argc, char **argv)
         }
         ++committed;
         log.line(head + " committed " + std::to_string(outcome.slot) + " " + std::to_string(outcome.stockLeft) + " " +
-                 std::to_string(outcome.winnerCount));
+                 std::to_string(outcome.winnerCount) + " " + microseconds(asked) + " " + microseconds(answered));
     }
     // A kiosk that runs on settles its doubts at the next retry: so does the driver, before
     // it ends, so that the server holds no award a driver was never told of.

@@ -1,7 +1,8 @@
 // The shared ledger on a real PostgreSQL server of the test's own (support/pgserver.py): what a
 // second ledger object resumes, awards the server takes down to an empty slot, two kiosks
 // seeing each other's applies, awards and card claims, two kiosks making the tables at once,
-// a server that cannot be reached and one stopped in the middle of an event, and the export of
+// a server that cannot be reached and one stopped in the middle of an event, the winner count
+// kept per kiosk from the landings not voided, migrations, and the export of
 // the server's winners.
 #include "ledger/ledger.h"
 
@@ -9,6 +10,8 @@
 #include "core/gbk.h"
 #include "emptiedslot.h"
 #include "ledger/export.h"
+#include "ledger/pg/db.h"
+#include "ledger/sql/pgschema.h"
 #include "ledgerfixtures.h"
 #include "support/files.h"
 #include "support/virtualclock.h"
@@ -81,6 +84,8 @@ private slots:
     void claimsACardOncePerDayForEveryKiosk();
     void kiosksOpeningAFreshDatabaseAtOnceMakeOneSchema();
     void migratesAFirstVersionDatabaseWithItsData();
+    void migratesASecondVersionDatabaseCountingItsAwards();
+    void countsTheAwardsNotVoidedWhateverVoidsThem();
     void unreachableServerIsToldWithoutThePassword_data();
     void unreachableServerIsToldWithoutThePassword();
     void serverStoppedMidEventLosesNothingCommitted_data();
@@ -89,6 +94,7 @@ private slots:
     void exportsTheServersWinners();
     void exportLeavesOutVoidedLandingsAndKeepsTheServersTexts();
     void aVoidAtOneKioskIsEveryKiosksAndHappensOnce();
+    void migratesAThirdVersionDatabaseToVoids();
 
 private:
     std::unique_ptr<Ledger> open(const std::string &kiosk = kioskOne, const QString &extra = {})
@@ -178,7 +184,8 @@ void TestPgLedger::twoKiosksSeeEachOthersAppliesAndAwards()
     QCOMPARE(two->currentEvent()->winnerCount, 0);
     QCOMPARE(describe(two->recordLanding(landing(at(17, 1), 1))),
              QStringLiteral("committed slot 1 电饭煲 left 2 quantity 2 winners 1"));
-    QCOMPARE(psql(QStringLiteral("SELECT id, closed_at IS NULL, winner_count FROM events ORDER BY id")),
+    QCOMPARE(psql(QStringLiteral("SELECT id, closed_at IS NULL, (SELECT coalesce(sum(winners), 0) FROM kiosk_winners "
+                                 "WHERE event_id = events.id) FROM events ORDER BY id")),
              QStringLiteral("1|f|2\n2|t|1"));
 }
 
@@ -227,9 +234,9 @@ void TestPgLedger::kiosksOpeningAFreshDatabaseAtOnceMakeOneSchema()
         }
         const QString connection = environment("RAFFLE_TEST_PG") + extra;
         QCOMPARE(psql(QStringLiteral("SELECT count(*), max(version) FROM schema_version"), connection),
-                 QStringLiteral("1|3"));
+                 QStringLiteral("1|4"));
         QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), connection),
-                 QStringLiteral("9"));
+                 QStringLiteral("10"));
         ledgers[0]->recordApply(at(16, 0), sampleSettings());
         QCOMPARE(ledgers[3]->currentEvent()->settings.prizes[1].stock, 10);
     }
@@ -237,8 +244,8 @@ void TestPgLedger::kiosksOpeningAFreshDatabaseAtOnceMakeOneSchema()
 
 void TestPgLedger::migratesAFirstVersionDatabaseWithItsData()
 {
-    // An event as the first version kept it: the tables of today less what the second step
-    // adds, with an apply and two awards in them.
+    // An event as the first version kept it: the tables of today less what the later steps
+    // add, and with the winner count on the event, with an apply and two awards in them.
     {
         std::unique_ptr<Ledger> ledger = open();
         ledger->recordApply(at(16, 0), sampleSettings());
@@ -246,6 +253,9 @@ void TestPgLedger::migratesAFirstVersionDatabaseWithItsData()
         ledger->recordLanding(landing(at(16, 2), 2));
     }
     QCOMPARE(psql(QStringLiteral(
+                 "DROP FUNCTION count_kiosk_winners() CASCADE; DROP TABLE kiosk_winners; "
+                 "ALTER TABLE events ADD COLUMN winner_count integer NOT NULL DEFAULT 0; "
+                 "UPDATE events SET winner_count = 2; "
                  "ALTER TABLE apply_prizes DROP COLUMN added; "
                  "ALTER TABLE landings DROP COLUMN void_reason, DROP COLUMN voided_at, DROP COLUMN voided_by; "
                  "UPDATE schema_version SET version = 1;")),
@@ -253,7 +263,7 @@ void TestPgLedger::migratesAFirstVersionDatabaseWithItsData()
 
     std::unique_ptr<Ledger> ledger = open();
     QCOMPARE(text(ledger->problem()), QString());
-    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("3"));
+    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("4"));
     QCOMPARE(ledger->currentEvent()->winnerCount, 2);
     // Its applies did not keep what they put in: their prizes are reported as awarded and left.
     QCOMPARE(describe(ledger->stock()).mid(0, 2),
@@ -263,6 +273,82 @@ void TestPgLedger::migratesAFirstVersionDatabaseWithItsData()
     QCOMPARE(describe(ledger->recordLanding(landing(at(16, 3), 1))),
              QStringLiteral("committed slot 1 电饭煲 left 1 quantity 1 winners 3"));
     QCOMPARE(describe(ledger->winners(false)).size(), 3);
+}
+
+void TestPgLedger::migratesASecondVersionDatabaseCountingItsAwards()
+{
+    // The tables as the second version's statements made them, and two events as it kept
+    // them: a count on each event, and a landing voided (its winner uncounted) in the open one.
+    {
+        std::unique_ptr<pg::Connection> db =
+            pg::Connection::open({{"dbname", environment("RAFFLE_TEST_PG").toStdString()}});
+        QCOMPARE(pgschema::migrate(*db, pg::in(std::chrono::seconds(10)), 2), 2);
+    }
+    QCOMPARE(
+        psql(QStringLiteral(
+            "INSERT INTO events (opened_at, closed_at, winner_count) VALUES "
+            "('2026-12-15T16:00:00+01:00', '2026-12-16T16:00:00+01:00', 1), ('2026-12-16T16:00:00+01:00', NULL, 3); "
+            "INSERT INTO event_prizes (event_id, slot, name, quantity, stock) VALUES (2, 1, '电饭煲', '5', 5); "
+            "INSERT INTO landings (landing_key, event_id, time, utc_ms, kiosk, slot, prize, card, stock_left, "
+            "void_reason) VALUES "
+            "('a', 1, '', 0, '机台一', 1, '电饭煲', '', 4, NULL), ('b', 2, '', 0, '机台一', 1, '电饭煲', '', 9, NULL), "
+            "('c', 2, '', 0, '机台二', 1, '电饭煲', '', 8, NULL), ('d', 2, '', 0, '机台二', 1, '电饭煲', '', 7, "
+            "'未公布'), "
+            "('e', 2, '', 0, '机台一', NULL, '谢谢参与', '', NULL, NULL), "
+            "('f', 2, '', 0, '机台二', 1, '电饭煲', '', 6, NULL)")),
+        QString());
+
+    std::unique_ptr<Ledger> one = open(kioskOne);
+    QCOMPARE(text(one->problem()), QString());
+    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("4"));
+    QCOMPARE(psql(QStringLiteral("SELECT event_id, kiosk, winners FROM kiosk_winners ORDER BY event_id, kiosk")),
+             QStringLiteral("1|机台一|1\n2|机台一|1\n2|机台二|2"));
+    QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE column_name = 'winner_count'")),
+             QStringLiteral("0"));
+    QCOMPARE(one->currentEvent()->winnerCount, 3);
+    // The migrated database goes on counting, from both kiosks.
+    std::unique_ptr<Ledger> two = open(kioskTwo);
+    QCOMPARE(describe(one->recordLanding(landing(at(16, 1), 1))),
+             QStringLiteral("committed slot 1 电饭煲 left 4 quantity 4 winners 4"));
+    QCOMPARE(describe(two->recordLanding(landing(at(16, 2), 1))),
+             QStringLiteral("committed slot 1 电饭煲 left 3 quantity 3 winners 5"));
+}
+
+void TestPgLedger::countsTheAwardsNotVoidedWhateverVoidsThem()
+{
+    std::unique_ptr<Ledger> one = open(kioskOne);
+    std::unique_ptr<Ledger> two = open(kioskTwo);
+    one->recordApply(at(16, 0), sampleSettings());
+    QStringList counts;
+    const auto land = [&](Ledger &ledger, int minute, int slot, const std::string &card) {
+        counts << QString::number(ledger.recordLanding(landing(at(16, minute), slot, card)).winnerCount);
+    };
+    land(*one, 1, 1, "8001");
+    land(*two, 2, 2, "8002");
+    land(*two, 3, 0, "8003");
+    land(*one, 4, 0, "8004");
+    land(*two, 5, 3, "8005");
+    QCOMPARE(counts.join(' '), QStringLiteral("1 2 2 2 3"));
+
+    // A void, by the lost answer's settling or by an operator's statement, uncounts its
+    // award on the spot; taking the void back counts it again; the kiosks' rows follow.
+    const auto count = [&] { return QString::number(two->currentEvent()->winnerCount); };
+    QCOMPARE(psql(QStringLiteral("UPDATE landings SET void_reason = '未公布' WHERE card = '8002'")), QString());
+    QCOMPARE(count(), QStringLiteral("2"));
+    QCOMPARE(psql(QStringLiteral("UPDATE landings SET void_reason = 'x', voided_at = 'y' WHERE card = '8002'")),
+             QString());
+    QCOMPARE(count(), QStringLiteral("2"));
+    land(*one, 6, 4, "8006");
+    QCOMPARE(counts.last(), QStringLiteral("3"));
+    QCOMPARE(psql(QStringLiteral("UPDATE landings SET void_reason = 'x' WHERE card = '8003'")), QString());
+    QCOMPARE(count(), QStringLiteral("3"));
+    QCOMPARE(psql(QStringLiteral("UPDATE landings SET void_reason = NULL WHERE card = '8002'")), QString());
+    QCOMPARE(count(), QStringLiteral("4"));
+    QCOMPARE(psql(QStringLiteral("SELECT kiosk, winners FROM kiosk_winners ORDER BY kiosk")),
+             QStringLiteral("机台一|2\n机台二|2"));
+    // A new event starts from none.
+    one->startNewEvent(at(17, 0), sampleSettings());
+    QCOMPARE(count(), QStringLiteral("0"));
 }
 
 void TestPgLedger::unreachableServerIsToldWithoutThePassword_data()
@@ -518,6 +604,7 @@ void TestPgLedger::aVoidAtOneKioskIsEveryKiosksAndHappensOnce()
         const std::optional<LedgerEvent> event = kiosk->currentEvent();
         QVERIFY(event);
         QCOMPARE(event->settings.prizes[0].stock, 2);
+        QCOMPARE(event->winnerCount, 1); // three awards, one never announced, one voided
     }
     QCOMPARE(describe(one->awardsNewestFirst(kioskOne, 0, 10)),
              QStringList{QStringLiteral("1 2026-12-16T16:01:00+01:00 机台一 slot 1 电饭煲 card 8001 photo  voided "
@@ -527,6 +614,37 @@ void TestPgLedger::aVoidAtOneKioskIsEveryKiosksAndHappensOnce()
     const EventGlance glance = one->glance({}, QDate(2026, 12, 16));
     QCOMPARE(glance.listed, std::int64_t{2});
     QCOMPARE(glance.kiosks, (std::vector<std::string>{kioskOne, kioskTwo}));
+}
+
+// A database of the version before the operator's voids, with awards in it: they stand
+// after the migration, a landing voided as never announced stays out of the lists, and the
+// database takes a void as any other.
+void TestPgLedger::migratesAThirdVersionDatabaseToVoids()
+{
+    {
+        std::unique_ptr<pg::Connection> db =
+            pg::Connection::open({{"dbname", environment("RAFFLE_TEST_PG").toStdString()}});
+        QCOMPARE(pgschema::migrate(*db, pg::in(std::chrono::seconds(10)), 3), 3);
+    }
+    QCOMPARE(psql(QStringLiteral(
+                 "INSERT INTO events (opened_at) VALUES ('2026-12-16T16:00:00+01:00'); "
+                 "INSERT INTO event_prizes (event_id, slot, name, quantity, stock) VALUES (1, 1, '电饭煲', '5', 5); "
+                 "INSERT INTO landings (landing_key, event_id, time, utc_ms, kiosk, slot, prize, card, stock_left, "
+                 "void_reason, voided_at) VALUES "
+                 "('a', 1, '2026-12-16T16:01:00+01:00', 0, '机台一', 1, '电饭煲', '', 6, NULL, NULL), "
+                 "('b', 1, '2026-12-16T16:02:00+01:00', 0, '机台二', 1, '电饭煲', '', 5, '未公布', "
+                 "'2026-12-16T16:03:00+01:00')")),
+             QString());
+
+    std::unique_ptr<Ledger> one = open(kioskOne);
+    QCOMPARE(text(one->problem()), QString());
+    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("4"));
+    QCOMPARE(one->currentEvent()->winnerCount, 1);
+    QCOMPARE(one->awardsNewestFirst({}, 0, 10).size(), std::size_t{1});
+    QCOMPARE(one->voidAward(2, at(16, 10), "误操作"_gbk), VoidResult::NoSuchAward);
+    QCOMPARE(one->voidAward(1, at(16, 10), "误操作"_gbk), VoidResult::Voided);
+    QCOMPARE(one->currentEvent()->winnerCount, 0);
+    QCOMPARE(one->currentEvent()->settings.prizes[0].stock, 6);
 }
 
 QTEST_GUILESS_MAIN(TestPgLedger)

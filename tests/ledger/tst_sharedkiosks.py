@@ -23,6 +23,7 @@ lostanswers: four drivers land through a proxy that passes every tenth COMMIT on
     was told to its driver.
 """
 
+import bisect
 import os
 import socket
 import subprocess
@@ -86,7 +87,10 @@ def landings(logs):
             if words[0] == "landing":
                 lines.append({"card": f"{kiosk}-{words[1]}", "landed": int(words[2]), "committed": words[3] == "committed",
                               "slot": int(words[4]) if words[3] == "committed" else None,
-                              "left": int(words[5]) if words[3] == "committed" else None})
+                              "left": int(words[5]) if words[3] == "committed" else None,
+                              "winners": int(words[6]) if words[3] == "committed" else None,
+                              "asked": int(words[7]) if words[3] == "committed" else None,
+                              "answered": int(words[8]) if words[3] == "committed" else None})
     return lines
 
 
@@ -134,9 +138,28 @@ def check_server(told, stocks):
         # A void puts a unit back, which a later award takes again.
         if not voided:
             check(lefts == list(range(prizes[slot], start)), f"slot {slot}: the awards' stock left is {lefts[:10]}...")
-    winners = int(psql("SELECT winner_count FROM events WHERE closed_at IS NULL")[0][0])
+    winners = int(psql("SELECT coalesce(sum(winners), 0) FROM kiosk_winners WHERE event_id = "
+                       "(SELECT max(id) FROM events WHERE closed_at IS NULL)")[0][0])
     check(winners == sum(1 for (slot, _) in on_server.values() if slot), "the winner count is not the awards'")
+    if not voided:
+        check_told_counts(committed)
     return on_server, voided
+
+
+def check_told_counts(committed):
+    """Each landing was told the event's awards as the server saw them while it landed: at
+    least every award answered before it was asked, and itself when it won; at most every
+    award asked before it was answered. Kiosks landing at once may be told the same count."""
+    awards = [line for line in committed if line["slot"]]
+    answered = sorted(line["answered"] for line in awards)
+    asked = sorted(line["asked"] for line in awards)
+    wrong = []
+    for line in committed:
+        least = bisect.bisect_left(answered, line["asked"]) + (1 if line["slot"] else 0)
+        most = bisect.bisect_left(asked, line["answered"])
+        if not least <= line["winners"] <= most:
+            wrong.append(f"{line['card']} told {line['winners']}, not within {least}..{most}")
+    check(not wrong, f"{len(wrong)} landings told a wrong winner count: {wrong[:5]}")
 
 
 def concurrency(executable, folder):

@@ -36,17 +36,16 @@ void PostgresLedger::settleDoubts()
     while (m_db && !m_doubtful.empty()) {
         if (!reconnectForDoubt(m_doubtful.back(), pg::in(doubtWait)))
             return;
-        // One statement: the landing voided, its stock back, its winner uncounted, or nothing
-        // when the server never committed it. Either way its fate is known.
+        // One statement: the landing voided and its stock back, or nothing when the server
+        // never committed it. Either way its fate is known. The landing's trigger uncounts
+        // its winner.
         try {
             m_db->exec("WITH voided AS (UPDATE landings SET void_reason = $2, voided_at = $3 "
                        "WHERE landing_key = $1 AND slot IS NOT NULL AND void_reason IS NULL "
-                       "RETURNING event_id, slot, prize), "
-                       "back AS (UPDATE event_prizes AS prize SET stock = prize.stock + 1, "
+                       "RETURNING event_id, slot, prize) "
+                       "UPDATE event_prizes AS prize SET stock = prize.stock + 1, "
                        "quantity = (prize.stock + 1)::text FROM voided WHERE prize.event_id = voided.event_id "
-                       "AND prize.slot = voided.slot AND prize.name = voided.prize AND prize.stock < 2147483647) "
-                       "UPDATE events SET winner_count = events.winner_count - 1 FROM voided "
-                       "WHERE events.id = voided.event_id",
+                       "AND prize.slot = voided.slot AND prize.name = voided.prize AND prize.stock < 2147483647",
                        pg::Params().text(m_doubtful.back().key).text(toUtf8("未公布"_gbk)).text(now), pg::in(readWait));
             m_doubtful.pop_back();
         } catch (const pg::Failure &failure) {
@@ -83,9 +82,10 @@ std::optional<LandingOutcome> PostgresLedger::lookUpLanding(const Doubt &doubt, 
     if (!reconnectForDoubt(doubt, deadline))
         return std::nullopt;
     try {
-        pg::Result found = m_db->exec("SELECT landing.slot, landing.prize, landing.stock_left, event.winner_count "
-                                      "FROM landings AS landing JOIN events AS event ON event.id = landing.event_id "
-                                      "WHERE landing.landing_key = $1",
+        pg::Result found = m_db->exec("SELECT landing.slot, landing.prize, landing.stock_left, "
+                                      "(SELECT coalesce(sum(winners), 0) FROM kiosk_winners "
+                                      "WHERE event_id = landing.event_id) "
+                                      "FROM landings AS landing WHERE landing.landing_key = $1",
                                       pg::Params().text(key), deadline);
         LandingOutcome outcome;
         outcome.committed = found.rows() == 1;

@@ -175,8 +175,12 @@ LandingOutcome PostgresLedger::writeLanding(const LandingRequest &landing, const
         outcome.quantity = prize.quantity;
     }
 
-    // The slot's count, the winner count and the landing's row in one statement: one round
-    // trip while the slot's row is locked.
+    // The slot's count, the landing's row and the winner count in one statement: one round
+    // trip while the slot's row is locked. The landing counts itself through its trigger on
+    // its own kiosk's row, so that kiosks landing on different slots wait for nobody; the
+    // count read is the event's awards this statement sees, which are all those committed
+    // before it, and this one. Its own kiosk row is counted up after the statement, out of
+    // the statement's sight.
     pg::Params row;
     row.text(key).integer(eventId).text(time).integer(utcMilliseconds(landing.time)).text(m_kioskUtf8);
     if (isAward(outcome.slot))
@@ -187,11 +191,9 @@ LandingOutcome PostgresLedger::writeLanding(const LandingRequest &landing, const
     pg::Result written = m_db->execPrepared(
         "record_landing",
         "WITH taken AS (UPDATE event_prizes SET stock = $8, quantity = $9 WHERE event_id = $2 AND slot = $6), "
-        "counted AS (UPDATE events SET winner_count = winner_count + 1 WHERE id = $2 AND $6::integer IS NOT NULL "
-        "RETURNING winner_count), "
         "landed AS (INSERT INTO landings (landing_key, event_id, time, utc_ms, kiosk, slot, prize, card, stock_left) "
         "VALUES ($1, $2, $3, $4, $5, $6, $7, $10, $8)) "
-        "SELECT coalesce((SELECT winner_count FROM counted), (SELECT winner_count FROM events WHERE id = $2))",
+        "SELECT coalesce(sum(winners), 0) + ($6::integer IS NOT NULL)::integer FROM kiosk_winners WHERE event_id = $2",
         row, deadline);
     outcome.winnerCount = static_cast<std::int32_t>(written.integer(0, 0));
     committing = true;
@@ -356,10 +358,11 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
                            .boolean(settings.music),
                        deadline)
                 .integer(0, 0);
-        // The prize table before the event's own row: an award locks its prizes, then the
-        // event, and an apply takes them in the same order, so that neither waits for the
-        // other in a circle. Locked first, so that what an apply adds to a slot is measured
-        // against a stock no award changes meanwhile.
+        // The prize table before the event's own row, in the order of the slots, as an award
+        // locks them, so that neither waits for the other in a circle (an award only shares
+        // the event's key, which the apply's change of the event leaves alone). Locked
+        // first, so that what an apply adds to a slot is measured against a stock no award
+        // changes meanwhile.
         m_db->exec("SELECT 1 FROM event_prizes WHERE event_id = $1 ORDER BY slot FOR UPDATE",
                    pg::Params().integer(eventId), deadline);
         for (std::size_t i = 0; i < 4; ++i) {
@@ -479,7 +482,8 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
             // One statement, so that the winner count and the prize table come from the
             // same moment of the server.
             pg::Result rows = m_db->exec(
-                "SELECT event.id, event.winner_count, event.slogan, event.members_mode, event.music, prize.slot, "
+                "SELECT event.id, (SELECT coalesce(sum(winners), 0) FROM kiosk_winners WHERE event_id = event.id), "
+                "event.slogan, event.members_mode, event.music, prize.slot, "
                 "prize.name, prize.quantity, prize.stock, prize.picture FROM (SELECT * FROM events "
                 "WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1) AS event "
                 "LEFT JOIN event_prizes AS prize ON prize.event_id = event.id ORDER BY prize.slot",
@@ -661,7 +665,8 @@ VoidResult PostgresLedger::voidAward(std::int64_t landingId, const QDateTime &ti
         pg::Transaction transaction(*m_db, deadline);
         // The slot's row first, then the landing, as an award takes them: a void and an
         // award at another kiosk never wait for each other in a circle. The landing's row
-        // locked, so that two kiosks voiding it at once void it once.
+        // locked, so that two kiosks voiding it at once void it once; its trigger uncounts
+        // its winner on its kiosk's row.
         pg::Result slot =
             m_db->exec("SELECT slot FROM landings WHERE id = $1", pg::Params().integer(landingId), deadline);
         AwardOnRecord award;
@@ -714,8 +719,6 @@ VoidResult PostgresLedger::voidAward(std::int64_t landingId, const QDateTime &ti
                 pg::Params().integer(eventId).integer(award.slot).integer(slotPrize.stock).text(slotPrize.quantity),
                 deadline);
         }
-        m_db->exec("UPDATE events SET winner_count = winner_count - 1 WHERE id = $1", pg::Params().integer(eventId),
-                   deadline);
         // A lost answer to this COMMIT leaves the void unknown to the operator, who sees the
         // list again: a void once recorded is found there, and voiding again is refused.
         transaction.commit();

@@ -1,5 +1,6 @@
 #include "ledger/sql/pgschema.h"
 
+#include <algorithm>
 #include <string>
 
 namespace raffle::pgschema {
@@ -108,7 +109,50 @@ CREATE TABLE daily_cards (
 ALTER TABLE apply_prizes ADD COLUMN added bigint;
 ALTER TABLE landings ADD COLUMN void_reason text, ADD COLUMN voided_at text;
 )sql",
-    // 3: the operator may void an award (a winner who never came for the prize): the landing
+    // 3: the winner count derived from the landings: a row per event and kiosk, kept by the
+    // landings' own trigger, counts the kiosk's awards not voided, and the event's count is
+    // their sum. A landing thus writes only its own kiosk's row, where every landing used
+    // to wait for the others on the event's; and whatever voids a landing uncounts it. The
+    // rows are filled from the landings already there: the count kept on the event until
+    // now goes, so that nothing holds a second count that could disagree.
+    R"sql(
+CREATE TABLE kiosk_winners (
+    event_id bigint NOT NULL REFERENCES events (id),
+    kiosk text NOT NULL,
+    winners integer NOT NULL,
+    PRIMARY KEY (event_id, kiosk)
+);
+INSERT INTO kiosk_winners (event_id, kiosk, winners)
+    SELECT event_id, kiosk, count(*) FROM landings WHERE slot IS NOT NULL AND void_reason IS NULL
+    GROUP BY event_id, kiosk;
+CREATE FUNCTION count_kiosk_winners() RETURNS trigger LANGUAGE plpgsql AS $body$
+DECLARE
+    was_counted boolean := TG_OP <> 'INSERT' AND OLD.slot IS NOT NULL AND OLD.void_reason IS NULL;
+    now_counted boolean := TG_OP <> 'DELETE' AND NEW.slot IS NOT NULL AND NEW.void_reason IS NULL;
+BEGIN
+    IF was_counted AND now_counted AND OLD.event_id = NEW.event_id AND OLD.kiosk = NEW.kiosk THEN
+        RETURN NULL;
+    END IF;
+    IF was_counted THEN
+        UPDATE kiosk_winners SET winners = winners - 1 WHERE event_id = OLD.event_id AND kiosk = OLD.kiosk;
+    END IF;
+    -- The kiosk's row is there but for its first award of the event: a plain update, which
+    -- writes less than the insert's taking of the row on a conflict.
+    IF now_counted THEN
+        UPDATE kiosk_winners SET winners = winners + 1 WHERE event_id = NEW.event_id AND kiosk = NEW.kiosk;
+        IF NOT FOUND THEN
+            INSERT INTO kiosk_winners AS counted (event_id, kiosk, winners) VALUES (NEW.event_id, NEW.kiosk, 1)
+                ON CONFLICT (event_id, kiosk) DO UPDATE SET winners = counted.winners + 1;
+        END IF;
+    END IF;
+    RETURN NULL;
+END
+$body$;
+CREATE TRIGGER landings_count_winners AFTER INSERT OR UPDATE OR DELETE ON landings
+    FOR EACH ROW EXECUTE FUNCTION count_kiosk_winners();
+ALTER TABLE events DROP COLUMN winner_count;
+)sql",
+    // 4: the operator may void an award (a winner who never came for the prize): the landing
     // keeps which kiosk voided it beside the reason and the time. A landing voided as never
     // announced has none.
     R"sql(
@@ -140,26 +184,27 @@ int currentVersion()
     return stepCount;
 }
 
-int migrate(pg::Connection &db, pg::Deadline deadline)
+int migrate(pg::Connection &db, pg::Deadline deadline, int target)
 {
+    target = std::clamp(target, 1, stepCount);
     int version = versionOf(db, deadline);
-    if (version >= stepCount)
+    if (version >= target)
         return version;
     pg::Transaction transaction(db, deadline);
     // Two kiosks starting at once must not both create the tables: the second waits here
     // for the first to commit, then reads the version the first one left.
     db.exec(migrationLock, deadline);
     version = versionOf(db, deadline);
-    if (version >= stepCount)
+    if (version >= target)
         return version;
     db.exec("CREATE TABLE IF NOT EXISTS schema_version (version integer NOT NULL)", deadline);
-    for (int step = version; step < stepCount; ++step)
+    for (int step = version; step < target; ++step)
         db.exec(steps[step], deadline);
     db.exec((version == 0 ? "INSERT INTO schema_version (version) VALUES (" : "UPDATE schema_version SET version = (") +
-                std::to_string(stepCount) + ")",
+                std::to_string(target) + ")",
             deadline);
     transaction.commit();
-    return stepCount;
+    return target;
 }
 
 } // namespace raffle::pgschema

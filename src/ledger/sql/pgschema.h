@@ -15,6 +15,7 @@ int currentVersion();
 // version number, in one transaction. A database already up to date is not written to.
 // Returns the version the database holds, which is newer than currentVersion() when a
 // newer program made it; such a database is left untouched. Throws pg::Failure.
-int migrate(pg::Connection &db, pg::Deadline deadline);
+// `target` stops at an earlier version, as an older program left its databases.
+int migrate(pg::Connection &db, pg::Deadline deadline, int target = currentVersion());
 
 } // namespace raffle::pgschema
