@@ -14,6 +14,13 @@ struct ProgramState;
 // the cover 标签3 hides the scale 标签2 and its height (0 .. 200 px, even values only) runs
 // down and up while the start button holds the focus. The height at the click is the launch
 // power.
+//
+// A finger takes the same handlers in its own order: landing on the button gives it the focus
+// (focusStartButton), so the bar runs while the finger stays down; lifting it on the button
+// launches with the height at that instant (startSpin); sliding off before lifting, or a touch
+// the system cancels, stops and empties the bar without a launch (resetPowerBar), as the mouse
+// leaving over the background does. The button tells a finger from the mouse
+// (controls/statepicturebutton.h); the program routes its signals here.
 
 // Mouse moved over the start button: it takes the focus. Nothing happens when it already
 // has it, so the bar starts only when the focus arrives from elsewhere.

@@ -146,6 +146,16 @@ void connectRoutes(Program &program)
                      [&window, &state] { startPowerBar(window, state); });
     QObject::connect(window.startButton, &QAbstractButton::clicked, &window,
                      [&window, &state, &services] { startSpin(window, state, services.random); });
+    // A finger on it: landing gives it the focus as the mouse's arrival does, lifting on it
+    // launches, sliding off or a cancelled touch stops and empties the bar as the background does.
+    QObject::connect(window.startButton, &StatePictureButton::fingerDown, &window,
+                     [&window] { focusStartButton(window); });
+    QObject::connect(window.startButton, &StatePictureButton::fingerLifted, &window,
+                     [&window, &state, &services] { startSpin(window, state, services.random); });
+    QObject::connect(window.startButton, &StatePictureButton::fingerLost, &window, [&window, &state] {
+        resetPowerBar(window, state);
+        awaitCard(window, state);
+    });
     // 时钟2 (power timer) tick: one step of the bar.
     QObject::connect(&window, &MainWindow::powerTick, &window, [&window, &state] { stepPowerBar(window, state); });
     // 动画框1 (wheel) 物体位置已改变: the spin slows down; 自动旋转停止: the landing.
