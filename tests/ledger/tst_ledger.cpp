@@ -32,6 +32,7 @@ private slots:
     void photoLinksToTheLatestAwardWithinTenMinutes_data();
     void photoLinksToTheLatestAwardWithinTenMinutes();
     void migratesAFirstVersionFileWithItsData();
+    void migratesAThirdVersionFileToVoids();
 
 private:
     std::unique_ptr<Ledger> open() { return openSqliteLedger(pathFromQt(dbPath()), "机台一"_gbk, m_clock); }
@@ -58,7 +59,7 @@ void TestLedger::storesUtf8TextsAndTimesForOtherPrograms()
         ledger->recordLanding(landing(west, 2));
         ledger->recordPhoto(west.addSecs(60), "照片 001.jpg"_gbk);
     }
-    QCOMPARE(shell(QStringLiteral("PRAGMA journal_mode; PRAGMA user_version;")), QStringLiteral("wal\n3"));
+    QCOMPARE(shell(QStringLiteral("PRAGMA journal_mode; PRAGMA user_version;")), QStringLiteral("wal\n4"));
     QCOMPARE(shell(QStringLiteral("SELECT time, kiosk, slogan, members_mode, music FROM applies")),
              QStringLiteral("2026-12-16T16:00:00+01:00|机台一|新年快乐 欢迎光临|1|0"));
     QCOMPARE(shell(QStringLiteral("SELECT slot, name, quantity, stock FROM event_prizes ORDER BY slot")),
@@ -252,7 +253,7 @@ PRAGMA user_version = 1;
              (QStringList{QStringLiteral("1 2026-12-15T11:00:00+01:00 机台一 slot 2 保温杯 card  photo a.jpg"),
                           QStringLiteral("2 2026-12-16T16:00:00+01:00 机台一 slot 1 电饭煲 card 8001 photo b.jpg"),
                           QStringLiteral("2 2026-12-16T16:30:00+05:00 机台二 slot 2 保温杯 card 8003 photo d.jpg")}));
-    QCOMPARE(shell(QStringLiteral("PRAGMA user_version; PRAGMA integrity_check;")), QStringLiteral("3\nok"));
+    QCOMPARE(shell(QStringLiteral("PRAGMA user_version; PRAGMA integrity_check;")), QStringLiteral("4\nok"));
     QCOMPARE(shell(QStringLiteral("SELECT utc_ms FROM landings WHERE id IN (2, 4) ORDER BY id")),
              QStringLiteral("%1\n%2").arg(at(16, 0).toMSecsSinceEpoch()).arg(at(16, 30, 0, 5).toMSecsSinceEpoch()));
     QCOMPARE(shell(QStringLiteral("SELECT id, landing_id FROM photos")), QStringLiteral("1|1\n2|2\n3|\n4|4"));
@@ -273,6 +274,32 @@ PRAGMA user_version = 1;
     QCOMPARE(ledger->currentEvent()->settings.prizes[0].stock, 1);
     QCOMPARE(describe(ledger->winners(false)).last(),
              QStringLiteral("2 2026-12-16T16:45:00+01:00 机台一 slot 1 电饭煲 card 8004 photo e.jpg"));
+}
+
+// A file of the version before voids, with awards in it: they stand after the migration, and
+// the file takes a void as any other.
+void TestLedger::migratesAThirdVersionFileToVoids()
+{
+    {
+        std::unique_ptr<Ledger> ledger = open();
+        ledger->recordApply(at(16, 0), sampleSettings());
+        ledger->recordLanding(landing(at(16, 1), 1, "8001"));
+        ledger->recordLanding(landing(at(16, 2), 2));
+    }
+    QCOMPARE(shell(QStringLiteral("ALTER TABLE landings DROP COLUMN void_reason; "
+                                  "ALTER TABLE landings DROP COLUMN voided_at; "
+                                  "ALTER TABLE landings DROP COLUMN voided_by; PRAGMA user_version = 3;")),
+             QString());
+
+    std::unique_ptr<Ledger> ledger = open();
+    QCOMPARE(text(ledger->problem()), QString());
+    QCOMPARE(shell(QStringLiteral("PRAGMA user_version;")), QStringLiteral("4"));
+    QCOMPARE(ledger->winners(false).size(), std::size_t{2});
+    QCOMPARE(ledger->voidAward(1, at(16, 30), "误操作"_gbk), VoidResult::Voided);
+    QCOMPARE(shell(QStringLiteral("SELECT id, void_reason, voided_at, voided_by FROM landings ORDER BY id")),
+             QStringLiteral("1|误操作|2026-12-16T16:30:00+01:00|机台一\n2|||"));
+    QCOMPARE(ledger->currentEvent()->winnerCount, 1);
+    QCOMPARE(ledger->currentEvent()->settings.prizes[0].stock, 3);
 }
 
 QTEST_GUILESS_MAIN(TestLedger)

@@ -152,6 +152,12 @@ CREATE TRIGGER landings_count_winners AFTER INSERT OR UPDATE OR DELETE ON landin
     FOR EACH ROW EXECUTE FUNCTION count_kiosk_winners();
 ALTER TABLE events DROP COLUMN winner_count;
 )sql",
+    // 4: the operator may void an award (a winner who never came for the prize): the landing
+    // keeps which kiosk voided it beside the reason and the time. A landing voided as never
+    // announced has none.
+    R"sql(
+ALTER TABLE landings ADD COLUMN voided_by text;
+)sql",
 };
 
 constexpr int stepCount = static_cast<int>(std::size(steps));

@@ -94,6 +94,15 @@ CREATE INDEX photos_landing ON photos (landing_id) WHERE landing_id IS NOT NULL;
     R"sql(
 ALTER TABLE apply_prizes ADD COLUMN added INTEGER;
 )sql",
+    // 4: an award may be voided by the operator, never deleted: the landing keeps why, when
+    // and at which kiosk, its unit goes back to the stock and its winner is no longer
+    // counted, in the transaction that records the void. The same columns as the shared
+    // server's landings.
+    R"sql(
+ALTER TABLE landings ADD COLUMN void_reason TEXT;
+ALTER TABLE landings ADD COLUMN voided_at TEXT;
+ALTER TABLE landings ADD COLUMN voided_by TEXT;
+)sql",
 };
 
 constexpr int stepCount = static_cast<int>(std::size(steps));
