@@ -10,6 +10,7 @@
 #   IDLE_RUNS=9 scripts/bench.sh more runs of the banner's CPU measurement (default 5)
 #   TICKS=3000 scripts/bench.sh  more banner ticks counted under callgrind (default 3000)
 #   EXPORT_ROUNDS=15 scripts/bench.sh more rounds of the export beside the bare writer (default 9)
+#   CONSOLE_ROUNDS=31 scripts/bench.sh more openings of the console (default 15)
 #   PG_ROUNDS=9 scripts/bench.sh more rounds of four kiosks beside pgbench's bare award (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +49,9 @@ echo
 echo "== 100,000 winners exported to a workbook, beside libxlsxwriter alone (interleaved rounds) =="
 # On one core, so that the two take turns on the same one.
 taskset -c "${EXPORT_CPU:-1}" build-bench/bench/export_ratio "${EXPORT_ROUNDS:-9}"
+echo
+echo "== The operator's console opened on 100,000 awards, to its first paint (offscreen) =="
+XDG_RUNTIME_DIR="$runtime" build-bench/bench/console_open "${CONSOLE_ROUNDS:-15}"
 for benchmark in build-bench/bench/bench_*; do
     [ -f "$benchmark" ] && [ -x "$benchmark" ] || continue
     echo

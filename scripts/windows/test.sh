@@ -87,7 +87,7 @@ echo "windows test: $((${#names[@]} - failed)) of ${#names[@]} passed in $((SECO
 # its own Xvfb with xdotool (tests/windows/tst_wineprogram.py). Kept apart from the unit tests
 # above: it needs the runnable folder, not windows-tests.txt. One case at a time: the programs
 # of one Wine prefix share one Windows desktop, where only one window is in the foreground.
-wholecases=(screen draw members announcement-escape output)
+wholecases=(screen draw members announcement-escape output console)
 if (($#)) && [[ " $* " != *" tst_wineprogram "* ]]; then wholecases=(); fi
 wholefailed=0
 start=$SECONDS

@@ -36,21 +36,45 @@ const LibXlsxWriter &xlsx()
     return *libXlsxWriter();
 }
 
-// The winners' columns, in this order; every event's export adds the event's number.
+// The winners' columns, in this order; every event's export adds the event's number, and a
+// list that holds a void the void's columns after it (so that a list without one is the
+// file it always was).
 const char *const winnerHeaders[] = {"时间", "机台", "奖项", "奖品", "卡号", "照片"};
 const char *const eventHeader = "活动";
+const char *const voidHeaders[] = {"状态", "撤销原因", "撤销时间"};
 const char *const stockHeaders[] = {"奖项", "奖品", "投放", "已中奖", "剩余"};
+const char *const stockVoidHeader = "已撤销";
 
 using Row = std::vector<std::string>; // UTF-8 cells
 
 // The winners' rows as the ledger gives them for a UTF-8 file (Ledger::winnersInUtf8): each
 // text goes to the file as it is. The slot and the event are numbers; every other cell is
 // text (the card too, leading zeros and all).
-enum WinnerColumn { TimeColumn, KioskColumn, SlotColumn, PrizeColumn, CardColumn, PhotoColumn, EventColumn };
+enum WinnerColumn {
+    TimeColumn,
+    KioskColumn,
+    SlotColumn,
+    PrizeColumn,
+    CardColumn,
+    PhotoColumn,
+    EventColumn,
+    StateColumn,
+    VoidReasonColumn,
+    VoidTimeColumn,
+};
+using Columns = std::vector<int>; // WinnerColumn, in the file's order
 
 const std::string &textCell(const WinnerRow &winner, int column)
 {
+    static const std::string claimed = "已领取";
+    static const std::string voided = "已撤销";
     switch (column) {
+    case StateColumn:
+        return winner.voided() ? voided : claimed;
+    case VoidReasonColumn:
+        return winner.voidReason;
+    case VoidTimeColumn:
+        return winner.voidedAt;
     case TimeColumn:
         return winner.time;
     case KioskColumn:
@@ -136,16 +160,17 @@ std::vector<double> columnWidths(const Row &header, const std::vector<Row> &rows
     return widths;
 }
 
-std::vector<double> columnWidths(const Row &header, const std::vector<WinnerRow> &winners)
+std::vector<double> columnWidths(const Row &header, const std::vector<WinnerRow> &winners, const Columns &columns)
 {
     std::vector<int> widest(header.size(), 0);
     for (std::size_t column = 0; column < header.size(); ++column)
         widest[column] = displayWidth(header[column]);
     for (const WinnerRow &winner : winners) {
-        for (int column = 0; column < static_cast<int>(header.size()); ++column) {
+        for (std::size_t index = 0; index < columns.size(); ++index) {
+            const int column = columns[index];
             const int width = isNumberColumn(column) ? digitCount(numberCell(winner, column))
                                                      : displayWidth(textCell(winner, column));
-            widest[static_cast<std::size_t>(column)] = std::max(widest[static_cast<std::size_t>(column)], width);
+            widest[index] = std::max(widest[index], width);
         }
     }
     std::vector<double> widths;
@@ -202,10 +227,11 @@ void appendHeader(std::string &out, const Row &header)
     out += "\r\n";
 }
 
-void appendRecord(std::string &out, const WinnerRow &winner, int columns)
+void appendRecord(std::string &out, const WinnerRow &winner, const Columns &columns)
 {
-    for (int column = 0; column < columns; ++column) {
-        if (column != 0)
+    for (std::size_t index = 0; index < columns.size(); ++index) {
+        const int column = columns[index];
+        if (index != 0)
             out += ',';
         if (isNumberColumn(column))
             out += std::to_string(numberCell(winner, column));
@@ -228,11 +254,11 @@ std::string writeBytes(const fs::path &file, const std::string &bytes)
     return {};
 }
 
-std::string writeCsv(const fs::path &file, const Row &header, const std::vector<WinnerRow> &rows)
+std::string writeCsv(const fs::path &file, const Row &header, const Columns &columns,
+                     const std::vector<WinnerRow> &rows)
 {
     std::string bytes = "\xEF\xBB\xBF"; // the byte-order mark by which spreadsheets know UTF-8
     appendHeader(bytes, header);
-    const int columns = static_cast<int>(header.size());
     for (const WinnerRow &row : rows)
         appendRecord(bytes, row, columns);
     return writeBytes(file, bytes);
@@ -298,8 +324,8 @@ std::string workbookReason(lxw_error error, int systemError)
     return "写入出错"_gbk + " (" + xlsx().lxw_strerror(error) + ")";
 }
 
-std::string writeWorkbook(const fs::path &file, const Row &header, const std::vector<WinnerRow> &rows,
-                          const std::vector<StockRow> &stock)
+std::string writeWorkbook(const fs::path &file, const Row &header, const Columns &columns,
+                          const std::vector<WinnerRow> &rows, const std::vector<StockRow> &stock)
 {
     // Constant memory: each row goes to disk as it is written, so 100,000 winners take
     // little memory; the texts are then kept inline in the cells.
@@ -314,25 +340,32 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
     xlsx().format_set_bold(bold);
 
     Sheet winners(workbook, "中奖名单", bold);
-    winners.header(header, columnWidths(header, rows));
-    const int columns = static_cast<int>(header.size());
+    winners.header(header, columnWidths(header, rows, columns));
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const WinnerRow &row = rows[i];
         const auto line = static_cast<lxw_row_t>(i + 1);
-        for (int column = 0; column < columns; ++column) {
+        for (std::size_t index = 0; index < columns.size(); ++index) {
+            const int column = columns[index];
             if (isNumberColumn(column))
-                winners.number(line, static_cast<lxw_col_t>(column), static_cast<double>(numberCell(row, column)));
+                winners.number(line, static_cast<lxw_col_t>(index), static_cast<double>(numberCell(row, column)));
             else
-                winners.text(line, static_cast<lxw_col_t>(column), textCell(row, column));
+                winners.text(line, static_cast<lxw_col_t>(index), textCell(row, column));
         }
     }
 
+    // The voids' column only where the event has voids, as the winners' columns.
+    const bool anyVoid =
+        std::any_of(stock.begin(), stock.end(), [](const StockRow &prize) { return prize.voided != 0; });
     Sheet prizes(workbook, "奖品库存", bold);
-    const Row stockHeader(std::begin(stockHeaders), std::end(stockHeaders));
+    Row stockHeader(std::begin(stockHeaders), std::end(stockHeaders));
+    if (anyVoid)
+        stockHeader.push_back(stockVoidHeader);
     std::vector<Row> stockCells;
     for (const StockRow &prize : stock) {
         stockCells.push_back({std::to_string(prize.slot), utf8(prize.prizeName), std::to_string(prize.applied),
                               std::to_string(prize.awarded), std::to_string(prize.left)});
+        if (anyVoid)
+            stockCells.back().push_back(std::to_string(prize.voided));
     }
     prizes.header(stockHeader, columnWidths(stockHeader, stockCells));
     for (std::size_t i = 0; i < stock.size(); ++i) {
@@ -342,6 +375,8 @@ std::string writeWorkbook(const fs::path &file, const Row &header, const std::ve
         prizes.number(line, 2, static_cast<double>(stock[i].applied));
         prizes.number(line, 3, static_cast<double>(stock[i].awarded));
         prizes.number(line, 4, static_cast<double>(stock[i].left));
+        if (anyVoid)
+            prizes.number(line, 5, static_cast<double>(stock[i].voided));
     }
 
     errno = 0;
@@ -468,15 +503,25 @@ ExportResult exportWinners(Ledger &ledger, const std::filesystem::path &file, bo
     if (const std::string reason = ledger.unreadable(); !reason.empty())
         return failed(reason);
     Row header(std::begin(winnerHeaders), std::end(winnerHeaders));
-    if (allEvents)
+    Columns columns{TimeColumn, KioskColumn, SlotColumn, PrizeColumn, CardColumn, PhotoColumn};
+    if (allEvents) {
         header.push_back(eventHeader);
+        columns.push_back(EventColumn);
+    }
+    const bool anyVoid =
+        std::any_of(winners.begin(), winners.end(), [](const WinnerRow &winner) { return winner.voided(); });
+    if (anyVoid) {
+        header.insert(header.end(), std::begin(voidHeaders), std::end(voidHeaders));
+        columns.insert(columns.end(), {StateColumn, VoidReasonColumn, VoidTimeColumn});
+    }
 
     int error = 0;
     const fs::path part = temporaryBeside(file, error);
     if (part.empty())
         return failed(systemReason(error));
 
-    std::string reason = isCsv(file) ? writeCsv(part, header, winners) : writeWorkbook(part, header, winners, stock);
+    std::string reason =
+        isCsv(file) ? writeCsv(part, header, columns, winners) : writeWorkbook(part, header, columns, winners, stock);
     std::error_code renameError;
     if (reason.empty() && !syncToDisk(part))
         reason = systemReason(errno);

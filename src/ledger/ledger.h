@@ -65,7 +65,8 @@ struct PlanToday {
     std::int32_t landingsLastHour = 0; // the event's landings in the hour before `time`
 };
 
-// A row of the winners list: an award, with the photo linked to it if any.
+// A row of the winners list: an award, with the photo linked to it if any, and its void
+// when the operator voided it.
 struct WinnerRow {
     std::int64_t eventId = 0;
     std::string time; // ISO 8601 local time with its offset: 2026-12-16T16:34:28+08:00
@@ -74,6 +75,22 @@ struct WinnerRow {
     std::string prizeName;
     std::string card;
     std::string photo; // the photo's file name, empty when none
+    std::int64_t landingId = 0;
+    // A void: why, when (as `time`) and at which kiosk; all empty while the award stands.
+    std::string voidReason;
+    std::string voidedAt;
+    std::string voidedBy;
+
+    bool voided() const { return !voidedAt.empty(); }
+};
+
+// What became of the operator's void of an award.
+enum class VoidResult {
+    Voided,        // recorded, the unit back in its slot's stock, the winner uncounted
+    NoSuchAward,   // no award of that landing id
+    AlreadyVoided, // a void is final
+    EarlierEvent,  // the award belongs to an event that has since closed
+    NotWritten,    // the ledger cannot record now (a file that refuses records, a server away)
 };
 
 // The stock of one prize of the current event in one slot, a row per prize the slot has
@@ -84,8 +101,21 @@ struct StockRow {
     int slot = 0;
     std::string prizeName;
     std::int64_t applied = 0;
-    std::int64_t awarded = 0;
+    std::int64_t awarded = 0; // the awards that stand, voided ones not counted
     std::int64_t left = 0;
+    std::int64_t voided = 0; // the awards the operator voided, their units back in `left`
+};
+
+// The current event at a glance, for the operator's console: the stock report, the awards
+// that stand per local hour of one day, how many awards the list holds (voided ones
+// included) and, where kiosks share the event, the kiosks that awarded in it. Narrowed to one
+// kiosk, the awards, voids and hours are that kiosk's; what was applied and is left is the
+// event's.
+struct EventGlance {
+    std::vector<StockRow> stock;
+    std::array<std::int64_t, 24> perHour{};
+    std::int64_t listed = 0;
+    std::vector<std::string> kiosks; // GBK, in name order
 };
 
 class Ledger {
@@ -134,13 +164,43 @@ public:
     // event, a file that cannot be read, a server away).
     virtual std::optional<PlanToday> planToday() { return std::nullopt; }
 
-    // The awards of the current event (or of every event), oldest first, those still kept
-    // in memory included.
+    // The awards of the current event (or of every event) that stand, oldest first, those
+    // still kept in memory included.
     virtual std::vector<WinnerRow> winners(bool allEvents) = 0;
-    // The same list with its texts in UTF-8, as the ledger stores them, for a file written in
-    // UTF-8 (the export): nothing converted on the way, a character GBK cannot spell kept.
-    // Bytes in the ledger that are not UTF-8 read as winners() reads them.
+    // The list for a file written in UTF-8 (the export), its texts as the ledger stores them:
+    // nothing converted on the way, a character GBK cannot spell kept. Bytes in the ledger
+    // that are not UTF-8 read as winners() reads them. It holds the operator's voids too,
+    // each with its reason, time and kiosk: an award that was announced stays listed.
     virtual std::vector<WinnerRow> winnersInUtf8(bool allEvents) = 0;
+
+    // The operator's console. The current event's announced awards, newest first, voided
+    // ones included: at most `count` of those older than the landing `beforeId` (0: from the
+    // newest), of one kiosk (empty: every kiosk). Texts GBK.
+    virtual std::vector<WinnerRow> awardsNewestFirst(const std::string &kiosk, std::int64_t beforeId, int count)
+    {
+        (void)kiosk;
+        (void)beforeId;
+        (void)count;
+        return {};
+    }
+    // The event at a glance (see EventGlance) for `day`, of one kiosk or of every kiosk.
+    virtual EventGlance glance(const std::string &kiosk, const QDate &day)
+    {
+        (void)kiosk;
+        (void)day;
+        return {};
+    }
+    // Voids an award of the current event, at `time`, for `reason` (GBK), this kiosk
+    // recorded as the one that voided it: in one transaction the landing keeps its void
+    // (nothing is deleted), its unit goes back to its slot's stock while the slot holds that
+    // prize, and the winner is no longer counted. Written at once or not at all.
+    virtual VoidResult voidAward(std::int64_t landingId, const QDateTime &time, const std::string &reason)
+    {
+        (void)landingId;
+        (void)time;
+        (void)reason;
+        return VoidResult::NotWritten;
+    }
     virtual std::vector<StockRow> stock() = 0;
     // The same report with the current event's awards counted from `winners`, a list
     // winnersInUtf8() has just given, instead of read again: for the export, which holds it.

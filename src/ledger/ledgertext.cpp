@@ -106,6 +106,7 @@ std::vector<AwardedPrize> awardsAmong(const std::vector<WinnerRow> &winners, std
         int slot;
         const std::string *name; // UTF-8, in `winners`
         std::int64_t count;
+        std::int64_t voided;
     };
     std::vector<Count> counts; // a few: a slot holds a prize or two in an event
     for (const WinnerRow &winner : winners) {
@@ -114,15 +115,24 @@ std::vector<AwardedPrize> awardsAmong(const std::vector<WinnerRow> &winners, std
         auto count = std::find_if(counts.begin(), counts.end(), [&winner](const Count &c) {
             return c.slot == winner.slot && *c.name == winner.prizeName;
         });
-        if (count == counts.end())
-            counts.push_back({winner.slot, &winner.prizeName, 1});
-        else
-            ++count->count;
+        if (count == counts.end()) {
+            counts.push_back({winner.slot, &winner.prizeName, 0, 0});
+            count = counts.end() - 1;
+        }
+        ++(winner.voided() ? count->voided : count->count);
     }
     std::vector<AwardedPrize> awarded;
     for (const Count &count : counts)
-        awarded.push_back({count.slot, toGbk(*count.name), count.count});
+        awarded.push_back({count.slot, toGbk(*count.name), count.count, count.voided});
     return awarded;
+}
+
+std::int64_t listedIn(const std::vector<StockRow> &stock)
+{
+    std::int64_t listed = 0;
+    for (const StockRow &row : stock)
+        listed += row.awarded + row.voided;
+    return listed;
 }
 
 std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, const std::vector<AwardedPrize> &awarded,
@@ -140,7 +150,7 @@ std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, cons
             if (entry.row.slot == slot && entry.row.prizeName == name)
                 return entry;
         }
-        entries.push_back({StockRow{slot, name, 0, 0, 0}, applied});
+        entries.push_back({StockRow{slot, name, 0, 0, 0, 0}, applied});
         return entries.back();
     };
     for (const AppliedPrize &prize : applied) {
@@ -150,8 +160,11 @@ std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, cons
         else
             entry.known = false;
     }
-    for (const AwardedPrize &prize : awarded)
-        entryFor(prize.slot, prize.name, false).row.awarded += prize.count;
+    for (const AwardedPrize &prize : awarded) {
+        StockRow &row = entryFor(prize.slot, prize.name, false).row;
+        row.awarded += prize.count;
+        row.voided += prize.voided;
+    }
     for (int slot = 1; slot <= 4; ++slot)
         entryFor(slot, current[static_cast<std::size_t>(slot - 1)].name, false);
 
@@ -167,7 +180,8 @@ std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, cons
             if (!entry.known)
                 row.applied = row.awarded + row.left;
             // A slot renamed to the no-prize text with nothing in it held no prize.
-            if (row.prizeName == noPrizeText() && row.applied == 0 && row.awarded == 0 && row.left == 0)
+            if (row.prizeName == noPrizeText() && row.applied == 0 && row.awarded == 0 && row.left == 0 &&
+                row.voided == 0)
                 continue;
             rows.push_back(row);
         }

@@ -54,11 +54,15 @@ struct AppliedPrize {
 struct AwardedPrize {
     int slot = 0;
     std::string name;
-    std::int64_t count = 0;
+    std::int64_t count = 0;  // the awards that stand
+    std::int64_t voided = 0; // the operator's voids
 };
 // The awards of the event `eventId` among `winners` (texts in UTF-8, oldest first) per slot
-// and prize, in the order of each one's first award, the names in GBK.
+// and prize, in the order of each one's first award, the names in GBK: those that stand,
+// and the voided ones beside them.
 std::vector<AwardedPrize> awardsAmong(const std::vector<WinnerRow> &winners, std::int64_t eventId);
+// How many awards the console lists beside a report: those that stand and those voided.
+std::int64_t listedIn(const std::vector<StockRow> &stock);
 std::vector<StockRow> stockReport(const std::vector<AppliedPrize> &applied, const std::vector<AwardedPrize> &awarded,
                                   const PrizeTable &current);
 

@@ -44,6 +44,31 @@ std::int32_t oneMoreWinner(std::int32_t winnerCount)
     return wrappingAdd(winnerCount, 1);
 }
 
+VoidVerdict judgeVoid(const AwardOnRecord &award, std::int64_t currentEventId)
+{
+    if (!award.found || !isSlot(award.slot))
+        return VoidVerdict::NoSuchAward;
+    if (award.voided)
+        return VoidVerdict::AlreadyVoided;
+    if (award.eventId != currentEventId)
+        return VoidVerdict::EarlierEvent;
+    return VoidVerdict::Voidable;
+}
+
+bool giveOneBack(Prize &slotPrize, const std::string &awardedName)
+{
+    if (slotPrize.name != awardedName)
+        return false;
+    slotPrize.stock = wrappingAdd(slotPrize.stock, 1);
+    slotPrize.quantity = std::to_string(slotPrize.stock);
+    return true;
+}
+
+std::int32_t oneWinnerLess(std::int32_t winnerCount)
+{
+    return wrappingAdd(winnerCount, -1);
+}
+
 void applyLandingOutcome(ProgramState &state, const LandingOutcome &outcome)
 {
     state.winnerCount = outcome.winnerCount;

@@ -56,6 +56,33 @@ void takeOne(Prize &prize);
 // The winner count after one more winner, wrapping as the counts do.
 std::int32_t oneMoreWinner(std::int32_t winnerCount);
 
+// Whether an award may be voided, as the ledger finds it: an award stands until the
+// operator voids it once, and only an award of the event that runs may be voided (a void
+// of an earlier event would give its stock to a table that no longer holds it).
+enum class VoidVerdict {
+    Voidable,
+    NoSuchAward,   // no landing of that id, or a landing that awarded nothing
+    AlreadyVoided, // a void is final: it cannot be voided again
+    EarlierEvent,  // the award belongs to an event that has since closed
+};
+
+struct AwardOnRecord {
+    bool found = false;
+    int slot = 0; // 0: the landing awarded nothing
+    bool voided = false;
+    std::int64_t eventId = 0;
+};
+VoidVerdict judgeVoid(const AwardOnRecord &award, std::int64_t currentEventId);
+
+// A voided award gives its unit back to the slot it came from, while the slot still holds
+// that prize (one the operator has since replaced keeps the replacement's count): the
+// count goes up by one, wrapping as takeOne does, and is written back into the quantity
+// text. Returns whether the slot took it.
+bool giveOneBack(Prize &slotPrize, const std::string &awardedName);
+
+// The winner count after one winner less, wrapping as the counts do.
+std::int32_t oneWinnerLess(std::int32_t winnerCount);
+
 // The kiosk takes a committed outcome over: the prize won is announced, the awarded slot
 // shows what the ledger left of it, and the winner count is the event's.
 void applyLandingOutcome(ProgramState &state, const LandingOutcome &outcome);

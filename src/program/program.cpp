@@ -1,5 +1,6 @@
 #include "program/program.h"
 
+#include "console/consolewindow.h"
 #include "controls/animationbox.h"
 #include "controls/filedialog.h"
 #include "controls/messageboxes.h"
@@ -185,6 +186,13 @@ void Program::checkLedgerAfterFirstFrame()
     if (QWindow *handle = m_window->windowHandle())
         handle->installEventFilter(watch);
     QTimer::singleShot(firstFrameWait, watch, begin);
+}
+
+ConsoleWindow &Program::console()
+{
+    if (!m_console)
+        m_console = std::make_unique<ConsoleWindow>(*m_ledger, m_state.dataDirectory);
+    return *m_console;
 }
 
 void Program::retryLedger()

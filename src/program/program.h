@@ -18,6 +18,7 @@ namespace raffle {
 
 class CameraSource;
 class Clock;
+class ConsoleWindow;
 class FileDialog;
 class Ledger;
 class MainWindow;
@@ -68,6 +69,9 @@ public:
     Ledger &ledger() { return *m_ledger; }
     // What the ledger could not write yet is tried again at every tick while any is left.
     void retryLedger();
+    // The operator's console, made at its first opening and kept for the run.
+    ConsoleWindow &console();
+    bool hasConsole() const { return m_console != nullptr; }
 
 private:
     // The ledger file's check that a resumed start leaves for after its first frame (see
@@ -82,6 +86,7 @@ private:
     std::unique_ptr<WatchedLedger> m_ledger;
     std::unique_ptr<Timer> m_ledgerRetry;
     std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<ConsoleWindow> m_console;
     // Joined before the window and the ledger go: what it found is told through the window.
     std::future<void> m_laterCheck;
 };

@@ -1,5 +1,7 @@
 #include "program/routing.h"
 
+#include "console/consolewindow.h"
+#include "console/voiding.h"
 #include "controls/animationbox.h"
 #include "controls/editbox.h"
 #include "controls/picturebox.h"
@@ -92,6 +94,22 @@ void connectPanelRoutes(Program &program)
                      [&window, &state] { confirmPrizePlan(window, state); });
     QObject::connect(window.planDialog->cancelButton, &QAbstractButton::clicked, &window,
                      [&window] { cancelPrizePlan(window); });
+    // 中奖名单按钮: the operator's console, made at its first opening. In it the kiosk filter
+    // reads the list again, and 撤销中奖按钮 voids the chosen award.
+    QObject::connect(
+        window.consoleButton, &QAbstractButton::clicked, &window, [&program, &window, &state, &services, &ledger] {
+            const bool first = !program.hasConsole();
+            ConsoleWindow &console = program.console();
+            if (first) {
+                QObject::connect(&console, &ConsoleWindow::kioskChosen, &console,
+                                 [&console, &services, &ledger] { refreshConsole(console, services.clock, ledger); });
+                QObject::connect(console.voidButton, &QAbstractButton::clicked, &console,
+                                 [&console, &window, &state, &services, &ledger] {
+                                     voidChosenAward(console, window, state, services.clock, ledger, services.messages);
+                                 });
+            }
+            openConsole(console, window.membersRadio->isChecked(), services.clock, ledger);
+        });
 
     // 按钮15 opens the camera panel; in it 异形框1 takes a snapshot, 异形框2 adjusts the
     // camera, 异形框3 saves the photo and 图形按钮1 closes the panel.

@@ -123,6 +123,27 @@ std::vector<StockRow> WatchedLedger::stockCounting(const std::vector<WinnerRow> 
     return rows;
 }
 
+std::vector<WinnerRow> WatchedLedger::awardsNewestFirst(const std::string &kiosk, std::int64_t beforeId, int count)
+{
+    std::vector<WinnerRow> rows = m_ledger->awardsNewestFirst(kiosk, beforeId, count);
+    look();
+    return rows;
+}
+
+EventGlance WatchedLedger::glance(const std::string &kiosk, const QDate &day)
+{
+    EventGlance glance = m_ledger->glance(kiosk, day);
+    look();
+    return glance;
+}
+
+VoidResult WatchedLedger::voidAward(std::int64_t landingId, const QDateTime &time, const std::string &reason)
+{
+    const VoidResult result = m_ledger->voidAward(landingId, time, reason);
+    look();
+    return result;
+}
+
 std::string WatchedLedger::unreadable() const
 {
     return m_ledger->unreadable();

@@ -38,6 +38,9 @@ public:
     std::vector<WinnerRow> winnersInUtf8(bool allEvents) override;
     std::vector<StockRow> stock() override;
     std::vector<StockRow> stockCounting(const std::vector<WinnerRow> &winners) override;
+    std::vector<WinnerRow> awardsNewestFirst(const std::string &kiosk, std::int64_t beforeId, int count) override;
+    EventGlance glance(const std::string &kiosk, const QDate &day) override;
+    VoidResult voidAward(std::int64_t landingId, const QDateTime &time, const std::string &reason) override;
     std::string unreadable() const override;
     std::string problem() const override;
     std::size_t pendingCount() const override;

@@ -113,14 +113,17 @@ public:
     // hidden while nothing has. Not one of the designed controls: it sits in the one free
     // strip of the panel, between the prize rows and the mode group.
     OpaqueLabel *fileNotice = nullptr; // 文件提示
-    // The event ledger's two buttons, in the corners either side of the panel's title: a
-    // new event, and the winners list exported to a workbook.
+    // The event ledger's buttons, in the corners either side of the panel's title: a new
+    // event, and the winners list exported to a workbook.
     QPushButton *newEventButton = nullptr; // 新活动按钮
     QPushButton *exportButton = nullptr;   // 导出按钮
     // Beside 新活动 ("计划"): the prize plan's dialog, a window of its own (no child of this one)
     // built with the panels.
     QPushButton *planButton = nullptr; // 奖品计划按钮
     std::unique_ptr<PlanDialog> planDialog;
+    // The operator's console "中奖名单", under the export button in the corner the column
+    // header leaves free.
+    QPushButton *consoleButton = nullptr; // 中奖名单按钮
 
     // The camera panel and its children.
     QGroupBox *cameraPanel = nullptr;                // 分组框5

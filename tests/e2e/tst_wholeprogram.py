@@ -41,6 +41,11 @@ usage: tst_wholeprogram.py RAFFLE_EXECUTABLE CASE
                in the prize plan's dialog and applies: the legend reads "谢谢参与" for all
                four, a draw announces "谢谢参与" and takes no stock, the raffle is not over;
                when the hours open the legend shows the prizes again by itself
+  console-void one of each prize and draws until two are awarded; the operator opens the
+               console from the settings panel, chooses the newest award and voids it with the
+               first reason, confirmed with the keyboard; the legend shows the prize again,
+               the ledger counts one winner, the export lists the void, Escape closes the
+               console, and after a kill (SIGKILL) and a restart all of it is still so
 
 No window manager runs: the program itself must hand the keyboard to each window it shows
 and back to the main window when that window goes.
@@ -48,6 +53,7 @@ and back to the main window when that window goes.
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 """
 
+import csv
 import math
 import os
 import re
@@ -722,6 +728,116 @@ def case_ledger_restart(session, executable):
                           f"winner count of {after[0]} (before the kill: {winners})")
 
 
+# The console: its button in the open settings panel, its place (centred, 960 x 680), the
+# newest row of its list and its void button.
+CONSOLE_BUTTON = (981, 81)
+CONSOLE = (32, 44, 960, 680)
+CONSOLE_NEWEST_ROW = (300, 277)
+CONSOLE_VOID_BUTTON = (924, 700)
+
+
+def ledger_voids(folder):
+    """The current event's voided landings (reason, kiosk that voided) and its winner count."""
+    with sqlite3.connect(os.path.join(folder, "raffle.db")) as db:
+        event, winners = db.execute("SELECT id, winner_count FROM events ORDER BY id DESC LIMIT 1").fetchone()
+        voids = db.execute("SELECT void_reason, voided_by IS NOT NULL FROM landings WHERE event_id = ? "
+                           "AND voided_at IS NOT NULL", (event,)).fetchall()
+    return winners, voids
+
+
+def wait_windows(session, program, appeared, what):
+    """Waits until a window of the program appears that was not among `before`, or goes."""
+    if not poll(appeared, UI_TIMEOUT_S, 0.1):
+        shot = os.path.abspath(f"e2e-{what.replace(' ', '-')}.png")
+        session.save_screenshot(shot)
+        raise TestFailure(f"{what}: windows {session.visible_windows(program.window_class)}; screenshot: {shot}")
+
+
+def console_void(session, installed, export, screenshot=None):
+    """The console-void case for the program at `installed`, its data folder beside it;
+    export(target) writes the winners list from outside. `screenshot`: where to save the
+    screen with the console open, if anywhere."""
+    folder = os.path.dirname(installed)
+    program = start_and_wait_drawn(session, installed)
+    open_panel(session)
+    for box in QUANTITY_BOXES:
+        replace_text(session, box, "1")
+    apply_settings(session)
+    # The legend after each award, released: a used-up prize then reads "谢谢参与".
+    legends = {}
+    for _ in range(6):
+        draw(session, program)
+        session.click(*RELEASE_SPOT, count=2)
+        expect_screen(session, "the start button released", start_button_is_coloured)
+        awards = ledger_counts(folder)[1]
+        legends[awards] = area_pixels(session.screenshot(), LEGEND_AREA)
+        if awards == 2:
+            break
+    if 1 not in legends or 2 not in legends:
+        raise TestFailure(f"six draws gave {ledger_counts(folder)[1]} awards, not two")
+
+    open_panel(session)
+    session.click(*CONSOLE_BUTTON)
+    wait_windows(session, program, lambda: CONSOLE in session.visible_windows(program.window_class),
+                 "the console open")
+    session.click(*CONSOLE_NEWEST_ROW)
+    if screenshot:
+        expect_screen(session, "the newest award chosen", lambda s: s.pixel(*CONSOLE_NEWEST_ROW) != (255, 255, 255))
+        session.save_screenshot(screenshot)
+    before = set(session.window_ids(program.window_class))
+    session.click(*CONSOLE_VOID_BUTTON)
+    # The reason dialog holds the keyboard: Return takes the first reason, "未到场领取".
+    wait_windows(session, program, lambda: set(session.window_ids(program.window_class)) - before,
+                 "the reason dialog open")
+    dialog = set(session.window_ids(program.window_class)) - before
+    session.run("xdotool", "key", "Return")
+    # The question that follows: yes, with its key.
+    wait_windows(session, program, lambda: set(session.window_ids(program.window_class)) - before - dialog,
+                 "the question open")
+    session.run("xdotool", "key", "alt+y")
+    wait_windows(session, program, lambda: not set(session.window_ids(program.window_class)) - before,
+                 "the question answered")
+    winners, voids = ledger_voids(folder)
+    if winners != 1 or voids != [("未到场领取", 1)]:
+        raise TestFailure(f"after the void the ledger counts {winners} winners and holds the voids {voids}")
+    # Escape closes the console, a double-click on the spot the panel; the legend behind them
+    # is the one of the first award alone.
+    session.run("xdotool", "key", "Escape")
+    wait_windows(session, program, lambda: CONSOLE not in session.visible_windows(program.window_class),
+                 "the console closed with Escape")
+    session.click(*SETTINGS_SPOT, count=2)
+    expect_screen(session, "the settings panel closed", lambda s: not panel_is_open(s))
+    expect_screen(session, "the legend without the voided award",
+                  lambda s: area_pixels(s, LEGEND_AREA) == legends[1])
+
+    exported = os.path.join(folder, "winners.csv")
+    export(exported)
+    with open(exported, encoding="utf-8-sig", newline="") as f:
+        rows = list(csv.reader(f))
+    if rows[0][-3:] != ["状态", "撤销原因", "撤销时间"] or len(rows) != 3:
+        raise TestFailure(f"the export reads {rows}")
+    states = sorted((row[-3], row[-2], bool(re.match(r"\d{4}-\d\d-\d\dT", row[-1]))) for row in rows[1:])
+    if states != [("已撤销", "未到场领取", True), ("已领取", "", False)]:
+        raise TestFailure(f"the export lists the states {states}: {rows}")
+
+    program.process.send_signal(signal.SIGKILL)
+    program.wait_exit(EXIT_TIMEOUT_S)
+    program = start_and_wait_drawn(session, installed)
+    expect_screen(session, "the legend without the voided award after the restart",
+                  lambda s: area_pixels(s, LEGEND_AREA) == legends[1])
+    if ledger_voids(folder) != (1, [("未到场领取", 1)]):
+        raise TestFailure(f"after the restart the ledger reads {ledger_voids(folder)}")
+    return program
+
+
+def case_console_void(session, executable):
+    from tst_dialogledger import export_from_outside
+
+    installed = session.install_program(executable)
+    console_void(session, installed,
+                 lambda target: export_from_outside(session, installed, os.path.dirname(installed), target))
+
+
 PLAN_BUTTON = (801, 58)
 
 
@@ -791,6 +907,7 @@ CASES = {"screen": case_screen, "escape": case_escape, "exit-button": case_exit_
          "announcement-escape": case_announcement_escape, "messages": case_messages,
          "card-reader": case_card_reader, "members-restart": case_members_restart,
          "sound-stall": case_sound_stall, "ledger-restart": case_ledger_restart,
+         "console-void": case_console_void,
          "prize-plan": case_prize_plan}
 
 

@@ -158,6 +158,10 @@ inline QStringList describe(const std::vector<WinnerRow> &rows)
                      .arg(QString::fromStdString(row.time), text(row.kiosk))
                      .arg(row.slot)
                      .arg(text(row.prizeName), text(row.card), text(row.photo));
+        if (row.voided()) {
+            lines.last() += QStringLiteral(" voided %1 at %2 by %3")
+                                .arg(text(row.voidReason), QString::fromStdString(row.voidedAt), text(row.voidedBy));
+        }
     }
     return lines;
 }
@@ -172,8 +176,27 @@ inline QStringList describe(const std::vector<StockRow> &rows)
                      .arg(row.applied)
                      .arg(row.awarded)
                      .arg(row.left);
+        if (row.voided != 0)
+            lines.last() += QStringLiteral(", voided %1").arg(row.voided);
     }
     return lines;
+}
+
+inline QString describe(VoidResult result)
+{
+    switch (result) {
+    case VoidResult::Voided:
+        return QStringLiteral("voided");
+    case VoidResult::NoSuchAward:
+        return QStringLiteral("no such award");
+    case VoidResult::AlreadyVoided:
+        return QStringLiteral("already voided");
+    case VoidResult::EarlierEvent:
+        return QStringLiteral("earlier event");
+    case VoidResult::NotWritten:
+        return QStringLiteral("not written");
+    }
+    return {};
 }
 
 // The sqlite3 shell (sqlshell.h) on `file`, as another program reading the ledger: its output, one

@@ -34,6 +34,7 @@ private slots:
     void photoLinksToTheLatestAwardWithinTenMinutes_data();
     void photoLinksToTheLatestAwardWithinTenMinutes();
     void migratesAFirstVersionFileWithItsData();
+    void migratesAThirdVersionFileToVoids();
 
 private:
     std::unique_ptr<Ledger> open() { return openSqliteLedger(pathFromQt(dbPath()), "机台一"_gbk, m_clock); }
@@ -60,7 +61,7 @@ void TestLedger::storesUtf8TextsAndTimesForOtherPrograms()
         ledger->recordLanding(landing(west, 2));
         ledger->recordPhoto(west.addSecs(60), "照片 001.jpg"_gbk);
     }
-    QCOMPARE(shell(QStringLiteral("PRAGMA journal_mode; PRAGMA user_version;")), QStringLiteral("wal\n4"));
+    QCOMPARE(shell(QStringLiteral("PRAGMA journal_mode; PRAGMA user_version;")), QStringLiteral("wal\n5"));
     QCOMPARE(shell(QStringLiteral("SELECT time, kiosk, slogan, members_mode, music FROM applies")),
              QStringLiteral("2026-12-16T16:00:00+01:00|机台一|新年快乐 欢迎光临|1|0"));
     QCOMPARE(shell(QStringLiteral("SELECT slot, name, quantity, stock FROM event_prizes ORDER BY slot")),
@@ -289,7 +290,7 @@ PRAGMA user_version = 1;
              (QStringList{QStringLiteral("1 2026-12-15T11:00:00+01:00 机台一 slot 2 保温杯 card  photo a.jpg"),
                           QStringLiteral("2 2026-12-16T16:00:00+01:00 机台一 slot 1 电饭煲 card 8001 photo b.jpg"),
                           QStringLiteral("2 2026-12-16T16:30:00+05:00 机台二 slot 2 保温杯 card 8003 photo d.jpg")}));
-    QCOMPARE(shell(QStringLiteral("PRAGMA user_version; PRAGMA integrity_check;")), QStringLiteral("4\nok"));
+    QCOMPARE(shell(QStringLiteral("PRAGMA user_version; PRAGMA integrity_check;")), QStringLiteral("5\nok"));
     QCOMPARE(shell(QStringLiteral("SELECT utc_ms FROM landings WHERE id IN (2, 4) ORDER BY id")),
              QStringLiteral("%1\n%2").arg(at(16, 0).toMSecsSinceEpoch()).arg(at(16, 30, 0, 5).toMSecsSinceEpoch()));
     QCOMPARE(shell(QStringLiteral("SELECT id, landing_id FROM photos")), QStringLiteral("1|1\n2|2\n3|\n4|4"));
@@ -310,6 +311,38 @@ PRAGMA user_version = 1;
     QCOMPARE(ledger->currentEvent()->settings.prizes[0].stock, 1);
     QCOMPARE(describe(ledger->winners(false)).last(),
              QStringLiteral("2 2026-12-16T16:45:00+01:00 机台一 slot 1 电饭煲 card 8004 photo e.jpg"));
+}
+
+// A file of the version before voids, with awards in it: they stand after the migration, and
+// the file takes a void as any other.
+void TestLedger::migratesAThirdVersionFileToVoids()
+{
+    {
+        std::unique_ptr<Ledger> ledger = open();
+        ledger->recordApply(at(16, 0), sampleSettings());
+        ledger->recordLanding(landing(at(16, 1), 1, "8001"));
+        ledger->recordLanding(landing(at(16, 2), 2));
+    }
+    QCOMPARE(
+        shell(QStringLiteral("DROP INDEX landings_slot_day; DROP INDEX landings_time; "
+                             "ALTER TABLE applies DROP COLUMN time_zone; ALTER TABLE applies DROP COLUMN last_day; "
+                             "ALTER TABLE apply_prizes DROP COLUMN daily_limit; "
+                             "ALTER TABLE apply_prizes DROP COLUMN open_from; "
+                             "ALTER TABLE apply_prizes DROP COLUMN open_to; "
+                             "ALTER TABLE landings DROP COLUMN void_reason; "
+                             "ALTER TABLE landings DROP COLUMN voided_at; "
+                             "ALTER TABLE landings DROP COLUMN voided_by; PRAGMA user_version = 3;")),
+        QString());
+
+    std::unique_ptr<Ledger> ledger = open();
+    QCOMPARE(text(ledger->problem()), QString());
+    QCOMPARE(shell(QStringLiteral("PRAGMA user_version;")), QStringLiteral("5"));
+    QCOMPARE(ledger->winners(false).size(), std::size_t{2});
+    QCOMPARE(ledger->voidAward(1, at(16, 30), "误操作"_gbk), VoidResult::Voided);
+    QCOMPARE(shell(QStringLiteral("SELECT id, void_reason, voided_at, voided_by FROM landings ORDER BY id")),
+             QStringLiteral("1|误操作|2026-12-16T16:30:00+01:00|机台一\n2|||"));
+    QCOMPARE(ledger->currentEvent()->winnerCount, 1);
+    QCOMPARE(ledger->currentEvent()->settings.prizes[0].stock, 3);
 }
 
 QTEST_GUILESS_MAIN(TestLedger)

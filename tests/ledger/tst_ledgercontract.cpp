@@ -66,6 +66,11 @@ private slots:
     void newEventStartsItsOwnCount();
     void photoLinksToTheLatestAwardWithinTenMinutes();
     void exportsTheRowsItAwarded();
+    void photoSkipsAVoidedAward();
+    void voidsAnAwardOnceInItsEvent_data();
+    void voidsAnAwardOnceInItsEvent();
+    void listsTheEventNewestFirstAndAtAGlance();
+    void exportsTheVoidsAfterTheColumns();
 
 private:
     std::unique_ptr<Ledger> open()
@@ -445,6 +450,25 @@ void TestLedgerContract::photoLinksToTheLatestAwardWithinTenMinutes()
     QCOMPARE(photosOf(open()->winners(false)), photos);
 }
 
+// A photo taken after the latest award was voided shows no winner of the event: it links to
+// the latest award that stands, when that came at most ten minutes before it.
+void TestLedgerContract::photoSkipsAVoidedAward()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(15, 50), sampleSettings());
+    ledger->recordLanding(landing(at(16, 0), 1));
+    ledger->recordLanding(landing(at(16, 5), 2));
+    QCOMPARE(ledger->voidAward(2, at(16, 6), "误操作"_gbk), VoidResult::Voided);
+    ledger->recordPhoto(at(16, 8), "first.jpg");
+    ledger->recordLanding(landing(at(16, 20), 3));
+    QCOMPARE(ledger->voidAward(3, at(16, 21), "误操作"_gbk), VoidResult::Voided);
+    ledger->recordPhoto(at(16, 22), "late.jpg");
+    const QStringList photos{QStringLiteral("first.jpg")};
+    QCOMPARE(photosOf(ledger->winners(false)), photos);
+    ledger.reset();
+    QCOMPARE(photosOf(open()->winners(false)), photos);
+}
+
 void TestLedgerContract::exportsTheRowsItAwarded()
 {
     std::unique_ptr<Ledger> ledger = open();
@@ -465,6 +489,184 @@ void TestLedgerContract::exportsTheRowsItAwarded()
                         "2026-12-16T16:01:00+01:00,机台一,1,电饭煲,0012345,\r\n"
                         "2026-12-16T16:02:00+01:00,机台一,3,\"纪念品 \"\"大号\"\", 红色\",,照片 1.jpg\r\n"
                         "2026-12-16T16:05:00+01:00,机台一,2,保温杯,8801,\r\n"));
+}
+
+using Voids = QList<std::int64_t>; // landing ids, 1 for the first landing recorded
+
+void TestLedgerContract::voidsAnAwardOnceInItsEvent_data()
+{
+    QTest::addColumn<Script>("script");
+    QTest::addColumn<Voids>("voids");
+    QTest::addColumn<QStringList>("results");
+    QTest::addColumn<QStringList>("shown");   // per slot after the voids: name | quantity | stock
+    QTest::addColumn<int>("winners");         // the event's winner count after them
+    QTest::addColumn<QStringList>("slotOne"); // the stock report's rows of slot 1
+
+    const Script twoCookers = [](Ledger &ledger) {
+        ledger.recordApply(at(16, 0), withQuantities({{"2", 2}, {"1", 1}, {"1", 1}, {"1", 1}}));
+        ledger.recordLanding(landing(at(16, 1), 1));
+        ledger.recordLanding(landing(at(16, 2), 1));
+    };
+    const QStringList untouched{QStringLiteral("保温杯 | 1 | 1"), QStringLiteral("纪念品 \"大号\", 红色 | 1 | 1"),
+                                QStringLiteral("钥匙扣 | 1 | 1")};
+    const QStringList oneBack = QStringList{QStringLiteral("电饭煲 | 1 | 1")} + untouched;
+
+    QTest::newRow("a void gives the unit back, one winner less")
+        << twoCookers << Voids{2} << QStringList{QStringLiteral("voided")} << oneBack << 1
+        << QStringList{QStringLiteral("slot 1 电饭煲: applied 2, awarded 1, left 1, voided 1")};
+    QTest::newRow("a void is final") << twoCookers << Voids{1, 1}
+                                     << QStringList{QStringLiteral("voided"), QStringLiteral("already voided")}
+                                     << oneBack << 1
+                                     << QStringList{
+                                            QStringLiteral("slot 1 电饭煲: applied 2, awarded 1, left 1, voided 1")};
+    QTest::newRow("a landing without a prize, an unknown one")
+        << Script([](Ledger &ledger) {
+               ledger.recordApply(at(16, 0), withQuantities({{"1", 1}, {"1", 1}, {"1", 1}, {"1", 1}}));
+               ledger.recordLanding(landing(at(16, 1), 0));
+           })
+        << Voids{1, 42} << QStringList{QStringLiteral("no such award"), QStringLiteral("no such award")}
+        << (QStringList{QStringLiteral("电饭煲 | 1 | 1")} + untouched) << 0
+        << QStringList{QStringLiteral("slot 1 电饭煲: applied 1, awarded 0, left 1")};
+    QTest::newRow("an award of an earlier event stays")
+        << Script([](Ledger &ledger) {
+               ledger.recordApply(at(16, 0), withQuantities({{"1", 1}, {"1", 1}, {"1", 1}, {"1", 1}}));
+               ledger.recordLanding(landing(at(16, 1), 1));
+               ledger.startNewEvent(at(17, 0), withQuantities({{"5", 5}, {"1", 1}, {"1", 1}, {"1", 1}}));
+           })
+        << Voids{1} << QStringList{QStringLiteral("earlier event")}
+        << (QStringList{QStringLiteral("电饭煲 | 5 | 5")} + untouched) << 0
+        << QStringList{QStringLiteral("slot 1 电饭煲: applied 5, awarded 0, left 5")};
+    QTest::newRow("the last prize back reopens the raffle")
+        << Script([](Ledger &ledger) {
+               ledger.recordApply(at(16, 0), withQuantities({{"1", 1}, {"1", 1}, {"1", 1}, {"1", 1}}));
+               for (int slot = 1; slot <= 4; ++slot)
+                   ledger.recordLanding(landing(at(16, slot), slot));
+           })
+        << Voids{3} << QStringList{QStringLiteral("voided")}
+        << QStringList{QStringLiteral("谢谢参与 | 0 | 0"), QStringLiteral("谢谢参与 | 0 | 0"),
+                       QStringLiteral("纪念品 \"大号\", 红色 | 1 | 1"), QStringLiteral("谢谢参与 | 0 | 0")}
+        << 3 << QStringList{QStringLiteral("slot 1 电饭煲: applied 1, awarded 1, left 0")};
+    QTest::newRow("a prize replaced since keeps its own count")
+        << Script([](Ledger &ledger) {
+               ledger.recordApply(at(16, 0), withQuantities({{"1", 1}, {"1", 1}, {"1", 1}, {"1", 1}}));
+               ledger.recordLanding(landing(at(16, 1), 1));
+               LedgerSettings replaced = withQuantities({{"4", 4}, {"1", 1}, {"1", 1}, {"1", 1}});
+               replaced.prizes[0].name = "电风扇"_gbk;
+               ledger.recordApply(at(16, 30), replaced);
+           })
+        << Voids{1} << QStringList{QStringLiteral("voided")}
+        << (QStringList{QStringLiteral("电风扇 | 4 | 4")} + untouched) << 0
+        << QStringList{QStringLiteral("slot 1 电饭煲: applied 1, awarded 0, left 1, voided 1"),
+                       QStringLiteral("slot 1 电风扇: applied 4, awarded 0, left 4")};
+}
+
+// The operator voids awards of a winner who never came: the void is kept with the landing,
+// its unit goes back to the slot that still holds its prize, the winner is no longer counted,
+// and all of it survives a restart.
+void TestLedgerContract::voidsAnAwardOnceInItsEvent()
+{
+    QFETCH(Script, script);
+    QFETCH(Voids, voids);
+    QFETCH(QStringList, results);
+    QFETCH(QStringList, shown);
+    QFETCH(int, winners);
+    QFETCH(QStringList, slotOne);
+
+    std::unique_ptr<Ledger> ledger = open();
+    script(*ledger);
+    QStringList told;
+    for (const std::int64_t id : voids)
+        told << describe(ledger->voidAward(id, at(18, 0), "未到场领取"_gbk));
+    QCOMPARE(told, results);
+    for (int restart = 0; restart < 2; ++restart) {
+        const std::optional<LedgerEvent> event = ledger->currentEvent();
+        QVERIFY(event);
+        QStringList table;
+        for (const Prize &prize : event->settings.prizes)
+            table << QStringLiteral("%1 | %2 | %3").arg(text(prize.name), text(prize.quantity)).arg(prize.stock);
+        QCOMPARE(table, shown);
+        QCOMPARE(event->winnerCount, winners);
+        QCOMPARE(static_cast<int>(ledger->winners(false).size()), winners);
+        QCOMPARE(describe(ledger->stock()).filter(QRegularExpression(QStringLiteral("^slot 1 "))), slotOne);
+        QCOMPARE(text(ledger->problem()), QString());
+        ledger.reset();
+        ledger = open();
+    }
+}
+
+// The console's reads: the event's awards newest first in pages, voided ones with their
+// state; the stock with its voids, the awards that stand per hour of the day, the kiosks.
+void TestLedgerContract::listsTheEventNewestFirstAndAtAGlance()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(15, 0), sampleSettings());
+    ledger->recordLanding(landing(at(15, 58), 2));
+    ledger->startNewEvent(at(16, 0), sampleSettings());
+    ledger->recordLanding(landing(at(16, 1), 1, "8001")); // landing 2
+    ledger->recordLanding(landing(at(16, 20), 0));        // 3: no prize
+    ledger->recordLanding(landing(at(16, 40), 2, "8002"));
+    ledger->recordLanding(landing(at(17, 5), 1, "8003"));
+    ledger->recordLanding(landing(QDateTime(QDate(2026, 12, 17), QTime(9, 0), QTimeZone(3600)), 2));
+    QCOMPARE(ledger->voidAward(4, at(17, 30), "其他: 重复领取"_gbk), VoidResult::Voided);
+
+    const QStringList newestFirst{
+        QStringLiteral("2 2026-12-17T09:00:00+01:00 机台一 slot 2 保温杯 card  photo "),
+        QStringLiteral("2 2026-12-16T17:05:00+01:00 机台一 slot 1 电饭煲 card 8003 photo "),
+        QStringLiteral("2 2026-12-16T16:40:00+01:00 机台一 slot 2 保温杯 card 8002 photo  voided 其他: 重复领取 at "
+                       "2026-12-16T17:30:00+01:00 by 机台一"),
+        QStringLiteral("2 2026-12-16T16:01:00+01:00 机台一 slot 1 电饭煲 card 8001 photo ")};
+    for (int restart = 0; restart < 2; ++restart) {
+        const std::vector<WinnerRow> first = ledger->awardsNewestFirst({}, 0, 3);
+        QCOMPARE(describe(first), newestFirst.mid(0, 3));
+        QCOMPARE(describe(ledger->awardsNewestFirst({}, first.back().landingId, 3)), newestFirst.mid(3));
+        QCOMPARE(describe(ledger->awardsNewestFirst(kiosk, 0, 10)), newestFirst);
+        QVERIFY(ledger->awardsNewestFirst("机台二"_gbk, 0, 10).empty());
+
+        const EventGlance glance = ledger->glance({}, QDate(2026, 12, 16));
+        QCOMPARE(glance.listed, std::int64_t{4});
+        std::array<std::int64_t, 24> hours{};
+        hours[16] = 1;
+        hours[17] = 1;
+        QCOMPARE(glance.perHour, hours);
+#ifdef RAFFLE_CONTRACT_ON_SERVER
+        QCOMPARE(glance.kiosks, std::vector<std::string>{kiosk});
+#else
+        QVERIFY(glance.kiosks.empty()); // a kiosk's own file has no others
+#endif
+        QCOMPARE(describe(glance.stock).mid(0, 2),
+                 (QStringList{QStringLiteral("slot 1 电饭煲: applied 3, awarded 2, left 1"),
+                              QStringLiteral("slot 2 保温杯: applied 10, awarded 1, left 9, voided 1")}));
+        const EventGlance other = ledger->glance("机台二"_gbk, QDate(2026, 12, 16));
+        QCOMPARE(other.listed, std::int64_t{0});
+        QCOMPARE(describe(other.stock).mid(0, 1),
+                 QStringList{QStringLiteral("slot 1 电饭煲: applied 3, awarded 0, left 1")});
+        ledger.reset();
+        ledger = open();
+    }
+}
+
+// A void is listed in the export with its state, reason and time after the usual columns,
+// and the awards that stand as before; the stock sheet counts it in a column of its own.
+void TestLedgerContract::exportsTheVoidsAfterTheColumns()
+{
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(16, 0), sampleSettings());
+    ledger->recordLanding(landing(at(16, 1), 1, "0012345"));
+    ledger->recordLanding(landing(at(16, 5), 2, "8801"));
+    QCOMPARE(ledger->voidAward(1, at(16, 30), "未到场领取"_gbk), VoidResult::Voided);
+
+    const QString csv = m_dir->filePath(QStringLiteral("winners.csv"));
+    const std::filesystem::path file = pathFromQt(m_dir->filePath(QStringLiteral("raffle.db")));
+    QCOMPARE(text(exportWinners(*ledger, pathFromQt(csv), false, file).message),
+             QStringLiteral("已导出 2 条中奖记录到 winners.csv"));
+    QCOMPARE(fileBytes(csv), QByteArray("\xEF\xBB\xBF"
+                                        "时间,机台,奖项,奖品,卡号,照片,状态,撤销原因,撤销时间\r\n"
+                                        "2026-12-16T16:01:00+01:00,机台一,1,电饭煲,0012345,,已撤销,未到场领取,"
+                                        "2026-12-16T16:30:00+01:00\r\n"
+                                        "2026-12-16T16:05:00+01:00,机台一,2,保温杯,8801,,已领取,,\r\n"));
+    QCOMPARE(describe(ledger->stockCounting(ledger->winnersInUtf8(false))), describe(ledger->stock()));
+    QCOMPARE(describe(ledger->stock()).mid(0, 1),
+             QStringList{QStringLiteral("slot 1 电饭煲: applied 3, awarded 0, left 3, voided 1")});
 }
 
 QTEST_GUILESS_MAIN(TestLedgerContract)

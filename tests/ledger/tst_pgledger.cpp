@@ -93,6 +93,8 @@ private slots:
     void serverThatStopsAnsweringGivesTheTurnBack();
     void exportsTheServersWinners();
     void exportLeavesOutVoidedLandingsAndKeepsTheServersTexts();
+    void aVoidAtOneKioskIsEveryKiosksAndHappensOnce();
+    void migratesAThirdVersionDatabaseToVoids();
 
 private:
     std::unique_ptr<Ledger> open(const std::string &kiosk = kioskOne, const QString &extra = {})
@@ -232,7 +234,7 @@ void TestPgLedger::kiosksOpeningAFreshDatabaseAtOnceMakeOneSchema()
         }
         const QString connection = environment("RAFFLE_TEST_PG") + extra;
         QCOMPARE(psql(QStringLiteral("SELECT count(*), max(version) FROM schema_version"), connection),
-                 QStringLiteral("1|4"));
+                 QStringLiteral("1|5"));
         QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), connection),
                  QStringLiteral("10"));
         ledgers[0]->recordApply(at(16, 0), sampleSettings());
@@ -250,24 +252,23 @@ void TestPgLedger::migratesAFirstVersionDatabaseWithItsData()
         ledger->recordLanding(landing(at(16, 1), 1, "8001"));
         ledger->recordLanding(landing(at(16, 2), 2));
     }
-    QCOMPARE(psql(QStringLiteral("DROP FUNCTION count_kiosk_winners() CASCADE; DROP TABLE kiosk_winners; "
-                                 "ALTER TABLE events ADD COLUMN winner_count integer NOT NULL DEFAULT 0; "
-                                 "UPDATE events SET winner_count = 2; "
-                                 "ALTER TABLE apply_prizes DROP COLUMN added; "
-                                 "ALTER TABLE landings DROP COLUMN void_reason, DROP COLUMN voided_at; "
-                                 "ALTER TABLE applies DROP COLUMN time_zone, DROP COLUMN last_day; "
-                                 "ALTER TABLE apply_prizes DROP COLUMN daily_limit, DROP COLUMN open_from, "
-                                 "DROP COLUMN open_to; "
-                                 "ALTER TABLE events DROP COLUMN time_zone, DROP COLUMN last_day; "
-                                 "ALTER TABLE event_prizes DROP COLUMN daily_limit, DROP COLUMN open_from, "
-                                 "DROP COLUMN open_to; "
-                                 "ALTER TABLE landings DROP COLUMN plan_day; DROP INDEX landings_time; "
-                                 "UPDATE schema_version SET version = 1;")),
+    QCOMPARE(psql(QStringLiteral(
+                 "DROP FUNCTION count_kiosk_winners() CASCADE; DROP TABLE kiosk_winners; "
+                 "ALTER TABLE events ADD COLUMN winner_count integer NOT NULL DEFAULT 0; "
+                 "UPDATE events SET winner_count = 2; "
+                 "ALTER TABLE apply_prizes DROP COLUMN added; "
+                 "ALTER TABLE landings DROP COLUMN void_reason, DROP COLUMN voided_at, DROP COLUMN voided_by; "
+                 "ALTER TABLE applies DROP COLUMN time_zone, DROP COLUMN last_day; "
+                 "ALTER TABLE apply_prizes DROP COLUMN daily_limit, DROP COLUMN open_from, DROP COLUMN open_to; "
+                 "ALTER TABLE events DROP COLUMN time_zone, DROP COLUMN last_day; "
+                 "ALTER TABLE event_prizes DROP COLUMN daily_limit, DROP COLUMN open_from, DROP COLUMN open_to; "
+                 "ALTER TABLE landings DROP COLUMN plan_day; DROP INDEX landings_time; "
+                 "UPDATE schema_version SET version = 1;")),
              QString());
 
     std::unique_ptr<Ledger> ledger = open();
     QCOMPARE(text(ledger->problem()), QString());
-    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("4"));
+    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("5"));
     QCOMPARE(ledger->currentEvent()->winnerCount, 2);
     // Its applies did not keep what they put in: their prizes are reported as awarded and left.
     QCOMPARE(describe(ledger->stock()).mid(0, 2),
@@ -304,7 +305,7 @@ void TestPgLedger::migratesASecondVersionDatabaseCountingItsAwards()
 
     std::unique_ptr<Ledger> one = open(kioskOne);
     QCOMPARE(text(one->problem()), QString());
-    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("4"));
+    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("5"));
     QCOMPARE(psql(QStringLiteral("SELECT event_id, kiosk, winners FROM kiosk_winners ORDER BY event_id, kiosk")),
              QStringLiteral("1|机台一|1\n2|机台一|1\n2|机台二|2"));
     QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE column_name = 'winner_count'")),
@@ -582,6 +583,73 @@ void TestPgLedger::exportLeavesOutVoidedLandingsAndKeepsTheServersTexts()
     const QJsonArray stock = book.value(QStringLiteral("奖品库存")).toObject().value(QStringLiteral("rows")).toArray();
     QCOMPARE(stock.at(1).toArray().at(3).toInt(), 0); // the voided award of slot 1
     QCOMPARE(stock.at(2).toArray().at(3).toInt(), 1);
+}
+
+// A void is the server's: the kiosk that voids is recorded, every kiosk reads the stock back
+// and one winner less, the other kiosk's void of it is refused, a landing voided as never
+// announced is no award to void, and the console's filter narrows the list to one kiosk.
+void TestPgLedger::aVoidAtOneKioskIsEveryKiosksAndHappensOnce()
+{
+    std::unique_ptr<Ledger> one = open(kioskOne);
+    std::unique_ptr<Ledger> two = open(kioskTwo);
+    one->recordApply(at(16, 0), sampleSettings());
+    one->recordLanding(landing(at(16, 1), 1, "8001"));
+    two->recordLanding(landing(at(16, 2), 1, "8002"));
+    two->recordLanding(landing(at(16, 3), 2, "8003"));
+    QCOMPARE(psql(QStringLiteral("UPDATE landings SET void_reason = '未公布', voided_at = '2026-12-16T16:04:00+01:00' "
+                                 "WHERE card = '8003'")),
+             QString());
+
+    QCOMPARE(two->voidAward(1, at(16, 10), "未到场领取"_gbk), VoidResult::Voided);
+    QCOMPARE(one->voidAward(1, at(16, 11), "误操作"_gbk), VoidResult::AlreadyVoided);
+    QCOMPARE(one->voidAward(3, at(16, 12), "误操作"_gbk), VoidResult::NoSuchAward);
+    QCOMPARE(psql(QStringLiteral("SELECT id, kiosk, void_reason, voided_by FROM landings ORDER BY id")),
+             QStringLiteral("1|机台一|未到场领取|机台二\n2|机台二||\n3|机台二|未公布|"));
+    for (Ledger *kiosk : {one.get(), two.get()}) {
+        const std::optional<LedgerEvent> event = kiosk->currentEvent();
+        QVERIFY(event);
+        QCOMPARE(event->settings.prizes[0].stock, 2);
+        QCOMPARE(event->winnerCount, 1); // three awards, one never announced, one voided
+    }
+    QCOMPARE(describe(one->awardsNewestFirst(kioskOne, 0, 10)),
+             QStringList{QStringLiteral("1 2026-12-16T16:01:00+01:00 机台一 slot 1 电饭煲 card 8001 photo  voided "
+                                        "未到场领取 at 2026-12-16T16:10:00+01:00 by 机台二")});
+    QCOMPARE(describe(one->awardsNewestFirst(kioskTwo, 0, 10)),
+             QStringList{QStringLiteral("1 2026-12-16T16:02:00+01:00 机台二 slot 1 电饭煲 card 8002 photo ")});
+    const EventGlance glance = one->glance({}, QDate(2026, 12, 16));
+    QCOMPARE(glance.listed, std::int64_t{2});
+    QCOMPARE(glance.kiosks, (std::vector<std::string>{kioskOne, kioskTwo}));
+}
+
+// A database of the version before the operator's voids, with awards in it: they stand
+// after the migration, a landing voided as never announced stays out of the lists, and the
+// database takes a void as any other.
+void TestPgLedger::migratesAThirdVersionDatabaseToVoids()
+{
+    {
+        std::unique_ptr<pg::Connection> db =
+            pg::Connection::open({{"dbname", environment("RAFFLE_TEST_PG").toStdString()}});
+        QCOMPARE(pgschema::migrate(*db, pg::in(std::chrono::seconds(10)), 3), 3);
+    }
+    QCOMPARE(psql(QStringLiteral(
+                 "INSERT INTO events (opened_at) VALUES ('2026-12-16T16:00:00+01:00'); "
+                 "INSERT INTO event_prizes (event_id, slot, name, quantity, stock) VALUES (1, 1, '电饭煲', '5', 5); "
+                 "INSERT INTO landings (landing_key, event_id, time, utc_ms, kiosk, slot, prize, card, stock_left, "
+                 "void_reason, voided_at) VALUES "
+                 "('a', 1, '2026-12-16T16:01:00+01:00', 0, '机台一', 1, '电饭煲', '', 6, NULL, NULL), "
+                 "('b', 1, '2026-12-16T16:02:00+01:00', 0, '机台二', 1, '电饭煲', '', 5, '未公布', "
+                 "'2026-12-16T16:03:00+01:00')")),
+             QString());
+
+    std::unique_ptr<Ledger> one = open(kioskOne);
+    QCOMPARE(text(one->problem()), QString());
+    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("5"));
+    QCOMPARE(one->currentEvent()->winnerCount, 1);
+    QCOMPARE(one->awardsNewestFirst({}, 0, 10).size(), std::size_t{1});
+    QCOMPARE(one->voidAward(2, at(16, 10), "误操作"_gbk), VoidResult::NoSuchAward);
+    QCOMPARE(one->voidAward(1, at(16, 10), "误操作"_gbk), VoidResult::Voided);
+    QCOMPARE(one->currentEvent()->winnerCount, 0);
+    QCOMPARE(one->currentEvent()->settings.prizes[0].stock, 6);
 }
 
 QTEST_GUILESS_MAIN(TestPgLedger)

@@ -68,6 +68,10 @@ private slots:
     void markNamesOnlyTheExactZeroText();
     void awardGoesToTheLastTouchedSlotThatAwards_data();
     void awardGoesToTheLastTouchedSlotThatAwards();
+    void voidIsJudgedOnTheAwardAndItsEvent_data();
+    void voidIsJudgedOnTheAwardAndItsEvent();
+    void voidGivesTheUnitBackToItsOwnPrize_data();
+    void voidGivesTheUnitBackToItsOwnPrize();
     void takingOneCountsDownAndWritesTheText_data();
     void takingOneCountsDownAndWritesTheText();
     void outcomeIsWhatTheKioskShows_data();
@@ -283,6 +287,70 @@ void TestDrawRules::awardGoesToTheLastTouchedSlotThatAwards()
     std::array<std::int32_t, 4> counts{};
     std::copy(stock.begin(), stock.end(), counts.begin());
     QCOMPARE(awardedSlot(std::vector<int>(touched.begin(), touched.end()), counts), awarded);
+}
+
+void TestDrawRules::voidIsJudgedOnTheAwardAndItsEvent_data()
+{
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<bool>("voided");
+    QTest::addColumn<qint64>("eventId");
+    QTest::addColumn<int>("verdict");
+    const auto verdict = [](VoidVerdict v) { return static_cast<int>(v); };
+    QTest::newRow("an award of the event") << true << 2 << false << qint64{7} << verdict(VoidVerdict::Voidable);
+    QTest::newRow("voided already") << true << 2 << true << qint64{7} << verdict(VoidVerdict::AlreadyVoided);
+    QTest::newRow("an earlier event") << true << 2 << false << qint64{6} << verdict(VoidVerdict::EarlierEvent);
+    QTest::newRow("voided in an earlier event")
+        << true << 2 << true << qint64{6} << verdict(VoidVerdict::AlreadyVoided);
+    QTest::newRow("no prize landed") << true << 0 << false << qint64{7} << verdict(VoidVerdict::NoSuchAward);
+    QTest::newRow("no such landing") << false << 0 << false << qint64{0} << verdict(VoidVerdict::NoSuchAward);
+}
+
+void TestDrawRules::voidIsJudgedOnTheAwardAndItsEvent()
+{
+    QFETCH(bool, found);
+    QFETCH(int, slot);
+    QFETCH(bool, voided);
+    QFETCH(qint64, eventId);
+    QFETCH(int, verdict);
+    QCOMPARE(static_cast<int>(judgeVoid({found, slot, voided, eventId}, 7)), verdict);
+}
+
+void TestDrawRules::voidGivesTheUnitBackToItsOwnPrize_data()
+{
+    QTest::addColumn<QByteArray>("slotName");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<int>("after");
+    QTest::addColumn<QByteArray>("quantity");
+    // Whether a raffle whose other slots are used up is open again afterwards.
+    QTest::addColumn<bool>("open");
+    QTest::newRow("used up, back to one") << QByteArray("Car") << 0 << true << 1 << QByteArray("1") << true;
+    QTest::newRow("one more of several") << QByteArray("Car") << 4 << true << 5 << QByteArray("5") << true;
+    QTest::newRow("no limit counts back up") << QByteArray("Car") << -5 << true << -4 << QByteArray("-4") << true;
+    QTest::newRow("the highest wraps to the lowest")
+        << QByteArray("Car") << INT_MAX << true << INT_MIN << QByteArray("-2147483648") << true;
+    QTest::newRow("another prize in the slot") << QByteArray("Bike") << 0 << false << 0 << QByteArray("0") << false;
+}
+
+void TestDrawRules::voidGivesTheUnitBackToItsOwnPrize()
+{
+    QFETCH(QByteArray, slotName);
+    QFETCH(int, count);
+    QFETCH(bool, taken);
+    QFETCH(int, after);
+    QFETCH(QByteArray, quantity);
+    QFETCH(bool, open);
+    Prize prize{slotName.toStdString(), std::to_string(count), count, {}};
+    QCOMPARE(giveOneBack(prize, "Car"), taken);
+    QCOMPARE(prize.stock, after);
+    QCOMPARE(QByteArray::fromStdString(prize.quantity), quantity);
+    // The raffle's end follows the texts: a used-up slot given its unit back is named again.
+    ProgramState state = stateWithPrizes({{{"A", "0"}, {"B", "0"}, {"C", "0"}, {"D", "0"}}});
+    state.prizes[0] = prize;
+    markExhaustedPrizes(state);
+    QCOMPARE(!raffleIsOver(state), open);
+    QCOMPARE(oneWinnerLess(oneMoreWinner(INT_MAX)), INT_MAX);
 }
 
 void TestDrawRules::takingOneCountsDownAndWritesTheText_data()

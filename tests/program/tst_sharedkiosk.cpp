@@ -7,6 +7,8 @@
 #include "support/kioskdriving.h"
 #include "support/testprogram.h"
 
+#include "console/awardlist.h"
+#include "console/consolewindow.h"
 #include "controls/animationbox.h"
 #include "controls/editbox.h"
 #include "controls/memobox.h"
@@ -22,6 +24,7 @@
 #include "support/files.h"
 #include "windows/appearance.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -54,6 +57,7 @@ private slots:
     void aLandingTheServerMissedGivesTheTurnBack();
     void anApplyTheServerRefusedKeepsThePanelOpen();
     void aNewEventAtOneKioskRestartsTheOthersCount();
+    void aVoidAtOneKioskReachesTheOther();
     void cleanup();
 
 private:
@@ -374,6 +378,47 @@ void TestSharedKiosk::aNewEventAtOneKioskRestartsTheOthersCount()
     doubleClickAt(b, onSettingsSpot);
     QCOMPARE(m_b->state().winnerCount, 0);
     QCOMPARE(b.bannerLabel->caption(), b.slogan() + bannerStartText());
+}
+
+void TestSharedKiosk::aVoidAtOneKioskReachesTheOther()
+{
+    // An award at each kiosk.
+    applyPrizes(*m_a, {"5", "5", "5", "5"}, false);
+    doubleClickAt(m_b->window(), onSettingsSpot);
+    QTest::mouseClick(m_b->window().applyButton, Qt::LeftButton);
+    QVERIFY(spinOnce(*m_a));
+    QVERIFY(spinOnce(*m_b));
+    QCOMPARE(m_b->state().winnerCount, 2);
+
+    // A's console lists both kiosks' awards and narrows to B's.
+    MainWindow &a = m_a->window();
+    doubleClickAt(a, onSettingsSpot);
+    QTest::mouseClick(a.consoleButton, Qt::LeftButton);
+    ConsoleWindow &console = m_a->program.console();
+    QVERIFY(console.kioskFilter->isVisible());
+    QCOMPARE(console.kioskFilter->count(), 3);
+    QCOMPARE(console.awards().rowCount(), 2);
+    console.kioskFilter->setCurrentIndex(console.kioskFilter->findText(QStringLiteral("kiosk-B")));
+    emit console.kioskFilter->activated(console.kioskFilter->currentIndex());
+    QCOMPARE(console.awards().rowCount(), 1);
+    const WinnerRow awardAtB = *console.awards().award(0);
+    QCOMPARE(awardAtB.kiosk, std::string("kiosk-B"));
+
+    // A voids B's award: A's screen follows at once, B's at its next panel opening.
+    console.choose(0);
+    console.askReason = [](QWidget *) { return std::optional<std::string>("误操作"_gbk); };
+    m_a->messages.answer = true;
+    QTest::mouseClick(console.voidButton, Qt::LeftButton);
+    QCOMPARE(m_a->state().winnerCount, 1);
+    QCOMPARE(console.awards().index(0, AwardList::StateColumn).data().toString(), QStringLiteral("已撤销: 误操作"));
+    const std::size_t slot = static_cast<std::size_t>(awardAtB.slot - 1);
+    const std::int32_t stock = m_a->state().prizes[slot].stock;
+    MainWindow &b = m_b->window();
+    doubleClickAt(b, onSettingsSpot);
+    QCOMPARE(m_b->state().winnerCount, 1);
+    QCOMPARE(b.bannerLabel->caption(), b.slogan() + bannerWinnersText(1));
+    QCOMPARE(m_b->state().prizes[slot].stock, stock);
+    QCOMPARE(b.prizeQuantityBoxes[slot]->gbkText(), std::to_string(stock));
 }
 
 QTEST_MAIN(TestSharedKiosk)

@@ -66,6 +66,9 @@ void TestWatchedLedger::everyCallAnnouncesATurn_data()
     QTest::newRow("winnersInUtf8") << LedgerCall([](Ledger &l) { l.winnersInUtf8(false); });
     QTest::newRow("stock") << LedgerCall([](Ledger &l) { l.stock(); });
     QTest::newRow("stockCounting") << LedgerCall([](Ledger &l) { l.stockCounting({}); });
+    QTest::newRow("awardsNewestFirst") << LedgerCall([](Ledger &l) { l.awardsNewestFirst({}, 0, 10); });
+    QTest::newRow("glance") << LedgerCall([time](Ledger &l) { l.glance({}, time.date()); });
+    QTest::newRow("voidAward") << LedgerCall([time](Ledger &l) { l.voidAward(1, time, "误操作"); });
 }
 
 void TestWatchedLedger::everyCallAnnouncesATurn()

@@ -22,6 +22,10 @@ scripts/windows/wine.sh, with no window manager, as on a kiosk PC:
             program goes on, and the next draw is released
   output    --help and a refused export on pipes: GBK bytes with CR LF, '?' for what GBK
             cannot spell, the arguments read as typed
+  console   the console-void case of the Linux whole-program test: two awards, the newest
+            voided from the console with the keyboard, the legend, the ledger and the export
+            (raffle.exe --export-winners) afterwards, and a kill and a restart. With
+            RAFFLE_CONSOLE_SCREENSHOT set, the screen with the console open is saved there
 
 Exit status: 0 passed, 1 failed, 77 skipped (no Xvfb or xdotool on this machine).
 """
@@ -200,8 +204,23 @@ def case_output(session, raffle_folder):
                           f"{refused.stderr!r}; expected 1 and {said!r}")
 
 
+def case_console(session, raffle_folder):
+    from tst_wholeprogram import console_void
+
+    installed = install(session, raffle_folder)
+
+    def export(target):
+        result = windowless(installed, "--export-winners", target)
+        if result.returncode != 0:
+            raise TestFailure(f"the export answered {result.returncode}: {result.stderr!r}")
+
+    program = console_void(session, installed, export, os.environ.get("RAFFLE_CONSOLE_SCREENSHOT"))
+    session.run("xdotool", "mousemove", *map(str, EXIT_BUTTON_CENTRE), "click", "1")
+    expect_exit_zero(program, "a click on the exit button after the restart")
+
+
 CASES = {"screen": case_screen, "draw": case_draw, "members": case_members,
-         "announcement-escape": case_announcement_escape, "output": case_output}
+         "announcement-escape": case_announcement_escape, "output": case_output, "console": case_console}
 
 
 def main(argv):

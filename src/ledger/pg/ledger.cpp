@@ -693,6 +693,21 @@ std::vector<WinnerRow> PostgresLedger::winnersInUtf8(bool allEvents)
     return listWinners(allEvents, true);
 }
 
+namespace {
+
+// A row of ledgersql::winners() or awardsNewestFirst(), its texts through `text`.
+template <typename Text> WinnerRow readWinner(const pg::Result &found, int row, const Text &text)
+{
+    return {found.integer(row, 0),    found.text(row, 1),
+            text(found.text(row, 2)), static_cast<int>(found.integer(row, 3)),
+            text(found.text(row, 4)), text(found.text(row, 5)),
+            text(found.text(row, 6)), found.integer(row, 7),
+            text(found.text(row, 8)), found.text(row, 9),
+            text(found.text(row, 10))};
+}
+
+} // namespace
+
 std::vector<WinnerRow> PostgresLedger::listWinners(bool allEvents, bool utf8)
 {
     // The server's texts are UTF-8: the connection's client encoding.
@@ -703,23 +718,168 @@ std::vector<WinnerRow> PostgresLedger::listWinners(bool allEvents, bool utf8)
     pickUp(0ms, false);
     if (!m_db)
         return rows;
-    // Voided landings are no winners.
-    const std::string which = allEvents ? "" : std::string("AND landing.event_id = (") + currentEventId + ") ";
+    // The export lists the operator's voids; the winners are those that stand.
+    const std::string which = std::string(utf8 ? "" : "AND landing.void_reason IS NULL ") +
+                              (allEvents ? "" : std::string("AND landing.event_id = (") + currentEventId + ") ");
     try {
-        pg::Result found = m_db->exec(ledgersql::winners(Dialect::Postgres, "AND landing.void_reason IS NULL " + which),
-                                      pg::in(listWait));
+        pg::Result found = m_db->exec(ledgersql::winners(Dialect::Postgres, which), pg::in(listWait));
         rows.reserve(static_cast<std::size_t>(found.rows()));
-        for (int row = 0; row < found.rows(); ++row) {
-            rows.push_back({found.integer(row, 0), found.text(row, 1), text(found.text(row, 2)),
-                            static_cast<int>(found.integer(row, 3)), text(found.text(row, 4)), text(found.text(row, 5)),
-                            text(found.text(row, 6))});
-        }
+        for (int row = 0; row < found.rows(); ++row)
+            rows.push_back(readWinner(found, row, text));
     } catch (const pg::Failure &failure) {
         if (failure.connectionLost())
             lose(failure);
         rows.clear();
     }
     return rows;
+}
+
+std::vector<WinnerRow> PostgresLedger::awardsNewestFirst(const std::string &kiosk, std::int64_t beforeId, int count)
+{
+    std::vector<WinnerRow> rows;
+    if (m_busy || count <= 0)
+        return rows;
+    pickUp(0ms, false);
+    if (!m_db)
+        return rows;
+    const auto text = [](const std::string &value) { return toGbk(value); };
+    try {
+        pg::Result current = m_db->exec(currentEventId, pg::in(readWait));
+        if (current.rows() != 1)
+            return rows;
+        pg::Params params;
+        params.integer(current.integer(0, 0)).integer(beforeId).integer(count);
+        if (!kiosk.empty())
+            params.text(toUtf8(kiosk));
+        pg::Result found =
+            m_db->exec(ledgersql::awardsNewestFirst(Dialect::Postgres, kiosk.empty() ? "" : "AND landing.kiosk = $4 "),
+                       params, pg::in(readWait));
+        for (int row = 0; row < found.rows(); ++row)
+            rows.push_back(readWinner(found, row, text));
+    } catch (const pg::Failure &failure) {
+        if (failure.connectionLost())
+            lose(failure);
+        rows.clear();
+    }
+    return rows;
+}
+
+EventGlance PostgresLedger::glance(const std::string &kiosk, const QDate &day)
+{
+    EventGlance glance;
+    if (m_busy)
+        return glance;
+    glance.stock = readStock(nullptr, kiosk.empty() ? nullptr : &kiosk);
+    glance.listed = listedIn(glance.stock);
+    if (!m_db)
+        return glance;
+    const std::string kioskUtf8 = toUtf8(kiosk);
+    try {
+        const pg::Deadline deadline = pg::in(readWait);
+        pg::Result current = m_db->exec(currentEventId, deadline);
+        if (current.rows() != 1)
+            return glance;
+        const std::int64_t eventId = current.integer(0, 0);
+        pg::Params hourParams;
+        hourParams.integer(eventId).text(day.toString(Qt::ISODate).toStdString());
+        if (!kiosk.empty())
+            hourParams.text(kioskUtf8);
+        pg::Result hours =
+            m_db->exec(ledgersql::awardsPerHour(Dialect::Postgres, kiosk.empty() ? "" : "AND landing.kiosk = $3 "),
+                       hourParams, deadline);
+        for (int row = 0; row < hours.rows(); ++row) {
+            const int hour = QByteArray::fromStdString(hours.text(row, 0)).toInt();
+            if (hour >= 0 && hour < 24)
+                glance.perHour[static_cast<std::size_t>(hour)] = hours.integer(row, 1);
+        }
+        pg::Result kiosks =
+            m_db->exec(ledgersql::awardingKiosks(Dialect::Postgres), pg::Params().integer(eventId), deadline);
+        for (int row = 0; row < kiosks.rows(); ++row)
+            glance.kiosks.push_back(toGbk(kiosks.text(row, 0)));
+    } catch (const pg::Failure &failure) {
+        if (failure.connectionLost())
+            lose(failure);
+        glance.perHour = {};
+        glance.kiosks.clear();
+    }
+    return glance;
+}
+
+VoidResult PostgresLedger::voidAward(std::int64_t landingId, const QDateTime &time, const std::string &reason)
+{
+    if (m_busy)
+        return VoidResult::NotWritten;
+    pickUp(0ms, false);
+    if (!m_db)
+        return VoidResult::NotWritten;
+    const pg::Deadline deadline = pg::in(readWait);
+    try {
+        pg::Transaction transaction(*m_db, deadline);
+        // The slot's row first, then the landing, as an award takes them: a void and an
+        // award at another kiosk never wait for each other in a circle. The landing's row
+        // locked, so that two kiosks voiding it at once void it once; its trigger uncounts
+        // its winner on its kiosk's row.
+        pg::Result slot =
+            m_db->exec("SELECT slot FROM landings WHERE id = $1", pg::Params().integer(landingId), deadline);
+        AwardOnRecord award;
+        std::string prizeName; // UTF-8
+        std::int64_t eventId = 0;
+        if (slot.rows() == 1 && !slot.isNull(0, 0)) {
+            m_db->exec("SELECT 1 FROM event_prizes WHERE event_id = (SELECT event_id FROM landings WHERE id = $1) "
+                       "AND slot = $2 FOR UPDATE",
+                       pg::Params().integer(landingId).integer(slot.integer(0, 0)), deadline);
+        }
+        pg::Result landing = m_db->exec("SELECT event_id, slot, prize, void_reason IS NOT NULL, voided_by IS NULL "
+                                        "FROM landings WHERE id = $1 FOR UPDATE",
+                                        pg::Params().integer(landingId), deadline);
+        if (landing.rows() == 1) {
+            // A landing voided as never announced is no award the operator saw.
+            const bool unannounced = landing.boolean(0, 3) && landing.boolean(0, 4);
+            award.found = !unannounced;
+            award.eventId = landing.integer(0, 0);
+            award.slot = landing.isNull(0, 1) ? 0 : static_cast<int>(landing.integer(0, 1));
+            prizeName = landing.text(0, 2);
+            award.voided = landing.boolean(0, 3);
+        }
+        pg::Result current = m_db->exec(currentEventId, deadline);
+        eventId = current.rows() == 1 ? current.integer(0, 0) : 0;
+        switch (judgeVoid(award, eventId)) {
+        case VoidVerdict::NoSuchAward:
+            return VoidResult::NoSuchAward;
+        case VoidVerdict::AlreadyVoided:
+            return VoidResult::AlreadyVoided;
+        case VoidVerdict::EarlierEvent:
+            return VoidResult::EarlierEvent;
+        case VoidVerdict::Voidable:
+            break;
+        }
+        m_db->exec("UPDATE landings SET void_reason = $2, voided_at = $3, voided_by = $4 WHERE id = $1",
+                   pg::Params().integer(landingId).text(toUtf8(reason)).text(timeText(time)).text(m_kioskUtf8),
+                   deadline);
+        pg::Result prize =
+            m_db->exec("SELECT name, quantity, stock FROM event_prizes WHERE event_id = $1 AND slot = $2",
+                       pg::Params().integer(eventId).integer(award.slot), deadline);
+        Prize slotPrize;
+        if (prize.rows() == 1) {
+            slotPrize.name = prize.text(0, 0);
+            slotPrize.quantity = prize.text(0, 1);
+            slotPrize.stock = static_cast<std::int32_t>(prize.integer(0, 2));
+        }
+        if (giveOneBack(slotPrize, prizeName)) {
+            m_db->exec(
+                "UPDATE event_prizes SET stock = $3, quantity = $4 WHERE event_id = $1 AND slot = $2",
+                pg::Params().integer(eventId).integer(award.slot).integer(slotPrize.stock).text(slotPrize.quantity),
+                deadline);
+        }
+        // A lost answer to this COMMIT leaves the void unknown to the operator, who sees the
+        // list again: a void once recorded is found there, and voiding again is refused.
+        transaction.commit();
+        m_writeProblem.clear();
+        return VoidResult::Voided;
+    } catch (const pg::Failure &failure) {
+        refuse(failure);
+        return VoidResult::NotWritten;
+    }
 }
 
 std::vector<StockRow> PostgresLedger::stock()
@@ -732,7 +892,7 @@ std::vector<StockRow> PostgresLedger::stockCounting(const std::vector<WinnerRow>
     return readStock(&winners);
 }
 
-std::vector<StockRow> PostgresLedger::readStock(const std::vector<WinnerRow> *winners)
+std::vector<StockRow> PostgresLedger::readStock(const std::vector<WinnerRow> *winners, const std::string *kiosk)
 {
     if (m_busy)
         return {};
@@ -759,11 +919,15 @@ std::vector<StockRow> PostgresLedger::readStock(const std::vector<WinnerRow> *wi
         if (winners) {
             awarded = awardsAmong(*winners, eventId);
         } else {
-            pg::Result awards = m_db->exec(ledgersql::awardedPrizes(Dialect::Postgres, "AND void_reason IS NULL "),
-                                           pg::Params().integer(eventId), deadline);
+            pg::Params params;
+            params.integer(eventId);
+            if (kiosk)
+                params.text(toUtf8(*kiosk));
+            pg::Result awards = m_db->exec(
+                ledgersql::awardedPrizes(Dialect::Postgres, kiosk ? "AND landing.kiosk = $2 " : ""), params, deadline);
             for (int row = 0; row < awards.rows(); ++row) {
-                awarded.push_back(
-                    {static_cast<int>(awards.integer(row, 0)), toGbk(awards.text(row, 1)), awards.integer(row, 2)});
+                awarded.push_back({static_cast<int>(awards.integer(row, 0)), toGbk(awards.text(row, 1)),
+                                   awards.integer(row, 2), awards.integer(row, 3)});
             }
         }
         PrizeTable table;

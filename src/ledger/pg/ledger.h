@@ -110,6 +110,9 @@ public:
     std::vector<WinnerRow> winnersInUtf8(bool allEvents) override;
     std::vector<StockRow> stock() override;
     std::vector<StockRow> stockCounting(const std::vector<WinnerRow> &winners) override;
+    std::vector<WinnerRow> awardsNewestFirst(const std::string &kiosk, std::int64_t beforeId, int count) override;
+    EventGlance glance(const std::string &kiosk, const QDate &day) override;
+    VoidResult voidAward(std::int64_t landingId, const QDateTime &time, const std::string &reason) override;
     std::string problem() const override;
     // The photos still to be written, and the landings whose fate is not known yet.
     std::size_t pendingCount() const override { return m_photos.size() + m_doubtful.size(); }
@@ -118,7 +121,8 @@ private:
     // The winners list, its texts in GBK or, with `utf8`, as the server keeps them.
     std::vector<WinnerRow> listWinners(bool allEvents, bool utf8);
     // The stock report, the awards read from the server or, given `winners`, counted there.
-    std::vector<StockRow> readStock(const std::vector<WinnerRow> *winners);
+    // With `kiosk`, only that kiosk's awards are counted.
+    std::vector<StockRow> readStock(const std::vector<WinnerRow> *winners, const std::string *kiosk = nullptr);
 
     bool pickUp(std::chrono::milliseconds wait, bool start);
     void lose(const pg::Failure &failure);

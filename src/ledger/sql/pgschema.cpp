@@ -152,7 +152,13 @@ CREATE TRIGGER landings_count_winners AFTER INSERT OR UPDATE OR DELETE ON landin
     FOR EACH ROW EXECUTE FUNCTION count_kiosk_winners();
 ALTER TABLE events DROP COLUMN winner_count;
 )sql",
-    // 4: the prize plan. Every apply keeps it (per slot a daily limit and opening hours,
+    // 4: the operator may void an award (a winner who never came for the prize): the landing
+    // keeps which kiosk voided it beside the reason and the time. A landing voided as never
+    // announced has none.
+    R"sql(
+ALTER TABLE landings ADD COLUMN voided_by text;
+)sql",
+    // 5: the prize plan. Every apply keeps it (per slot a daily limit and opening hours,
     // "HH:MM", NULL for none; the event's time zone, an IANA name, empty for the kiosk's;
     // its last day, YYYY-MM-DD, NULL for none, which the forecast reaches to),
     // and the event holds the current one beside its prize table, where an award reads it

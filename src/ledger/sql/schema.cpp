@@ -94,17 +94,27 @@ CREATE INDEX photos_landing ON photos (landing_id) WHERE landing_id IS NOT NULL;
     R"sql(
 ALTER TABLE apply_prizes ADD COLUMN added INTEGER;
 )sql",
-    // 4: the prize plan, kept with every apply: per slot a daily limit and opening hours
+    // 4: an award may be voided by the operator, never deleted: the landing keeps why, when
+    // and at which kiosk, its unit goes back to the stock and its winner is no longer
+    // counted, in the transaction that records the void. The same columns as the shared
+    // server's landings.
+    R"sql(
+ALTER TABLE landings ADD COLUMN void_reason TEXT;
+ALTER TABLE landings ADD COLUMN voided_at TEXT;
+ALTER TABLE landings ADD COLUMN voided_by TEXT;
+)sql",
+    // 5: the prize plan, kept with every apply: per slot a daily limit and opening hours
     // ("HH:MM", NULL for none), the event's time zone (an IANA name, empty for the kiosk's)
     // and its last day (YYYY-MM-DD, NULL for none), which the forecast reaches to.
-    // The indexes serve the count of a slot's awards on one day and of the last hour's landings.
+    // The indexes serve the count of a slot's awards that stand on one day and of the last
+    // hour's landings.
     R"sql(
 ALTER TABLE applies ADD COLUMN time_zone TEXT;
 ALTER TABLE applies ADD COLUMN last_day TEXT;
 ALTER TABLE apply_prizes ADD COLUMN daily_limit INTEGER;
 ALTER TABLE apply_prizes ADD COLUMN open_from TEXT;
 ALTER TABLE apply_prizes ADD COLUMN open_to TEXT;
-CREATE INDEX landings_slot_day ON landings (event_id, slot, utc_ms) WHERE slot IS NOT NULL;
+CREATE INDEX landings_slot_day ON landings (event_id, slot, utc_ms) WHERE slot IS NOT NULL AND void_reason IS NULL;
 CREATE INDEX landings_time ON landings (event_id, utc_ms);
 )sql",
 };

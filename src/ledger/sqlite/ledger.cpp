@@ -84,8 +84,9 @@ void SqliteLedger::loadState(sqlite::Connection &db)
     }
 
     std::optional<qint64> lastAward;
+    // A photo belongs to the latest award that stands: a voided winner is photographed no more.
     sqlite::Statement award(db, "SELECT utc_ms FROM landings WHERE event_id = ? AND slot IS NOT NULL "
-                                "ORDER BY id DESC LIMIT 1");
+                                "AND void_reason IS NULL ORDER BY id DESC LIMIT 1");
     if (award.bind(1, loaded.id).step())
         lastAward = award.integer(0);
 
@@ -256,8 +257,9 @@ std::optional<DailyAwards> SqliteLedger::awardsOn(QDate day, const std::string &
     const qint64 to = planDayStart(day.addDays(1), timeZone).toMSecsSinceEpoch();
     const bool read = readFile([&](sqlite::Connection &db) {
         // Slot by slot, each a range of the index on (event, slot, time).
+        // A voided award gave its prize back: it counts no more.
         sqlite::Statement count(db, "SELECT count(*) FROM landings WHERE event_id = ? AND slot = ? "
-                                    "AND utc_ms >= ? AND utc_ms < ?");
+                                    "AND utc_ms >= ? AND utc_ms < ? AND void_reason IS NULL");
         for (std::size_t i = 0; i < 4; ++i) {
             if (!which[i])
                 continue;
@@ -315,6 +317,18 @@ std::vector<WinnerRow> SqliteLedger::winnersInUtf8(bool allEvents)
     return listWinners(allEvents, true);
 }
 
+namespace {
+
+// A row of ledgersql::winners() or awardsNewestFirst(), its texts through `text`.
+template <typename Text> WinnerRow readWinner(const sqlite::Statement &select, const Text &text)
+{
+    return {select.integer(0),    select.text(1),       text(select.text(2)), static_cast<int>(select.integer(3)),
+            text(select.text(4)), text(select.text(5)), text(select.text(6)), select.integer(7),
+            text(select.text(8)), select.text(9),       text(select.text(10))};
+}
+
+} // namespace
+
 std::vector<WinnerRow> SqliteLedger::listWinners(bool allEvents, bool utf8)
 {
     // The file's texts are UTF-8, unless another program wrote other bytes there.
@@ -323,15 +337,15 @@ std::vector<WinnerRow> SqliteLedger::listWinners(bool allEvents, bool utf8)
     const bool fromFile = allEvents || (m_event && m_eventWritten);
     if (fromFile) {
         const bool read = readFile([&](sqlite::Connection &db) {
-            sqlite::Statement select(
-                db, ledgersql::winners(Dialect::Sqlite, allEvents ? "" : "AND landing.event_id = $1 ").c_str());
+            // The export lists the operator's voids; the winners are those that stand.
+            std::string conditions = utf8 ? "" : "AND landing.void_reason IS NULL ";
+            if (!allEvents)
+                conditions += "AND landing.event_id = $1 ";
+            sqlite::Statement select(db, ledgersql::winners(Dialect::Sqlite, conditions).c_str());
             if (!allEvents)
                 select.bind(1, m_event->id);
-            while (select.step()) {
-                rows.push_back({select.integer(0), select.text(1), text(select.text(2)),
-                                static_cast<int>(select.integer(3)), text(select.text(4)), text(select.text(5)),
-                                text(select.text(6))});
-            }
+            while (select.step())
+                rows.push_back(readWinner(select, text));
         });
         // When the file cannot be read now, what is queued is listed still.
         if (!read)
@@ -356,6 +370,148 @@ std::vector<WinnerRow> SqliteLedger::listWinners(bool allEvents, bool utf8)
     return rows;
 }
 
+std::string SqliteLedger::queuedPhoto() const
+{
+    std::string photo;
+    for (const Pending &pending : m_queue) {
+        const auto *entry = std::get_if<PhotoEntry>(&pending.record);
+        if (entry && entry->linked && m_event && pending.eventId == m_event->id)
+            photo = entry->fileName;
+    }
+    return photo;
+}
+
+std::vector<WinnerRow> SqliteLedger::awardsNewestFirst(const std::string &kiosk, std::int64_t beforeId, int count)
+{
+    std::vector<WinnerRow> rows;
+    if (!m_event || !m_eventWritten || count <= 0)
+        return rows;
+    const auto text = [](const std::string &value) { return toGbk(value); };
+    const bool read = readFile([&](sqlite::Connection &db) {
+        sqlite::Statement select(
+            db, ledgersql::awardsNewestFirst(Dialect::Sqlite, kiosk.empty() ? "" : "AND landing.kiosk = $4 ").c_str());
+        select.bind(1, m_event->id).bind(2, beforeId).bind(3, std::int64_t{count});
+        if (!kiosk.empty())
+            select.bind(4, toUtf8(kiosk));
+        while (select.step())
+            rows.push_back(readWinner(select, text));
+    });
+    if (!read)
+        rows.clear();
+    // A photo still in memory belongs to the event's latest award, the first of the list.
+    if (beforeId == 0 && !rows.empty() && kiosk.empty()) {
+        if (const std::string photo = queuedPhoto(); !photo.empty())
+            rows.front().photo = photo;
+    }
+    return rows;
+}
+
+EventGlance SqliteLedger::glance(const std::string &kiosk, const QDate &day)
+{
+    EventGlance glance;
+    if (!m_event)
+        return glance;
+    glance.stock = readStock(nullptr, kiosk.empty() ? nullptr : &kiosk);
+    glance.listed = listedIn(glance.stock);
+    if (!m_eventWritten)
+        return glance;
+    const std::string kioskUtf8 = toUtf8(kiosk);
+    const bool read = readFile([&](sqlite::Connection &db) {
+        sqlite::Statement hours(
+            db, ledgersql::awardsPerHour(Dialect::Sqlite, kiosk.empty() ? "" : "AND landing.kiosk = $3 ").c_str());
+        hours.bind(1, m_event->id).bind(2, day.toString(Qt::ISODate).toStdString());
+        if (!kiosk.empty())
+            hours.bind(3, kioskUtf8);
+        while (hours.step()) {
+            const int hour = QByteArray::fromStdString(hours.text(0)).toInt();
+            if (hour >= 0 && hour < 24)
+                glance.perHour[static_cast<std::size_t>(hour)] = hours.integer(1);
+        }
+    });
+    if (!read)
+        glance.perHour = {};
+    // The kiosk's own file is its own: it offers no kiosks to choose from.
+    return glance;
+}
+
+VoidResult SqliteLedger::voidAward(std::int64_t landingId, const QDateTime &time, const std::string &reason)
+{
+    if (!m_event)
+        return VoidResult::NoSuchAward;
+    // What waits goes first, in order: a void is written only after it, or not at all.
+    flush();
+    if (!m_queue.empty() || !m_db)
+        return VoidResult::NotWritten;
+    AwardOnRecord award;
+    std::string prizeName; // UTF-8
+    Prize slotPrize;
+    std::int32_t winnerCount = 0;
+    std::optional<qint64> lastAward;
+    try {
+        sqlite::Transaction transaction(*m_db);
+        sqlite::Statement landing(*m_db, "SELECT event_id, slot, prize, void_reason FROM landings WHERE id = ?");
+        if (landing.bind(1, landingId).step()) {
+            award.found = true;
+            award.eventId = landing.integer(0);
+            award.slot = landing.isNull(1) ? 0 : static_cast<int>(landing.integer(1));
+            prizeName = landing.text(2);
+            award.voided = !landing.isNull(3);
+        }
+        const std::int64_t eventId = currentEventId(*m_db);
+        switch (judgeVoid(award, eventId)) {
+        case VoidVerdict::NoSuchAward:
+            return VoidResult::NoSuchAward;
+        case VoidVerdict::AlreadyVoided:
+            return VoidResult::AlreadyVoided;
+        case VoidVerdict::EarlierEvent:
+            return VoidResult::EarlierEvent;
+        case VoidVerdict::Voidable:
+            break;
+        }
+        sqlite::Statement(*m_db, "UPDATE landings SET void_reason = ?, voided_at = ?, voided_by = ? WHERE id = ?")
+            .bind(1, toUtf8(reason))
+            .bind(2, timeText(time))
+            .bind(3, m_kioskUtf8)
+            .bind(4, landingId)
+            .run();
+        sqlite::Statement prize(*m_db,
+                                "SELECT name, quantity, stock FROM event_prizes WHERE event_id = ? AND slot = ?");
+        if (prize.bind(1, eventId).bind(2, std::int64_t{award.slot}).step()) {
+            slotPrize.name = prize.text(0);
+            slotPrize.quantity = prize.text(1);
+            slotPrize.stock = static_cast<std::int32_t>(prize.integer(2));
+        }
+        if (giveOneBack(slotPrize, prizeName)) {
+            sqlite::Statement(*m_db, "UPDATE event_prizes SET stock = ?, quantity = ? WHERE event_id = ? AND slot = ?")
+                .bind(1, std::int64_t{slotPrize.stock})
+                .bind(2, slotPrize.quantity)
+                .bind(3, eventId)
+                .bind(4, std::int64_t{award.slot})
+                .run();
+        }
+        winnerCount = oneWinnerLess(static_cast<std::int32_t>(
+            m_db->integer(("SELECT winner_count FROM events WHERE id = " + std::to_string(eventId)).c_str())));
+        sqlite::Statement(*m_db, "UPDATE events SET winner_count = ? WHERE id = ?")
+            .bind(1, std::int64_t{winnerCount})
+            .bind(2, eventId)
+            .run();
+        // The next photo goes to the latest award that still stands.
+        sqlite::Statement latest(*m_db, "SELECT utc_ms FROM landings WHERE event_id = ? AND slot IS NOT NULL "
+                                        "AND void_reason IS NULL ORDER BY id DESC LIMIT 1");
+        lastAward = latest.bind(1, eventId).step() ? std::optional<qint64>(latest.integer(0)) : std::nullopt;
+        transaction.commit();
+    } catch (const sqlite::Failure &failure) {
+        refuse(failure);
+        return VoidResult::NotWritten;
+    }
+    m_failure.clear();
+    // The kiosk's view follows the file: the unit back in its slot, one winner less.
+    giveOneBack(m_event->settings.prizes[static_cast<std::size_t>(award.slot - 1)], toGbk(prizeName));
+    m_event->winnerCount = winnerCount;
+    m_lastAwardUtc = lastAward;
+    return VoidResult::Voided;
+}
+
 std::vector<StockRow> SqliteLedger::stock()
 {
     return readStock(nullptr);
@@ -366,7 +522,7 @@ std::vector<StockRow> SqliteLedger::stockCounting(const std::vector<WinnerRow> &
     return readStock(&winners);
 }
 
-std::vector<StockRow> SqliteLedger::readStock(const std::vector<WinnerRow> *winners)
+std::vector<StockRow> SqliteLedger::readStock(const std::vector<WinnerRow> *winners, const std::string *kiosk)
 {
     if (!m_event)
         return {};
@@ -384,10 +540,15 @@ std::vector<StockRow> SqliteLedger::readStock(const std::vector<WinnerRow> *winn
                 awarded = awardsAmong(*winners, m_event->id);
                 return;
             }
-            sqlite::Statement awards(db, ledgersql::awardedPrizes(Dialect::Sqlite, "").c_str());
+            sqlite::Statement awards(
+                db, ledgersql::awardedPrizes(Dialect::Sqlite, kiosk ? "AND landing.kiosk = $2 " : "").c_str());
             awards.bind(1, m_event->id);
-            while (awards.step())
-                awarded.push_back({static_cast<int>(awards.integer(0)), toGbk(awards.text(1)), awards.integer(2)});
+            if (kiosk)
+                awards.bind(2, toUtf8(*kiosk));
+            while (awards.step()) {
+                awarded.push_back(
+                    {static_cast<int>(awards.integer(0)), toGbk(awards.text(1)), awards.integer(2), awards.integer(3)});
+            }
         });
         // When the file cannot be read now, the report holds the applies queued and the table.
         if (!read) {

@@ -52,6 +52,9 @@ public:
     std::vector<WinnerRow> winnersInUtf8(bool allEvents) override;
     std::vector<StockRow> stock() override;
     std::vector<StockRow> stockCounting(const std::vector<WinnerRow> &winners) override;
+    std::vector<WinnerRow> awardsNewestFirst(const std::string &kiosk, std::int64_t beforeId, int count) override;
+    EventGlance glance(const std::string &kiosk, const QDate &day) override;
+    VoidResult voidAward(std::int64_t landingId, const QDateTime &time, const std::string &reason) override;
     std::string problem() const override;
     // While the file takes no record, no landing can be committed: no spin may start.
     bool reachable() const override { return m_failure.empty() && m_queue.empty(); }
@@ -64,8 +67,11 @@ public:
 private:
     // The winners list, its texts in GBK or, with `utf8`, as the file keeps them.
     std::vector<WinnerRow> listWinners(bool allEvents, bool utf8);
-    // The stock report, the awards read from the file or, given `winners`, counted there.
-    std::vector<StockRow> readStock(const std::vector<WinnerRow> *winners);
+    // The stock report, the awards read from the file or, given `winners`, counted there;
+    // with `kiosk`, only that kiosk's awards.
+    std::vector<StockRow> readStock(const std::vector<WinnerRow> *winners, const std::string *kiosk = nullptr);
+    // The queued photo linked to the event's latest award, if one waits (GBK).
+    std::string queuedPhoto() const;
 
     // The current event's awards on `day` of the plan's zone of each slot of `which` (0 for
     // the others), as the file holds them; nullopt when the file cannot be read.

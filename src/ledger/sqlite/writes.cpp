@@ -170,7 +170,7 @@ std::int64_t writePhoto(sqlite::Connection &db, const PhotoEntry &photo)
     std::int64_t landingId = 0;
     if (photo.linked) {
         sqlite::Statement latest(db, "SELECT id FROM landings WHERE event_id = ? AND slot IS NOT NULL "
-                                     "ORDER BY id DESC LIMIT 1");
+                                     "AND void_reason IS NULL ORDER BY id DESC LIMIT 1");
         if (latest.bind(1, eventId).step())
             landingId = latest.integer(0);
     }
