@@ -63,6 +63,7 @@ private slots:
     void countsTheStockInTheExportsList();
     void holdsBackWhatThePlanSays_data();
     void holdsBackWhatThePlanSays();
+    void aVoidedAwardNoLongerCountsAgainstTheLimit();
     void newEventStartsItsOwnCount();
     void photoLinksToTheLatestAwardWithinTenMinutes();
     void exportsTheRowsItAwarded();
@@ -412,6 +413,20 @@ void TestLedgerContract::holdsBackWhatThePlanSays()
     QVERIFY(today);
     QCOMPARE(QList<int>(today->awarded.begin(), today->awarded.end()), awardedToday);
     QCOMPARE(today->landingsLastHour, static_cast<int>(landings.size()));
+}
+
+void TestLedgerContract::aVoidedAwardNoLongerCountsAgainstTheLimit()
+{
+    LedgerSettings settings = sampleSettings();
+    settings.plan.perSlot[1].dailyLimit = 1;
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(ledgerNow(), settings);
+    QCOMPARE(ledger->recordLanding(landing(ledgerNow(), 2)).slot, 2);
+    QCOMPARE(ledger->recordLanding(landing(ledgerNow(), 2)).slot, 0);
+    QCOMPARE(ledger->voidAward(1, ledgerNow(), "误操作"_gbk), VoidResult::Voided);
+    QCOMPARE(ledger->planToday()->awarded[1], 0);
+    QCOMPARE(ledger->recordLanding(landing(ledgerNow(), 2)).slot, 2);
+    QCOMPARE(ledger->recordLanding(landing(ledgerNow(), 2)).slot, 0);
 }
 
 void TestLedgerContract::newEventStartsItsOwnCount()
