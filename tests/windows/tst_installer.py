@@ -253,6 +253,9 @@ def installer_cases(session, work, setup, zip_path, shots):
         z.extractall(portable)
     program = glob.glob(os.path.join(portable, "*", "raffle.exe"))
     expect("the zip holds no raffle.exe in a folder", len(program) == 1)
+    # Measured against the data folder as it stands at the copy's start: the installed copy's
+    # ledger has been seen settling (its -wal folded in) a moment before, after the checks above.
+    kept = tree(data)
     portable_started = time.time()
     run_until_escape(session, [program[0]])
     beside = os.path.dirname(program[0])
