@@ -1,5 +1,6 @@
 // The event ledger on this machine's disk. Goals: an award's transaction (row, stock and
-// winner count, synced to the disk) at most 5 ms at the 99th percentile over 1,000 awards;
+// winner count, synced to the disk) at most 5 ms at the 99th percentile over 1,000 awards,
+// also under a prize plan whose daily limits count a day that already holds 54,000 awards;
 // opening an existing ledger at most 5 ms; 100,000 winners exported to a workbook in at most
 // 2 s.
 #include "core/filepath.h"
@@ -59,6 +60,38 @@ void BM_AwardTransaction(benchmark::State &bench)
     bench.counters["pending"] = static_cast<double>(ledger->pendingCount());
 }
 BENCHMARK(BM_AwardTransaction)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same under a plan: every slot with a daily limit and opening hours, so that each award
+// first counts its slot's awards of the day, some 13,500 of them (54,000 awards that day).
+void BM_AwardUnderPlan(benchmark::State &bench)
+{
+    Fixture fixture(100'000, 0);
+    std::unique_ptr<Ledger> ledger = openSqliteLedger(fixture.file, "机台一"_gbk, fixture.clock);
+    LedgerSettings planned = settings(0);
+    for (SlotPlan &slot : planned.plan.perSlot) {
+        slot.dailyLimit = 1'000'000;
+        slot.hours = OpeningHours{0, 23 * 60 + 59};
+    }
+    planned.plan.timeZone = "UTC+01:00";
+    ledger->recordApply(at(100'001), planned);
+    std::vector<double> milliseconds;
+    int awarded = 0;
+    for (auto _ : bench) {
+        milliseconds.clear();
+        for (int i = 0; i < awardsMeasured; ++i) {
+            const LandingRequest landing = award(10'000 + i, i % 4 + 1);
+            const auto start = std::chrono::steady_clock::now();
+            awarded += ledger->recordLanding(landing).slot != 0 ? 1 : 0;
+            const auto end = std::chrono::steady_clock::now();
+            milliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        }
+    }
+    bench.counters["awards"] = awarded;
+    bench.counters["p50_ms"] = percentile(milliseconds, 0.50);
+    bench.counters["p99_ms"] = percentile(milliseconds, 0.99);
+    bench.counters["max_ms"] = percentile(milliseconds, 1.0);
+}
+BENCHMARK(BM_AwardUnderPlan)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A restart: the ledger opened, checked and its current event read, pictures included;
 // closing it, which a restart does not wait for, is not counted. Arguments: the landings

@@ -12,6 +12,7 @@
 #include "core/randomgenerator.h"
 #include "model/animationscene.h"
 #include "model/award.h"
+#include "model/odds.h"
 #include "model/scenedriver.h"
 #include "model/spin.h"
 #include "model/wheel.h"
@@ -115,6 +116,13 @@ int main(int argc, char *argv[])
         std::printf("slot %zu: %6d landings  %5.2f %%\n", slot, slotLandings[slot],
                     100.0 * slotLandings[slot] / std::max(landed, 1));
     std::printf("nothing awarded: %d\n", slotLandings[0]);
+    // Beside the count, the odds the program computes from the same wheel.
+    QElapsedTimer oddsTime;
+    oddsTime.start();
+    const WheelOdds odds = computeWheelOdds(pointerImage);
+    std::printf("computed odds (%.2f s): %5.2f / %5.2f / %5.2f / %5.2f %%, nothing %.2f %%, border %.2f %%\n",
+                oddsTime.elapsed() / 1000.0, 100 * odds.slot[0], 100 * odds.slot[1], 100 * odds.slot[2],
+                100 * odds.slot[3], 100 * odds.nothing, 100 * odds.border);
     std::printf("on a border (two areas met): %d  %5.2f %%\n", borderLandings,
                 100.0 * borderLandings / std::max(landed, 1));
     if (!durations.empty()) {

@@ -58,6 +58,9 @@ void settleLanding(MainWindow &window, ProgramState &state, Clock &clock, Mp3Pla
         if (const std::optional<LedgerEvent> event = ledger.currentEvent())
             showEventPrizes(window, state, *event);
     }
+    // A daily limit this award reached holds its prize back from the next landing on.
+    if (!state.plan.empty())
+        showHeldBackPrizes(window, state, ledger);
 
     // Escape closes the window early and it deletes itself; the guard lets the sequence
     // go on without it.

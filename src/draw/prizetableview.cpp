@@ -48,12 +48,29 @@ void showPrizeQuantity(MainWindow &window, const ProgramState &state, int slot)
     window.prizeQuantityBoxes[index]->setGbkText(state.prizes[index].quantity);
 }
 
+void showHeldBackPrizes(MainWindow &window, ProgramState &state, Ledger &ledger)
+{
+    std::array<bool, 4> held{};
+    if (!state.plan.empty()) {
+        const std::optional<PlanToday> today = ledger.planToday();
+        if (!today)
+            return;
+        held = heldBack(state.plan, today->time.time(), today->awarded);
+    }
+    state.heldBack = held;
+    for (std::size_t slot = 0; slot < 4; ++slot)
+        window.legendNames[slot]->setCaption(held[slot] ? noPrizeText() : state.prizes[slot].name);
+}
+
 void showEventPrizes(MainWindow &window, ProgramState &state, const LedgerEvent &event)
 {
     // The operator's form is left as it stands while the panel is open: its edits are the
     // operator's until applied. A panel not built yet starts with the event's values.
     const bool formOpen = window.hasPanels() && window.settingsPanel->isVisible();
     MainWindow::FormValues &form = window.form;
+    state.plan = event.settings.plan;
+    if (!formOpen)
+        state.planForm = event.settings.plan;
     for (std::size_t slot = 0; slot < 4; ++slot) {
         const Prize &prize = event.settings.prizes[slot];
         state.prizes[slot] = prize;

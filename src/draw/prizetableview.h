@@ -4,6 +4,7 @@
 
 namespace raffle {
 
+class Ledger;
 class MainWindow;
 struct LedgerEvent;
 struct ProgramState;
@@ -32,5 +33,10 @@ void showPrizeQuantity(MainWindow &window, const ProgramState &state, int slot);
 // an event, and where kiosks share an event, whenever another kiosk may have changed it.
 // A picture is decoded again only when its bytes changed.
 void showEventPrizes(MainWindow &window, ProgramState &state, const LedgerEvent &event);
+
+// The slots the prize plan holds back now, at the ledger's time with the day's awards it
+// counts, read "谢谢参与" in the legend, as used-up ones do; the others show their names. A
+// ledger that cannot tell now leaves the legend as it is.
+void showHeldBackPrizes(MainWindow &window, ProgramState &state, Ledger &ledger);
 
 } // namespace raffle

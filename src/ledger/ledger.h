@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/award.h"
+#include "model/prizeplan.h"
 #include "model/prizetable.h"
 
 #include <QByteArray>
@@ -35,6 +36,7 @@ struct LedgerSettings {
     std::string slogan;
     bool membersMode = false;
     bool music = false;
+    PrizePlan plan; // empty: no prize is ever held back
 };
 
 // The current event as the last apply, award or new event left it: the settings with the
@@ -51,6 +53,16 @@ enum class CardClaim {
     Accepted,      // the card plays today, here; recorded for every kiosk
     AlreadyPlayed, // the card has played today at some kiosk of the event
     Unavailable,   // the server cannot be reached: the card cannot be recorded now
+};
+
+// The plan's day as the ledger counts it: what the prize plan decides from, and what the
+// forecast reads the pace from.
+struct PlanToday {
+    // The ledger's time on the wall clock of the event's zone: a kiosk's own ledger reads
+    // the kiosk's clock, a shared ledger the server's.
+    QDateTime time;
+    DailyAwards awarded{};             // per slot, the current event's awards on that day
+    std::int32_t landingsLastHour = 0; // the event's landings in the hour before `time`
 };
 
 // A row of the winners list: an award, with the photo linked to it if any, and its void
@@ -147,6 +159,10 @@ public:
         (void)card;
         return CardClaim::Accepted;
     }
+
+    // The current event's day under its plan; nullopt when the ledger cannot tell now (no
+    // event, a file that cannot be read, a server away).
+    virtual std::optional<PlanToday> planToday() { return std::nullopt; }
 
     // The awards of the current event (or of every event) that stand, oldest first, those
     // still kept in memory included.

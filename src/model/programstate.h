@@ -2,7 +2,9 @@
 
 #include "core/filepath.h"
 #include "model/memberlist.h"
+#include "model/odds.h"
 #include "model/powerbar.h"
+#include "model/prizeplan.h"
 #include "model/prizetable.h"
 
 #include <QByteArray>
@@ -10,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +27,14 @@ struct ProgramState {
     // The prize table as applied: slot 1..4 at index 0..3. The stock is read from the
     // quantity texts when the settings are applied, and follows the ledger's awards.
     PrizeTable prizes;
+    // The prize plan as applied, which the ledger decides each award by, and the plan
+    // dialog's edits, which the next apply of the settings takes over.
+    PrizePlan plan;
+    PrizePlan planForm;
+    // The slots the plan holds back now, as the public screen shows them ("谢谢参与").
+    std::array<bool, 4> heldBack{};
+    // The wheel's odds, computed on a thread of its own from the start on (model/odds.h).
+    std::shared_future<WheelOdds> wheelOdds;
     MemberList memberList;
     // The member list of the text the settings panel's opening read, indexed while the panel
     // opens: a click on 会员 or an apply that finds the same text takes it over instead of

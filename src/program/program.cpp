@@ -10,9 +10,11 @@
 #include "core/filepath.h"
 #include "core/gbk.h"
 #include "core/randomgenerator.h"
+#include "draw/prizetableview.h"
 #include "draw/startbutton.h"
 #include "ledger/ledger.h"
 #include "ledger/ledgerfiles.h"
+#include "model/odds.h"
 #include "model/wheel.h"
 #include "participation/filenotice.h"
 #include "presentation/banner.h"
@@ -133,6 +135,8 @@ bool Program::start(const QString &programPath, const std::filesystem::path &req
                      [this] { showFileNotice(*m_window, m_state, *m_ledger); });
     if (const std::optional<LedgerEvent> event = m_ledger->currentEvent())
         showResumedEvent(*m_window, m_state, m_files, *event);
+    if (!m_state.plan.empty())
+        showHeldBackPrizes(*m_window, m_state, *m_ledger);
     showFileNotice(*m_window, m_state, *m_ledger);
     m_ledgerRetry = m_services.clock.createTimer([this] { retryLedger(); });
     m_ledgerRetry->setPeriod(ledgerRetryPeriod);
@@ -142,7 +146,22 @@ bool Program::start(const QString &programPath, const std::filesystem::path &req
     new KeyboardKeeper(*m_window);
     m_window->show();
     checkLedgerAfterFirstFrame();
+    computeOddsAfterFirstFrame();
     return true;
+}
+
+void Program::computeOddsAfterFirstFrame()
+{
+    // The wheel's odds, for the prize plan's dialog: a fraction of a second of one core,
+    // begun once the first frame is out, never on the draw's path.
+    auto begin = [this, pointer = art::image(art::pointer).copy()] {
+        if (!m_state.wheelOdds.valid())
+            m_state.wheelOdds = std::async(std::launch::async, [pointer] { return computeWheelOdds(pointer); }).share();
+    };
+    auto *watch = new FirstExpose(m_window.get(), begin);
+    if (QWindow *handle = m_window->windowHandle())
+        handle->installEventFilter(watch);
+    QTimer::singleShot(firstFrameWait, watch, begin);
 }
 
 void Program::checkLedgerAfterFirstFrame()
@@ -178,6 +197,10 @@ ConsoleWindow &Program::console()
 
 void Program::retryLedger()
 {
+    // A prize the plan holds back comes back by itself when its hours open or the day
+    // turns, and one another kiosk's awards took to its daily limit is held back here too.
+    if (!m_state.plan.empty())
+        showHeldBackPrizes(*m_window, m_state, *m_ledger);
     // A shared ledger is looked at on every tick: its server may go away between landings.
     if (!m_ledger->shared() && m_ledger->pendingCount() == 0 && m_ledger->problem().empty())
         return;

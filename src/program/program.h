@@ -76,6 +76,7 @@ public:
 private:
     // The ledger file's check that a resumed start leaves for after its first frame (see
     // Ledger::laterCheck), run on a thread of its own.
+    void computeOddsAfterFirstFrame();
     void checkLedgerAfterFirstFrame();
 
     Services m_services;

@@ -20,8 +20,10 @@
 #include "presentation/sounds.h"
 #include "program/about.h"
 #include "program/program.h"
+#include "settings/plandialog.h"
 #include "settings/settingspanel.h"
 #include "windows/mainwindow.h"
+#include "windows/plandialog.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QPushButton>
@@ -85,6 +87,13 @@ void connectPanelRoutes(Program &program)
     QObject::connect(window.exportButton, &QAbstractButton::clicked, &window, [&window, &state, &services, &ledger] {
         exportWinnersList(window, state, services.clock, ledger, services.exportDialog, services.messages);
     });
+    // 奖品计划按钮: the prize plan's dialog; its 确定 keeps the plan for the next apply.
+    QObject::connect(window.planButton, &QAbstractButton::clicked, &window,
+                     [&window, &state, &services, &ledger] { openPrizePlan(window, state, services.clock, ledger); });
+    QObject::connect(window.planDialog->okButton, &QAbstractButton::clicked, &window,
+                     [&window, &state] { confirmPrizePlan(window, state); });
+    QObject::connect(window.planDialog->cancelButton, &QAbstractButton::clicked, &window,
+                     [&window] { cancelPrizePlan(window); });
     // 中奖名单按钮: the operator's console, made at its first opening. In it the kiosk filter
     // reads the list again, and 撤销中奖按钮 voids the chosen award.
     QObject::connect(

@@ -88,6 +88,13 @@ CardClaim WatchedLedger::claimCard(const QDate &day, const std::string &card)
     return claim;
 }
 
+std::optional<PlanToday> WatchedLedger::planToday()
+{
+    std::optional<PlanToday> today = m_ledger->planToday();
+    look();
+    return today;
+}
+
 std::vector<WinnerRow> WatchedLedger::winners(bool allEvents)
 {
     std::vector<WinnerRow> rows = m_ledger->winners(allEvents);

@@ -33,6 +33,7 @@ public:
     bool shared() const override;
     bool reachable() const override;
     CardClaim claimCard(const QDate &day, const std::string &card) override;
+    std::optional<PlanToday> planToday() override;
     std::vector<WinnerRow> winners(bool allEvents) override;
     std::vector<WinnerRow> winnersInUtf8(bool allEvents) override;
     std::vector<StockRow> stock() override;

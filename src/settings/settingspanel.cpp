@@ -49,6 +49,7 @@ LedgerSettings currentSettings(const MainWindow &window, const ProgramState &sta
     settings.slogan = window.sloganBox->gbkText();
     settings.membersMode = window.membersRadio->isChecked();
     settings.music = window.musicCheckBox->isChecked();
+    settings.plan = state.plan;
     return settings;
 }
 
@@ -136,7 +137,9 @@ void applySettings(MainWindow &window, ProgramState &state, OpenFiles &files, co
     window.settingsPanel->hide();
     updateBannerText(window, state, true);
     applyPrizeForm(window, state);
+    state.plan = state.planForm;
     ledger.recordApply(clock.localDateTime(), currentSettings(window, state));
+    showHeldBackPrizes(window, state, ledger);
     // A shared ledger never keeps an apply for later (written later it would put back stock
     // that other kiosks have awarded since): it refuses it, and then has a problem to tell.
     const bool applyRefused = ledger.shared() && !ledger.problem().empty();
@@ -187,7 +190,9 @@ void startNewEvent(MainWindow &window, ProgramState &state, const Clock &clock, 
     state.winnerCount = 0;
     state.bannerSuffix = bannerStartText();
     updateBannerText(window, state, true);
+    state.plan = state.planForm;
     ledger.startNewEvent(clock.localDateTime(), currentSettings(window, state));
+    showHeldBackPrizes(window, state, ledger);
 }
 
 void exportWinnersList(MainWindow &window, const ProgramState &state, const Clock &clock, Ledger &ledger,

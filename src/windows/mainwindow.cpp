@@ -16,6 +16,7 @@
 #include "windows/art.h"
 #include "windows/browserview.h"
 #include "windows/controlfactory.h"
+#include "windows/plandialog.h"
 
 #include <QApplication>
 #include <QGroupBox>

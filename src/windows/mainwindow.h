@@ -24,6 +24,7 @@ class EditBox;
 class FileDialog;
 class MemoBox;
 class OpaqueLabel;
+class PlanDialog;
 class PictureBox;
 class ShapeBox;
 class ShapedButton;
@@ -116,6 +117,10 @@ public:
     // event, and the winners list exported to a workbook.
     QPushButton *newEventButton = nullptr; // 新活动按钮
     QPushButton *exportButton = nullptr;   // 导出按钮
+    // Beside 新活动 ("计划"): the prize plan's dialog, a window of its own (no child of this one)
+    // built with the panels.
+    QPushButton *planButton = nullptr; // 奖品计划按钮
+    std::unique_ptr<PlanDialog> planDialog;
     // The operator's console "中奖名单", under the export button in the corner the column
     // header leaves free.
     QPushButton *consoleButton = nullptr; // 中奖名单按钮

@@ -14,6 +14,7 @@
 #include "core/gbk.h"
 #include "windows/art.h"
 #include "windows/controlfactory.h"
+#include "windows/plandialog.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -205,6 +206,8 @@ void MainWindow::buildSettingsPanel()
     // Either side of the centred title: the two corners the frame leaves free.
     newEventButton = pushButton(panel, "新活动按钮", {6, 3, 60, 22}, "新活动", build::font(Face::SongTi, 12));
     exportButton = pushButton(panel, "导出按钮", {206, 3, 84, 22}, "导出中奖名单", build::font(Face::SongTi, 12));
+    planButton = pushButton(panel, "奖品计划按钮", {67, 3, 27, 22}, "计划", build::font(Face::SongTi, 12));
+    planDialog = std::make_unique<PlanDialog>();
     consoleButton = pushButton(panel, "中奖名单按钮", {230, 27, 60, 20}, "中奖名单", build::font(Face::SongTi, 12));
 
     // Names at most 12 bytes (six Chinese characters); quantities in integer mode.
@@ -301,10 +304,10 @@ void MainWindow::applyStackingOrder()
                  "按钮2",         "编辑框9", "透明标签7", "透明标签6", "透明标签5", "透明标签4", "透明标签3",
                  "外形框8",       "外形框7", "外形框6",   "外形框5",   "透明标签1", "动画框1",   "超级按钮1"});
     stack(settingsPanel,
-          {"文件提示",  "中奖名单按钮", "导出按钮", "新活动按钮", "按钮15",  "透明标签9", "图片框5", "图片框4",
-           "图片框3",   "图片框2",      "分组框4",  "分组框3",    "按钮14",  "选择框1",   "按钮1",   "分组框2",
-           "编辑框8",   "编辑框7",      "编辑框6",  "编辑框5",    "编辑框4", "编辑框3",   "编辑框2", "编辑框1",
-           "透明标签2", "外形框2",      "外形框3",  "外形框4",    "外形框1"});
+          {"文件提示", "奖品计划按钮", "中奖名单按钮", "导出按钮", "新活动按钮", "按钮15",  "透明标签9", "图片框5",
+           "图片框4",  "图片框3",      "图片框2",      "分组框4",  "分组框3",    "按钮14",  "选择框1",   "按钮1",
+           "分组框2",  "编辑框8",      "编辑框7",      "编辑框6",  "编辑框5",    "编辑框4", "编辑框3",   "编辑框2",
+           "编辑框1",  "透明标签2",    "外形框2",      "外形框3",  "外形框4",    "外形框1"});
     stack(modeGroup, {"单选框2", "单选框1"});
     stack(cameraPanel, {"图形按钮1", "异形框3", "异形框2", "异形框1", "图片框10", "视频设备1"});
     stack(keypad,

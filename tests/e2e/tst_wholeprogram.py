@@ -37,6 +37,10 @@ usage: tst_wholeprogram.py RAFFLE_EXECUTABLE CASE
                the operator applies, two draws, then the program is killed (SIGKILL); started
                again it shows the same legend and prize rows, its ledger holds both landings,
                and after an apply the next draw goes on counting
+  prize-plan   the operator gives every prize opening hours that begin at the next minute
+               in the prize plan's dialog and applies: the legend reads "谢谢参与" for all
+               four, a draw announces "谢谢参与" and takes no stock, the raffle is not over;
+               when the hours open the legend shows the prizes again by itself
   console-void one of each prize and draws until two are awarded; the operator opens the
                console from the settings panel, chooses the newest award and voids it with the
                first reason, confirmed with the keyboard; the legend shows the prize again,
@@ -834,12 +838,77 @@ def case_console_void(session, executable):
                  lambda target: export_from_outside(session, installed, os.path.dirname(installed), target))
 
 
+PLAN_BUTTON = (801, 58)
+
+
+def case_prize_plan(session, executable):
+    installed = session.install_program(executable)
+    folder = os.path.dirname(installed)
+    program = start_and_wait_drawn(session, installed)
+    open_panel(session)
+    for box in QUANTITY_BOXES:
+        replace_text(session, box, "5")
+    apply_settings(session)
+    expect_screen(session, "the start button enabled", start_button_is_coloured)
+    named = area_pixels(session.screenshot(), LEGEND_AREA)
+
+    # Hours that open at a minute still to come, with time to type and apply before it.
+    now = time.localtime()
+    ahead = 2 if now.tm_sec >= 30 else 1
+    opens = (now.tm_hour * 60 + now.tm_min + ahead) % 1440
+    closes = (opens + 120) % 1440
+    hours = f"{opens // 60:02d}:{opens % 60:02d}-{closes // 60:02d}:{closes % 60:02d}"
+    open_panel(session)
+    before = set(session.visible_windows(program.window_class))
+    session.click(*PLAN_BUTTON)
+    if not poll(lambda: set(session.visible_windows(program.window_class)) - before, UI_TIMEOUT_S, 0.1):
+        raise TestFailure("no prize plan dialog after a click on 奖品计划")
+    # The keyboard is the dialog's, on the first prize's daily limit: each prize's limit, then
+    # its hours, row by row; then the zone, the last day and 确定.
+    for slot in range(4):
+        session.run("xdotool", "key", "Tab")
+        session.run("xdotool", "type", "--delay", "30", hours)
+        session.run("xdotool", "key", "Tab")
+    shot = os.environ.get("RAFFLE_PLAN_SCREENSHOT")
+    if shot:
+        time.sleep(0.5)
+        session.save_screenshot(shot)
+    session.run("xdotool", "key", "Tab", "Tab", "space")
+    if not poll(lambda: not set(session.visible_windows(program.window_class)) - before, UI_TIMEOUT_S, 0.1):
+        raise TestFailure("the prize plan dialog stayed open after 确定")
+    apply_settings(session)
+    expect_screen(session, "the legend of held-back prizes", lambda s: area_pixels(s, LEGEND_AREA) != named)
+    held = area_pixels(session.screenshot(), LEGEND_AREA)
+    windows = set(session.visible_windows(program.window_class))
+
+    draw(session, program)
+    winners, awards, landings = ledger_counts(folder)
+    with sqlite3.connect(os.path.join(folder, "raffle.db")) as db:
+        stocks = [row[0] for row in db.execute("SELECT stock FROM event_prizes ORDER BY slot")]
+    if (landings, awards, winners, stocks) != (1, 0, 0, [5, 5, 5, 5]):
+        raise TestFailure(f"a draw while every prize is held back left {landings} landings, {awards} awards, "
+                          f"{winners} winners and the stock {stocks}")
+    # Not the end of the raffle: no message, and the next turn is released as ever.
+    if set(session.visible_windows(program.window_class)) != windows:
+        raise TestFailure(f"a window came up after the draw: {session.visible_windows(program.window_class)}")
+    if area_pixels(session.screenshot(), LEGEND_AREA) != held:
+        raise TestFailure("the legend changed with a draw while every prize is held back")
+    session.click(*RELEASE_SPOT, count=2)
+    expect_screen(session, "the start button released", start_button_is_coloured)
+
+    # The hours open by the clock alone; the kiosk looks again every five seconds.
+    wait = (opens - (time.localtime().tm_hour * 60 + time.localtime().tm_min)) % 1440 * 60 + 20
+    expect_screen(session, "the prizes back in the legend", lambda s: area_pixels(s, LEGEND_AREA) == named,
+                  timeout=wait)
+
+
 CASES = {"screen": case_screen, "escape": case_escape, "exit-button": case_exit_button,
          "everyone": case_everyone, "members": case_members, "camera": case_camera,
          "announcement-escape": case_announcement_escape, "messages": case_messages,
          "card-reader": case_card_reader, "members-restart": case_members_restart,
          "sound-stall": case_sound_stall, "ledger-restart": case_ledger_restart,
-         "console-void": case_console_void}
+         "console-void": case_console_void,
+         "prize-plan": case_prize_plan}
 
 
 def main(argv):

@@ -16,7 +16,10 @@
 // every 5 s, and gives up (exit 1) after --give-up seconds.
 //
 //   kioskdriver --connection STRING --kiosk NAME --log FILE
-//               [--apply S1,S2,S3,S4] [--landings N [--seed K]] [--claim C1,C2,... --at UNIX_MS]
+//               [--apply S1,S2,S3,S4 [--limits L1,L2,L3,L4]] [--landings N [--seed K]]
+//               [--claim C1,C2,... --at UNIX_MS]
+//
+// --limits gives the applied prizes daily limits ("-" for none).
 #include "core/clock.h"
 #include "core/gbk.h"
 #include "ledger/ledger.h"
@@ -45,6 +48,7 @@ struct Options {
     std::string kiosk;
     std::string log;
     QStringList apply;
+    QStringList limits;
     int landings = 0;
     quint32 seed = 1;
     QStringList claims;
@@ -64,13 +68,15 @@ bool parse(const QStringList &arguments, Options &options)
     options.kiosk = gbk::encodeOrEmpty(values[QStringLiteral("--kiosk")]);
     options.log = values[QStringLiteral("--log")].toStdString();
     options.apply = values[QStringLiteral("--apply")].split(u',', Qt::SkipEmptyParts);
+    options.limits = values[QStringLiteral("--limits")].split(u',', Qt::SkipEmptyParts);
     options.landings = values[QStringLiteral("--landings")].toInt();
     options.seed = values[QStringLiteral("--seed")].toUInt();
     options.claims = values[QStringLiteral("--claim")].split(u',', Qt::SkipEmptyParts);
     options.at = values[QStringLiteral("--at")].toLongLong();
     if (values.count(QStringLiteral("--give-up")))
         options.giveUpSeconds = values[QStringLiteral("--give-up")].toInt();
-    return options.apply.isEmpty() || options.apply.size() == 4;
+    return (options.apply.isEmpty() || options.apply.size() == 4) &&
+           (options.limits.isEmpty() || (options.apply.size() == 4 && options.limits.size() == 4));
 }
 
 class Log {
@@ -125,8 +131,10 @@ int main(int argc, char **argv)
     QCoreApplication application(argc, argv);
     Options options;
     if (!parse(application.arguments(), options)) {
-        std::fprintf(stderr, "usage: kioskdriver --connection STRING --kiosk NAME --log FILE [--apply S1,S2,S3,S4] "
-                             "[--landings N [--seed K]] [--claim C1,C2,... --at UNIX_MS] [--give-up SECONDS]\n");
+        std::fprintf(
+            stderr,
+            "usage: kioskdriver --connection STRING --kiosk NAME --log FILE [--apply S1,S2,S3,S4 "
+            "[--limits L1,L2,L3,L4]] [--landings N [--seed K]] [--claim C1,C2,... --at UNIX_MS] [--give-up SECONDS]\n");
         return 2;
     }
     Log log(options.log);
@@ -149,6 +157,10 @@ int main(int argc, char **argv)
             prize.name = gbk::encodeOrEmpty(QString::fromUtf8(names[i]));
             prize.stock = options.apply[static_cast<int>(i)].toInt();
             prize.quantity = std::to_string(prize.stock);
+            bool isLimit = false;
+            const int limit = options.limits.value(static_cast<int>(i)).toInt(&isLimit);
+            if (isLimit)
+                settings.plan.perSlot[i].dailyLimit = limit;
         }
         ledger->recordApply(QDateTime::currentDateTime(), settings);
         if (!ledger->problem().empty()) {

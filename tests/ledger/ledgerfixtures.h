@@ -131,6 +131,21 @@ inline QStringList describe(const std::optional<LedgerEvent> &event)
                      .arg(prize.picture.size())
                      .arg(prize.picture.isEmpty() ? QString() : QString::fromLatin1(digest));
     }
+    // A prize plan only where there is one, so that an event without one reads as ever.
+    const PrizePlan &plan = event->settings.plan;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const SlotPlan &slot = plan.perSlot[i];
+        if (slot.empty())
+            continue;
+        lines << QStringLiteral("plan %1: limit %2 hours %3")
+                     .arg(i + 1)
+                     .arg(slot.dailyLimit ? QString::number(*slot.dailyLimit) : QStringLiteral("none"))
+                     .arg(slot.hours
+                              ? QString::fromStdString(minuteText(slot.hours->from) + "-" + minuteText(slot.hours->to))
+                              : QStringLiteral("none"));
+    }
+    if (!plan.timeZone.empty())
+        lines << QStringLiteral("time zone ") + QString::fromStdString(plan.timeZone);
     return lines;
 }
 

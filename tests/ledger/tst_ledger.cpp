@@ -29,6 +29,8 @@ private slots:
     void keepsEachPictureOnce();
     void awardsDownToAnEmptySlotThenNothing();
     void newEventClosesTheCurrentOne();
+    void dailyLimitStartsAgainAtTheEventsMidnight_data();
+    void dailyLimitStartsAgainAtTheEventsMidnight();
     void photoLinksToTheLatestAwardWithinTenMinutes_data();
     void photoLinksToTheLatestAwardWithinTenMinutes();
     void migratesAFirstVersionFileWithItsData();
@@ -59,7 +61,7 @@ void TestLedger::storesUtf8TextsAndTimesForOtherPrograms()
         ledger->recordLanding(landing(west, 2));
         ledger->recordPhoto(west.addSecs(60), "照片 001.jpg"_gbk);
     }
-    QCOMPARE(shell(QStringLiteral("PRAGMA journal_mode; PRAGMA user_version;")), QStringLiteral("wal\n4"));
+    QCOMPARE(shell(QStringLiteral("PRAGMA journal_mode; PRAGMA user_version;")), QStringLiteral("wal\n5"));
     QCOMPARE(shell(QStringLiteral("SELECT time, kiosk, slogan, members_mode, music FROM applies")),
              QStringLiteral("2026-12-16T16:00:00+01:00|机台一|新年快乐 欢迎光临|1|0"));
     QCOMPARE(shell(QStringLiteral("SELECT slot, name, quantity, stock FROM event_prizes ORDER BY slot")),
@@ -111,6 +113,41 @@ void TestLedger::awardsDownToAnEmptySlotThenNothing()
              QStringLiteral("3|2|2"));
     QCOMPARE(shell(QStringLiteral("SELECT name, quantity, stock FROM event_prizes WHERE slot = 1")),
              QStringLiteral("电饭煲|0|0"));
+}
+
+// A limit of one a day on slot 1, the landings counted by the event's day: the kiosk's own
+// zone, or a zone named (the landings at UTC+1; Shanghai's day turns at 17:00 UTC+1).
+void TestLedger::dailyLimitStartsAgainAtTheEventsMidnight_data()
+{
+    QTest::addColumn<QString>("timeZone");
+    QTest::addColumn<QList<QDateTime>>("times");
+    QTest::addColumn<QList<int>>("awarded");
+    const QDateTime lateEvening(QDate(2026, 12, 16), QTime(23, 59, 0)); // the kiosk's own time
+    QTest::newRow("the kiosk's zone") << QString()
+                                      << QList<QDateTime>{lateEvening, lateEvening.addSecs(59), lateEvening.addSecs(60)}
+                                      << QList<int>{1, 0, 1};
+    QTest::newRow("the zone's offset") << QStringLiteral("UTC+01:00")
+                                       << QList<QDateTime>{at(16, 0), at(23, 59, 59), at(23, 59, 59).addSecs(1)}
+                                       << QList<int>{1, 0, 1};
+    QTest::newRow("another zone's midnight")
+        << QStringLiteral("Asia/Shanghai") << QList<QDateTime>{at(16, 0), at(16, 59, 59), at(17, 0), at(23, 0)}
+        << QList<int>{1, 0, 1, 0};
+}
+
+void TestLedger::dailyLimitStartsAgainAtTheEventsMidnight()
+{
+    QFETCH(QString, timeZone);
+    QFETCH(QList<QDateTime>, times);
+    QFETCH(QList<int>, awarded);
+    LedgerSettings settings = sampleSettings();
+    settings.plan.perSlot[0].dailyLimit = 1;
+    settings.plan.timeZone = timeZone.toStdString();
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(at(15, 0), settings);
+    QList<int> won;
+    for (const QDateTime &time : times)
+        won << ledger->recordLanding(landing(time, 1)).slot;
+    QCOMPARE(won, awarded);
 }
 
 void TestLedger::newEventClosesTheCurrentOne()
@@ -253,7 +290,7 @@ PRAGMA user_version = 1;
              (QStringList{QStringLiteral("1 2026-12-15T11:00:00+01:00 机台一 slot 2 保温杯 card  photo a.jpg"),
                           QStringLiteral("2 2026-12-16T16:00:00+01:00 机台一 slot 1 电饭煲 card 8001 photo b.jpg"),
                           QStringLiteral("2 2026-12-16T16:30:00+05:00 机台二 slot 2 保温杯 card 8003 photo d.jpg")}));
-    QCOMPARE(shell(QStringLiteral("PRAGMA user_version; PRAGMA integrity_check;")), QStringLiteral("4\nok"));
+    QCOMPARE(shell(QStringLiteral("PRAGMA user_version; PRAGMA integrity_check;")), QStringLiteral("5\nok"));
     QCOMPARE(shell(QStringLiteral("SELECT utc_ms FROM landings WHERE id IN (2, 4) ORDER BY id")),
              QStringLiteral("%1\n%2").arg(at(16, 0).toMSecsSinceEpoch()).arg(at(16, 30, 0, 5).toMSecsSinceEpoch()));
     QCOMPARE(shell(QStringLiteral("SELECT id, landing_id FROM photos")), QStringLiteral("1|1\n2|2\n3|\n4|4"));
@@ -286,14 +323,20 @@ void TestLedger::migratesAThirdVersionFileToVoids()
         ledger->recordLanding(landing(at(16, 1), 1, "8001"));
         ledger->recordLanding(landing(at(16, 2), 2));
     }
-    QCOMPARE(shell(QStringLiteral("ALTER TABLE landings DROP COLUMN void_reason; "
-                                  "ALTER TABLE landings DROP COLUMN voided_at; "
-                                  "ALTER TABLE landings DROP COLUMN voided_by; PRAGMA user_version = 3;")),
-             QString());
+    QCOMPARE(
+        shell(QStringLiteral("DROP INDEX landings_slot_day; DROP INDEX landings_time; "
+                             "ALTER TABLE applies DROP COLUMN time_zone; ALTER TABLE applies DROP COLUMN last_day; "
+                             "ALTER TABLE apply_prizes DROP COLUMN daily_limit; "
+                             "ALTER TABLE apply_prizes DROP COLUMN open_from; "
+                             "ALTER TABLE apply_prizes DROP COLUMN open_to; "
+                             "ALTER TABLE landings DROP COLUMN void_reason; "
+                             "ALTER TABLE landings DROP COLUMN voided_at; "
+                             "ALTER TABLE landings DROP COLUMN voided_by; PRAGMA user_version = 3;")),
+        QString());
 
     std::unique_ptr<Ledger> ledger = open();
     QCOMPARE(text(ledger->problem()), QString());
-    QCOMPARE(shell(QStringLiteral("PRAGMA user_version;")), QStringLiteral("4"));
+    QCOMPARE(shell(QStringLiteral("PRAGMA user_version;")), QStringLiteral("5"));
     QCOMPARE(ledger->winners(false).size(), std::size_t{2});
     QCOMPARE(ledger->voidAward(1, at(16, 30), "误操作"_gbk), VoidResult::Voided);
     QCOMPARE(shell(QStringLiteral("SELECT id, void_reason, voided_at, voided_by FROM landings ORDER BY id")),

@@ -14,6 +14,7 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QtTest>
 
 #include <climits>
@@ -43,6 +44,7 @@ LedgerSettings withQuantities(const QList<QPair<QByteArray, int>> &quantities)
 } // namespace
 
 using Quantities = QList<QPair<QByteArray, int>>;
+Q_DECLARE_METATYPE(PrizePlan)
 using Landings = QList<QList<int>>;
 
 class TestLedgerContract : public QObject {
@@ -59,6 +61,9 @@ private slots:
     void reportsWhatEachPrizeOfASlotWasGiven();
     void countsTheStockInTheExportsList_data() { reportsWhatEachPrizeOfASlotWasGiven_data(); }
     void countsTheStockInTheExportsList();
+    void holdsBackWhatThePlanSays_data();
+    void holdsBackWhatThePlanSays();
+    void aVoidedAwardNoLongerCountsAgainstTheLimit();
     void newEventStartsItsOwnCount();
     void photoLinksToTheLatestAwardWithinTenMinutes();
     void exportsTheRowsItAwarded();
@@ -75,6 +80,17 @@ private:
         return openPostgresLedger(qEnvironmentVariable("RAFFLE_TEST_PG").toStdString(), kiosk, m_clock);
 #else
         return openSqliteLedger(pathFromQt(m_dir->filePath(QStringLiteral("raffle.db"))), kiosk, m_clock);
+#endif
+    }
+
+    // The time a ledger decides a plan by: a server's clock is the real one, a kiosk's file
+    // takes the kiosk's.
+    QDateTime ledgerNow() const
+    {
+#ifdef RAFFLE_CONTRACT_ON_SERVER
+        return QDateTime::currentDateTime();
+#else
+        return m_clock.localDateTime();
 #endif
     }
 
@@ -328,6 +344,89 @@ void TestLedgerContract::countsTheStockInTheExportsList()
         ledger->startNewEvent(at(17, 0), sampleSettings());
         ledger->recordLanding(landing(at(17, 1), 2));
     }
+}
+
+// The plan decides at the ledger's own time: a kiosk's file at the landing's, a server at its
+// own clock. The landings here are made at the ledger's present moment, and the hours are
+// set around it.
+void TestLedgerContract::holdsBackWhatThePlanSays_data()
+{
+    QTest::addColumn<PrizePlan>("plan");
+    QTest::addColumn<Landings>("landings");
+    QTest::addColumn<QList<int>>("awarded");
+    QTest::addColumn<QList<int>>("awardedToday");
+
+    const int now = ledgerNow().time().msecsSinceStartOfDay() / 60000;
+    const auto around = [now](int fromOffset, int toOffset) {
+        return OpeningHours{(now + fromOffset + 1440) % 1440, (now + toOffset + 1440) % 1440};
+    };
+    PrizePlan none;
+    QTest::newRow("no plan") << none << Landings{{2}, {2}, {2}} << QList<int>{2, 2, 2} << QList<int>{0, 3, 0, 0};
+    PrizePlan limited;
+    limited.perSlot[1].dailyLimit = 2;
+    limited.lastDay = QDate(2030, 6, 30);
+    QTest::newRow("a daily limit") << limited << Landings{{2}, {1}, {2}, {2}, {3, 2}, {2, 3}}
+                                   << QList<int>{2, 1, 2, 0, 3, 3} << QList<int>{1, 2, 2, 0};
+    PrizePlan closed;
+    closed.perSlot[2].hours = around(120, 180);
+    QTest::newRow("closed hours") << closed << Landings{{3}, {2, 3}, {2}} << QList<int>{0, 2, 2}
+                                  << QList<int>{0, 2, 0, 0};
+    PrizePlan open;
+    open.perSlot[2].hours = around(-60, 60);
+    open.perSlot[2].dailyLimit = 1;
+    QTest::newRow("open hours and a limit")
+        << open << Landings{{3}, {3}, {2, 3}} << QList<int>{3, 0, 2} << QList<int>{0, 1, 1, 0};
+    PrizePlan usedUp;
+    usedUp.perSlot[0].dailyLimit = 5;
+    QTest::newRow("a limit on a used-up prize")
+        << usedUp << Landings{{1}, {1}, {1}, {1}, {1}} << QList<int>{1, 1, 1, 0, 0} << QList<int>{3, 0, 0, 0};
+}
+
+void TestLedgerContract::holdsBackWhatThePlanSays()
+{
+    QFETCH(PrizePlan, plan);
+    QFETCH(Landings, landings);
+    QFETCH(QList<int>, awarded);
+    QFETCH(QList<int>, awardedToday);
+
+    plan.timeZone = QTimeZone::systemTimeZoneId().toStdString();
+    LedgerSettings settings = sampleSettings();
+    settings.plan = plan;
+    {
+        std::unique_ptr<Ledger> ledger = open();
+        ledger->recordApply(ledgerNow(), settings);
+        QList<int> won;
+        for (const QList<int> &touched : landings) {
+            const LandingOutcome outcome =
+                ledger->recordLanding(landing(ledgerNow(), std::vector<int>(touched.begin(), touched.end())));
+            QVERIFY(outcome.committed);
+            won << outcome.slot;
+        }
+        QCOMPARE(won, awarded);
+    }
+    // A restart resumes the plan with the event and counts the day's awards again.
+    std::unique_ptr<Ledger> ledger = open();
+    const std::optional<LedgerEvent> resumed = ledger->currentEvent();
+    QVERIFY(resumed);
+    QCOMPARE(resumed->settings.plan, settings.plan);
+    const std::optional<PlanToday> today = ledger->planToday();
+    QVERIFY(today);
+    QCOMPARE(QList<int>(today->awarded.begin(), today->awarded.end()), awardedToday);
+    QCOMPARE(today->landingsLastHour, static_cast<int>(landings.size()));
+}
+
+void TestLedgerContract::aVoidedAwardNoLongerCountsAgainstTheLimit()
+{
+    LedgerSettings settings = sampleSettings();
+    settings.plan.perSlot[1].dailyLimit = 1;
+    std::unique_ptr<Ledger> ledger = open();
+    ledger->recordApply(ledgerNow(), settings);
+    QCOMPARE(ledger->recordLanding(landing(ledgerNow(), 2)).slot, 2);
+    QCOMPARE(ledger->recordLanding(landing(ledgerNow(), 2)).slot, 0);
+    QCOMPARE(ledger->voidAward(1, ledgerNow(), "误操作"_gbk), VoidResult::Voided);
+    QCOMPARE(ledger->planToday()->awarded[1], 0);
+    QCOMPARE(ledger->recordLanding(landing(ledgerNow(), 2)).slot, 2);
+    QCOMPARE(ledger->recordLanding(landing(ledgerNow(), 2)).slot, 0);
 }
 
 void TestLedgerContract::newEventStartsItsOwnCount()

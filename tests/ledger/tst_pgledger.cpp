@@ -234,7 +234,7 @@ void TestPgLedger::kiosksOpeningAFreshDatabaseAtOnceMakeOneSchema()
         }
         const QString connection = environment("RAFFLE_TEST_PG") + extra;
         QCOMPARE(psql(QStringLiteral("SELECT count(*), max(version) FROM schema_version"), connection),
-                 QStringLiteral("1|4"));
+                 QStringLiteral("1|5"));
         QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"), connection),
                  QStringLiteral("10"));
         ledgers[0]->recordApply(at(16, 0), sampleSettings());
@@ -258,12 +258,17 @@ void TestPgLedger::migratesAFirstVersionDatabaseWithItsData()
                  "UPDATE events SET winner_count = 2; "
                  "ALTER TABLE apply_prizes DROP COLUMN added; "
                  "ALTER TABLE landings DROP COLUMN void_reason, DROP COLUMN voided_at, DROP COLUMN voided_by; "
+                 "ALTER TABLE applies DROP COLUMN time_zone, DROP COLUMN last_day; "
+                 "ALTER TABLE apply_prizes DROP COLUMN daily_limit, DROP COLUMN open_from, DROP COLUMN open_to; "
+                 "ALTER TABLE events DROP COLUMN time_zone, DROP COLUMN last_day; "
+                 "ALTER TABLE event_prizes DROP COLUMN daily_limit, DROP COLUMN open_from, DROP COLUMN open_to; "
+                 "ALTER TABLE landings DROP COLUMN plan_day; DROP INDEX landings_time; "
                  "UPDATE schema_version SET version = 1;")),
              QString());
 
     std::unique_ptr<Ledger> ledger = open();
     QCOMPARE(text(ledger->problem()), QString());
-    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("4"));
+    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("5"));
     QCOMPARE(ledger->currentEvent()->winnerCount, 2);
     // Its applies did not keep what they put in: their prizes are reported as awarded and left.
     QCOMPARE(describe(ledger->stock()).mid(0, 2),
@@ -300,7 +305,7 @@ void TestPgLedger::migratesASecondVersionDatabaseCountingItsAwards()
 
     std::unique_ptr<Ledger> one = open(kioskOne);
     QCOMPARE(text(one->problem()), QString());
-    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("4"));
+    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("5"));
     QCOMPARE(psql(QStringLiteral("SELECT event_id, kiosk, winners FROM kiosk_winners ORDER BY event_id, kiosk")),
              QStringLiteral("1|机台一|1\n2|机台一|1\n2|机台二|2"));
     QCOMPARE(psql(QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE column_name = 'winner_count'")),
@@ -638,7 +643,7 @@ void TestPgLedger::migratesAThirdVersionDatabaseToVoids()
 
     std::unique_ptr<Ledger> one = open(kioskOne);
     QCOMPARE(text(one->problem()), QString());
-    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("4"));
+    QCOMPARE(psql(QStringLiteral("SELECT max(version) FROM schema_version")), QStringLiteral("5"));
     QCOMPARE(one->currentEvent()->winnerCount, 1);
     QCOMPARE(one->awardsNewestFirst({}, 0, 10).size(), std::size_t{1});
     QCOMPARE(one->voidAward(2, at(16, 10), "误操作"_gbk), VoidResult::NoSuchAward);

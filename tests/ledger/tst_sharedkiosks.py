@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Four kiosks, as four kiosk driver processes, on one shared ledger of a real server.
 
-    tst_sharedkiosks.py KIOSKDRIVER concurrency|faults|lostanswers
+    tst_sharedkiosks.py KIOSKDRIVER concurrency|faults|lostanswers|dailylimits
 
 Runs beside the server of tests/support/pgserver.py (RAFFLE_TEST_PG and the commands to stop
 and start it).
@@ -21,6 +21,10 @@ lostanswers: four drivers land through a proxy that passes every tenth COMMIT on
     look the landing up: that landing's turn is given back, and once the proxy lets the
     driver in again the server's award of it is voided, so that every award on the server
     was told to its driver.
+dailylimits: four drivers land 1,200 times in all on four prizes of ample stock, three of
+    them under a daily limit: each limited prize is awarded exactly its limit, never more,
+    however the landings of the four kiosks interleave; the one without a limit takes the
+    rest of its landings.
 """
 
 import bisect
@@ -94,8 +98,11 @@ def landings(logs):
     return lines
 
 
-def apply(executable, folder, stocks):
-    process, _ = driver(executable, folder, "operator", "--apply", ",".join(str(stock) for stock in stocks))
+def apply(executable, folder, stocks, limits=None):
+    arguments = ["--apply", ",".join(str(stock) for stock in stocks)]
+    if limits:
+        arguments += ["--limits", ",".join(str(limit) if limit is not None else "-" for limit in limits)]
+    process, _ = driver(executable, folder, "operator", *arguments)
     check(finish([process], 60) == [0], "the prize table could not be applied")
 
 
@@ -193,6 +200,24 @@ def concurrency(executable, folder):
         check(len(said) == 4 and len(accepted) == 1, f"card {card}: {said}")
         check(recorded.get(card) in accepted, f"card {card} is recorded for {recorded.get(card)}, accepted by {accepted}")
         check(sorted(answer for answer, _ in said) == ["accepted"] + ["already-played"] * 3, f"card {card}: {said}")
+
+
+def dailylimits(executable, folder):
+    stocks = [1000, 1000, 1000, 1000]
+    limits = [3, 20, 60, None]
+    apply(executable, folder, stocks, limits)
+    runs = [driver(executable, folder, kiosk, "--landings", 300, "--seed", seed)
+            for seed, kiosk in enumerate(KIOSKS, 1)]
+    check(finish([process for process, _ in runs], 120) == [0] * 4, "a driver did not finish its landings")
+    told = landings({kiosk: log for kiosk, (_, log) in zip(KIOSKS, runs)})
+    on_server, _ = check_server(told, stocks)
+    for slot, limit in enumerate(limits, 1):
+        landed = sum(1 for line in told if line["committed"] and line["landed"] == slot)
+        awards = sum(1 for (s, _) in on_server.values() if s == slot)
+        expected = landed if limit is None else min(limit, landed)
+        check(awards == expected, f"slot {slot}: {awards} awards of {landed} landings under a limit of {limit}")
+    held = psql("SELECT count(*) FROM landings WHERE slot IS NULL")[0][0]
+    print(f"landings held back by a limit: {held}")
 
 
 def wait_for_committed(logs, count, timeout):
@@ -323,7 +348,7 @@ def lostanswers(executable, folder):
 
 
 def main(argv):
-    if len(argv) != 3 or argv[2] not in ("concurrency", "faults", "lostanswers"):
+    if len(argv) != 3 or argv[2] not in ("concurrency", "faults", "lostanswers", "dailylimits"):
         print(__doc__, file=sys.stderr)
         return 2
     if "RAFFLE_TEST_PG" not in os.environ:
@@ -331,7 +356,8 @@ def main(argv):
         return 77
     with tempfile.TemporaryDirectory() as folder:
         started = time.monotonic()
-        {"concurrency": concurrency, "faults": faults, "lostanswers": lostanswers}[argv[2]](argv[1], folder)
+        {"concurrency": concurrency, "faults": faults, "lostanswers": lostanswers,
+         "dailylimits": dailylimits}[argv[2]](argv[1], folder)
         print(f"{argv[2]}: {time.monotonic() - started:.1f} s, {len(failures)} failures")
     return 1 if failures else 0
 

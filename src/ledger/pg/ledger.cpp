@@ -23,6 +23,54 @@ const std::string &connectingText()
     return text;
 }
 
+namespace {
+
+// The server's time on the wall clock of the event's zone (`event` a row of events), as
+// the text "2027-01-05T18:40:00"; `offset` the placeholder of the kiosk's own offset from
+// UTC in seconds, for an event whose plan names no zone.
+std::string serverPlanTime(const std::string &offset)
+{
+    return "to_char(CASE WHEN event.time_zone = '' THEN (now() AT TIME ZONE 'UTC') + make_interval(secs => " + offset +
+           "::integer) ELSE now() AT TIME ZONE event.time_zone END, 'YYYY-MM-DD\"T\"HH24:MI:SS')";
+}
+
+std::int64_t kioskOffset(const Clock &clock)
+{
+    return clock.localDateTime().offsetFromUtc();
+}
+
+// A plan's time text from the server: a wall-clock time without a zone.
+QDateTime planTimeOf(const std::string &text)
+{
+    return QDateTime::fromString(QString::fromStdString(text), Qt::ISODate);
+}
+
+std::optional<OpeningHours> hoursOf(const pg::Result &rows, int row, int from, int to)
+{
+    if (rows.isNull(row, from) || rows.isNull(row, to))
+        return std::nullopt;
+    const std::optional<int> opens = minuteOf(rows.text(row, from));
+    const std::optional<int> closes = minuteOf(rows.text(row, to));
+    if (!opens || !closes)
+        return std::nullopt;
+    return OpeningHours{*opens, *closes};
+}
+
+// The plan columns of a slot: daily_limit, open_from, open_to.
+void bindPlan(pg::Params &params, const SlotPlan &plan)
+{
+    if (plan.dailyLimit)
+        params.integer(*plan.dailyLimit);
+    else
+        params.null();
+    if (plan.hours)
+        params.text(minuteText(plan.hours->from)).text(minuteText(plan.hours->to));
+    else
+        params.null().null();
+}
+
+} // namespace
+
 bool PostgresLedger::pickUp(std::chrono::milliseconds wait, bool start)
 {
     if (m_db)
@@ -144,28 +192,63 @@ LandingOutcome PostgresLedger::writeLanding(const LandingRequest &landing, const
     slotList += "}";
     std::int64_t eventId = 0;
     PrizeTable prizes;
+    // The plan of the touched slots as the locked rows hold it, and the server's time in
+    // the event's zone: the kiosks' clocks never decide what a day or an hour is.
+    PrizePlan plan;
+    QDateTime planTime;
     if (slotList != "{}") {
-        pg::Result rows = m_db->execPrepared("lock_touched_slots",
-                                             "SELECT prize.event_id, prize.slot, prize.stock, prize.name "
-                                             "FROM event_prizes AS prize WHERE prize.event_id = "
-                                             "(SELECT id FROM events WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1) "
-                                             "AND prize.slot = ANY ($1::integer[]) ORDER BY prize.slot FOR UPDATE",
-                                             pg::Params().text(slotList), deadline);
+        pg::Result rows = m_db->execPrepared(
+            "lock_touched_slots",
+            "SELECT prize.event_id, prize.slot, prize.stock, prize.name, prize.daily_limit, prize.open_from, "
+            "prize.open_to, " +
+                serverPlanTime("$2") +
+                " FROM event_prizes AS prize JOIN events AS event ON event.id = prize.event_id WHERE prize.event_id = "
+                "(SELECT id FROM events WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1) "
+                "AND prize.slot = ANY ($1::integer[]) ORDER BY prize.slot FOR UPDATE OF prize",
+            pg::Params().text(slotList).integer(kioskOffset(m_clock)), deadline);
         for (int row = 0; row < rows.rows(); ++row) {
             eventId = rows.integer(row, 0);
+            planTime = planTimeOf(rows.text(row, 7));
             const int slot = static_cast<int>(rows.integer(row, 1));
             if (!isAward(slot))
                 continue;
             Prize &prize = prizes[static_cast<std::size_t>(slot - 1)];
             prize.stock = static_cast<std::int32_t>(rows.integer(row, 2));
             prize.name = toGbk(rows.text(row, 3));
+            SlotPlan &slotPlan = plan.perSlot[static_cast<std::size_t>(slot - 1)];
+            if (!rows.isNull(row, 4))
+                slotPlan.dailyLimit = static_cast<std::int32_t>(rows.integer(row, 4));
+            slotPlan.hours = hoursOf(rows, row, 5, 6);
         }
     }
     if (eventId == 0)
         eventId = eventFor(time, deadline);
 
+    // A daily limit counts the day's awards after the lock is taken: this statement sees
+    // every award that another kiosk committed while this one waited for the rows.
+    std::array<bool, 4> held{};
+    if (!plan.empty()) {
+        DailyAwards today{};
+        const bool limited = std::any_of(plan.perSlot.begin(), plan.perSlot.end(),
+                                         [](const SlotPlan &slot) { return slot.dailyLimit.has_value(); });
+        if (limited) {
+            pg::Result counted = m_db->execPrepared(
+                "count_plan_day",
+                "SELECT slot, count(*) FROM landings WHERE event_id = $1 AND slot = ANY ($2::integer[]) "
+                "AND plan_day = $3::date AND void_reason IS NULL GROUP BY slot",
+                pg::Params().integer(eventId).text(slotList).text(planTime.date().toString(Qt::ISODate).toStdString()),
+                deadline);
+            for (int row = 0; row < counted.rows(); ++row) {
+                const int slot = static_cast<int>(counted.integer(row, 0));
+                if (isAward(slot))
+                    today[static_cast<std::size_t>(slot - 1)] = static_cast<std::int32_t>(counted.integer(row, 1));
+            }
+        }
+        held = heldBack(plan, planTime.time(), today);
+    }
+
     LandingOutcome outcome;
-    outcome.slot = awardedSlot(landing.touchedSlots, stockOf(prizes));
+    outcome.slot = awardedSlot(landing.touchedSlots, availableStock(stockOf(prizes), held));
     outcome.prizeName = noPrizeText();
     if (isAward(outcome.slot)) {
         Prize &prize = prizes[static_cast<std::size_t>(outcome.slot - 1)];
@@ -188,11 +271,15 @@ LandingOutcome PostgresLedger::writeLanding(const LandingRequest &landing, const
     else
         row.null().text(toUtf8(noPrizeText())).null().null();
     row.text(toUtf8(landing.card));
+    if (planTime.isValid())
+        row.text(planTime.date().toString(Qt::ISODate).toStdString());
+    else
+        row.null();
     pg::Result written = m_db->execPrepared(
         "record_landing",
         "WITH taken AS (UPDATE event_prizes SET stock = $8, quantity = $9 WHERE event_id = $2 AND slot = $6), "
-        "landed AS (INSERT INTO landings (landing_key, event_id, time, utc_ms, kiosk, slot, prize, card, stock_left) "
-        "VALUES ($1, $2, $3, $4, $5, $6, $7, $10, $8)) "
+        "landed AS (INSERT INTO landings (landing_key, event_id, time, utc_ms, kiosk, slot, prize, card, stock_left, "
+        "plan_day) VALUES ($1, $2, $3, $4, $5, $6, $7, $10, $8, $11::date)) "
         "SELECT coalesce(sum(winners), 0) + ($6::integer IS NOT NULL)::integer FROM kiosk_winners WHERE event_id = $2",
         row, deadline);
     outcome.winnerCount = static_cast<std::int32_t>(written.integer(0, 0));
@@ -346,8 +433,8 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
         }
 
         const std::int64_t applyId =
-            m_db->exec("INSERT INTO applies (event_id, time, utc_ms, kiosk, slogan, members_mode, music) "
-                       "VALUES ($1, $2, $3, $4, $5, $6, $7) RETURNING id",
+            m_db->exec("INSERT INTO applies (event_id, time, utc_ms, kiosk, slogan, members_mode, music, time_zone, "
+                       "last_day) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) RETURNING id",
                        pg::Params()
                            .integer(eventId)
                            .text(timeUtf8)
@@ -355,7 +442,11 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
                            .text(m_kioskUtf8)
                            .text(toUtf8(settings.slogan))
                            .boolean(settings.membersMode)
-                           .boolean(settings.music),
+                           .boolean(settings.music)
+                           .text(settings.plan.timeZone)
+                           .text(settings.plan.lastDay.isValid()
+                                     ? settings.plan.lastDay.toString(Qt::ISODate).toStdString()
+                                     : std::string()),
                        deadline)
                 .integer(0, 0);
         // The prize table before the event's own row, in the order of the slots, as an award
@@ -380,20 +471,35 @@ void PostgresLedger::writeSettings(const QDateTime &time, const LedgerSettings &
                     params.text(hashes[i]);
                 return params;
             };
+            pg::Params applied = params(applyId).integer(eventId);
+            bindPlan(applied, settings.plan.perSlot[i]);
             m_db->exec(
-                "INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture, added) "
+                "INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture, added, daily_limit, "
+                "open_from, open_to) "
                 "VALUES ($1, $2, $3, $4, $5, $6, ($5::integer)::bigint - coalesce((SELECT stock FROM event_prizes "
-                "WHERE event_id = $7 AND slot = $2 AND name = $3), 0))",
-                params(applyId).integer(eventId), deadline);
+                "WHERE event_id = $7 AND slot = $2 AND name = $3), 0), $8, $9, $10)",
+                applied, deadline);
             m_db->exec(ledgersql::prizeUpsert(Dialect::Postgres, true), params(eventId), deadline);
+            pg::Params planned;
+            planned.integer(eventId).integer(static_cast<std::int64_t>(i + 1));
+            bindPlan(planned, settings.plan.perSlot[i]);
+            m_db->exec("UPDATE event_prizes SET daily_limit = $3, open_from = $4, open_to = $5 "
+                       "WHERE event_id = $1 AND slot = $2",
+                       planned, deadline);
         }
-        m_db->exec("UPDATE events SET slogan = $2, members_mode = $3, music = $4 WHERE id = $1",
-                   pg::Params()
-                       .integer(eventId)
-                       .text(toUtf8(settings.slogan))
-                       .boolean(settings.membersMode)
-                       .boolean(settings.music),
-                   deadline);
+        pg::Params event;
+        event.integer(eventId)
+            .text(toUtf8(settings.slogan))
+            .boolean(settings.membersMode)
+            .boolean(settings.music)
+            .text(settings.plan.timeZone);
+        if (settings.plan.lastDay.isValid())
+            event.text(settings.plan.lastDay.toString(Qt::ISODate).toStdString());
+        else
+            event.null();
+        m_db->exec("UPDATE events SET slogan = $2, members_mode = $3, music = $4, time_zone = $5, last_day = $6 "
+                   "WHERE id = $1",
+                   event, deadline);
         // A lost answer to this COMMIT leaves the apply refused for the operator even if the
         // server took it: applying again is harmless, unlike an award counted twice.
         transaction.commit();
@@ -484,7 +590,8 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
             pg::Result rows = m_db->exec(
                 "SELECT event.id, (SELECT coalesce(sum(winners), 0) FROM kiosk_winners WHERE event_id = event.id), "
                 "event.slogan, event.members_mode, event.music, prize.slot, "
-                "prize.name, prize.quantity, prize.stock, prize.picture FROM (SELECT * FROM events "
+                "prize.name, prize.quantity, prize.stock, prize.picture, event.time_zone, prize.daily_limit, "
+                "prize.open_from, prize.open_to, event.last_day FROM (SELECT * FROM events "
                 "WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1) AS event "
                 "LEFT JOIN event_prizes AS prize ON prize.event_id = event.id ORDER BY prize.slot",
                 pg::in(readWait));
@@ -497,6 +604,10 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
                 event.settings.slogan = toGbk(rows.text(0, 2));
                 event.settings.membersMode = rows.boolean(0, 3);
                 event.settings.music = rows.boolean(0, 4);
+                event.settings.plan.timeZone = rows.text(0, 10);
+                if (!rows.isNull(0, 14))
+                    event.settings.plan.lastDay =
+                        QDate::fromString(QString::fromStdString(rows.text(0, 14)), Qt::ISODate);
                 std::array<std::string, 4> hashes;
                 for (int row = 0; row < rows.rows(); ++row) {
                     if (rows.isNull(row, 5) || !isAward(static_cast<int>(rows.integer(row, 5))))
@@ -507,6 +618,10 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
                     prize.quantity = toGbk(rows.text(row, 7));
                     prize.stock = static_cast<std::int32_t>(rows.integer(row, 8));
                     hashes[slot] = rows.isNull(row, 9) ? std::string() : rows.text(row, 9);
+                    SlotPlan &plan = event.settings.plan.perSlot[slot];
+                    if (!rows.isNull(row, 11))
+                        plan.dailyLimit = static_cast<std::int32_t>(rows.integer(row, 11));
+                    plan.hours = hoursOf(rows, row, 12, 13);
                 }
                 std::set<std::string> wanted;
                 for (const std::string &hash : hashes) {
@@ -529,6 +644,43 @@ std::optional<LedgerEvent> PostgresLedger::currentEvent()
     if (!m_event)
         return std::nullopt;
     return asShown(*m_event);
+}
+
+std::optional<PlanToday> PostgresLedger::planToday()
+{
+    if (m_busy)
+        return std::nullopt;
+    pickUp(0ms, false);
+    if (!m_db)
+        return std::nullopt;
+    try {
+        const pg::Deadline deadline = pg::in(readWait);
+        pg::Result now = m_db->exec("SELECT event.id, " + serverPlanTime("$1") +
+                                        ", (SELECT count(*) FROM landings WHERE event_id = event.id AND utc_ms > "
+                                        "(extract(epoch FROM now()) * 1000)::bigint - 3600000) "
+                                        "FROM events AS event WHERE closed_at IS NULL ORDER BY id DESC LIMIT 1",
+                                    pg::Params().integer(kioskOffset(m_clock)), deadline);
+        if (now.rows() != 1)
+            return std::nullopt;
+        PlanToday today;
+        today.time = planTimeOf(now.text(0, 1));
+        today.landingsLastHour = static_cast<std::int32_t>(now.integer(0, 2));
+        pg::Result counted = m_db->exec(
+            "SELECT slot, count(*) FROM landings WHERE event_id = $1 AND slot IS NOT NULL "
+            "AND plan_day = $2::date AND void_reason IS NULL GROUP BY slot",
+            pg::Params().integer(now.integer(0, 0)).text(today.time.date().toString(Qt::ISODate).toStdString()),
+            deadline);
+        for (int row = 0; row < counted.rows(); ++row) {
+            const int slot = static_cast<int>(counted.integer(row, 0));
+            if (isAward(slot))
+                today.awarded[static_cast<std::size_t>(slot - 1)] = static_cast<std::int32_t>(counted.integer(row, 1));
+        }
+        return today;
+    } catch (const pg::Failure &failure) {
+        if (failure.connectionLost())
+            lose(failure);
+        return std::nullopt;
+    }
 }
 
 std::vector<WinnerRow> PostgresLedger::winners(bool allEvents)

@@ -105,6 +105,7 @@ public:
     bool shared() const override { return true; }
     bool reachable() const override { return m_db != nullptr; }
     CardClaim claimCard(const QDate &day, const std::string &card) override;
+    std::optional<PlanToday> planToday() override;
     std::vector<WinnerRow> winners(bool allEvents) override;
     std::vector<WinnerRow> winnersInUtf8(bool allEvents) override;
     std::vector<StockRow> stock() override;

@@ -158,6 +158,22 @@ ALTER TABLE events DROP COLUMN winner_count;
     R"sql(
 ALTER TABLE landings ADD COLUMN voided_by text;
 )sql",
+    // 5: the prize plan. Every apply keeps it (per slot a daily limit and opening hours,
+    // "HH:MM", NULL for none; the event's time zone, an IANA name, empty for the kiosk's;
+    // its last day, YYYY-MM-DD, NULL for none, which the forecast reaches to),
+    // and the event holds the current one beside its prize table, where an award reads it
+    // under the lock it takes. A landing carries the day it counts for, the server's day in
+    // the event's zone; the earlier ones the day of their UTC milliseconds.
+    R"sql(
+ALTER TABLE applies ADD COLUMN time_zone text, ADD COLUMN last_day text;
+ALTER TABLE apply_prizes ADD COLUMN daily_limit integer, ADD COLUMN open_from text, ADD COLUMN open_to text;
+ALTER TABLE events ADD COLUMN time_zone text NOT NULL DEFAULT '', ADD COLUMN last_day text;
+ALTER TABLE event_prizes ADD COLUMN daily_limit integer, ADD COLUMN open_from text, ADD COLUMN open_to text;
+ALTER TABLE landings ADD COLUMN plan_day date;
+UPDATE landings SET plan_day = to_timestamp(utc_ms / 1000.0)::date;
+CREATE INDEX landings_plan_day ON landings (event_id, slot, plan_day) WHERE slot IS NOT NULL;
+CREATE INDEX landings_time ON landings (event_id, utc_ms);
+)sql",
 };
 
 constexpr int stepCount = static_cast<int>(std::size(steps));

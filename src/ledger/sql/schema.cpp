@@ -103,6 +103,20 @@ ALTER TABLE landings ADD COLUMN void_reason TEXT;
 ALTER TABLE landings ADD COLUMN voided_at TEXT;
 ALTER TABLE landings ADD COLUMN voided_by TEXT;
 )sql",
+    // 5: the prize plan, kept with every apply: per slot a daily limit and opening hours
+    // ("HH:MM", NULL for none), the event's time zone (an IANA name, empty for the kiosk's)
+    // and its last day (YYYY-MM-DD, NULL for none), which the forecast reaches to.
+    // The indexes serve the count of a slot's awards that stand on one day and of the last
+    // hour's landings.
+    R"sql(
+ALTER TABLE applies ADD COLUMN time_zone TEXT;
+ALTER TABLE applies ADD COLUMN last_day TEXT;
+ALTER TABLE apply_prizes ADD COLUMN daily_limit INTEGER;
+ALTER TABLE apply_prizes ADD COLUMN open_from TEXT;
+ALTER TABLE apply_prizes ADD COLUMN open_to TEXT;
+CREATE INDEX landings_slot_day ON landings (event_id, slot, utc_ms) WHERE slot IS NOT NULL AND void_reason IS NULL;
+CREATE INDEX landings_time ON landings (event_id, utc_ms);
+)sql",
 };
 
 constexpr int stepCount = static_cast<int>(std::size(steps));

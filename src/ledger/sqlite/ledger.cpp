@@ -16,6 +16,31 @@ using ledgersql::Dialect;
 
 // ---- The file's event ---------------------------------------------------------------------
 
+namespace {
+
+// The plan an apply kept, its time zone aside.
+PrizePlan readPlan(sqlite::Connection &db, std::int64_t applyId)
+{
+    PrizePlan plan;
+    sqlite::Statement rows(db, "SELECT slot, daily_limit, open_from, open_to FROM apply_prizes WHERE apply_id = ?");
+    rows.bind(1, applyId);
+    while (rows.step()) {
+        const std::int64_t slot = rows.integer(0);
+        if (!isAward(static_cast<int>(slot)))
+            continue;
+        SlotPlan &read = plan.perSlot[static_cast<std::size_t>(slot - 1)];
+        if (!rows.isNull(1))
+            read.dailyLimit = static_cast<std::int32_t>(rows.integer(1));
+        const std::optional<int> from = rows.isNull(2) ? std::nullopt : minuteOf(rows.text(2));
+        const std::optional<int> to = rows.isNull(3) ? std::nullopt : minuteOf(rows.text(3));
+        if (from && to)
+            read.hours = OpeningHours{*from, *to};
+    }
+    return plan;
+}
+
+} // namespace
+
 void SqliteLedger::loadState(sqlite::Connection &db)
 {
     sqlite::Statement event(db, "SELECT id, winner_count FROM events ORDER BY id DESC LIMIT 1");
@@ -29,12 +54,16 @@ void SqliteLedger::loadState(sqlite::Connection &db)
     loaded.id = event.integer(0);
     loaded.winnerCount = static_cast<std::int32_t>(event.integer(1));
 
-    sqlite::Statement apply(db, "SELECT slogan, members_mode, music FROM applies WHERE event_id = ? "
-                                "ORDER BY id DESC LIMIT 1");
+    sqlite::Statement apply(db, "SELECT slogan, members_mode, music, id, coalesce(time_zone, ''), last_day "
+                                "FROM applies WHERE event_id = ? ORDER BY id DESC LIMIT 1");
     if (apply.bind(1, loaded.id).step()) {
         loaded.settings.slogan = toGbk(apply.text(0));
         loaded.settings.membersMode = apply.integer(1) != 0;
         loaded.settings.music = apply.integer(2) != 0;
+        loaded.settings.plan = readPlan(db, apply.integer(3));
+        loaded.settings.plan.timeZone = apply.text(4);
+        if (!apply.isNull(5))
+            loaded.settings.plan.lastDay = QDate::fromString(QString::fromStdString(apply.text(5)), Qt::ISODate);
     }
 
     std::array<std::string, 4> hashes;
@@ -146,8 +175,28 @@ LandingOutcome SqliteLedger::recordLanding(const LandingRequest &landing)
     LedgerEvent &event = eventForRecord(opens);
     // The kiosk's own file has one writer, this ledger, and its view is the file's event:
     // the stock it decides from is the file's, as the transaction writes it.
+    // The plan holds back what its day and hours say, counted in the same file the award
+    // goes to; a day that cannot be counted awards nothing rather than exceed a limit.
+    const PrizePlan &plan = event.settings.plan;
+    std::array<bool, 4> held{};
+    if (!plan.empty()) {
+        const QDateTime planTime = inPlanZone(landing.time, plan.timeZone);
+        // Only the limits the needle touched are counted: the others decide nothing here.
+        std::array<bool, 4> limited{};
+        for (const int touched : landing.touchedSlots) {
+            if (isAward(touched) && plan.perSlot[static_cast<std::size_t>(touched - 1)].dailyLimit)
+                limited[static_cast<std::size_t>(touched - 1)] = true;
+        }
+        const std::optional<DailyAwards> counted = awardsOn(planTime.date(), plan.timeZone, limited);
+        if (!counted) {
+            if (!hadEvent)
+                m_event.reset();
+            return refused;
+        }
+        held = heldBack(plan, planTime.time(), *counted);
+    }
     LandingOutcome outcome;
-    outcome.slot = awardedSlot(landing.touchedSlots, stockOf(event.settings.prizes));
+    outcome.slot = awardedSlot(landing.touchedSlots, availableStock(stockOf(event.settings.prizes), held));
     outcome.prizeName = noPrizeText();
     outcome.winnerCount = event.winnerCount;
     const std::optional<qint64> lastAward = m_lastAwardUtc;
@@ -197,6 +246,59 @@ void SqliteLedger::recordPhoto(const QDateTime &time, const std::string &fileNam
 }
 
 // ---- Reading ------------------------------------------------------------------------------
+
+std::optional<DailyAwards> SqliteLedger::awardsOn(QDate day, const std::string &timeZone,
+                                                  const std::array<bool, 4> &which)
+{
+    DailyAwards awarded{};
+    if (!m_event || !m_eventWritten)
+        return awarded;
+    const qint64 from = planDayStart(day, timeZone).toMSecsSinceEpoch();
+    const qint64 to = planDayStart(day.addDays(1), timeZone).toMSecsSinceEpoch();
+    const bool read = readFile([&](sqlite::Connection &db) {
+        // Slot by slot, each a range of the index on (event, slot, time).
+        // A voided award gave its prize back: it counts no more.
+        sqlite::Statement count(db, "SELECT count(*) FROM landings WHERE event_id = ? AND slot = ? "
+                                    "AND utc_ms >= ? AND utc_ms < ? AND void_reason IS NULL");
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!which[i])
+                continue;
+            count.reset();
+            count.bind(1, m_event->id)
+                .bind(2, static_cast<std::int64_t>(i + 1))
+                .bind(3, std::int64_t{from})
+                .bind(4, std::int64_t{to});
+            if (count.step())
+                awarded[i] = static_cast<std::int32_t>(count.integer(0));
+        }
+    });
+    if (!read)
+        return std::nullopt;
+    return awarded;
+}
+
+std::optional<PlanToday> SqliteLedger::planToday()
+{
+    if (!m_event)
+        return std::nullopt;
+    const PrizePlan &plan = m_event->settings.plan;
+    PlanToday today;
+    const QDateTime now = m_clock.localDateTime();
+    today.time = inPlanZone(now, plan.timeZone);
+    const std::optional<DailyAwards> awarded = awardsOn(today.time.date(), plan.timeZone, {true, true, true, true});
+    if (!awarded)
+        return std::nullopt;
+    today.awarded = *awarded;
+    if (m_eventWritten) {
+        const qint64 hourAgo = now.toMSecsSinceEpoch() - 3600 * 1000;
+        readFile([&](sqlite::Connection &db) {
+            sqlite::Statement count(db, "SELECT count(*) FROM landings WHERE event_id = ? AND utc_ms > ?");
+            if (count.bind(1, m_event->id).bind(2, std::int64_t{hourAgo}).step())
+                today.landingsLastHour = static_cast<std::int32_t>(count.integer(0));
+        });
+    }
+    return today;
+}
 
 std::optional<LedgerEvent> SqliteLedger::currentEvent()
 {

@@ -47,6 +47,7 @@ public:
     void recordPhoto(const QDateTime &time, const std::string &fileName) override;
     void startNewEvent(const QDateTime &time, const LedgerSettings &settings) override;
     void retry() override { flush(); }
+    std::optional<PlanToday> planToday() override;
     std::vector<WinnerRow> winners(bool allEvents) override;
     std::vector<WinnerRow> winnersInUtf8(bool allEvents) override;
     std::vector<StockRow> stock() override;
@@ -71,6 +72,10 @@ private:
     std::vector<StockRow> readStock(const std::vector<WinnerRow> *winners, const std::string *kiosk = nullptr);
     // The queued photo linked to the event's latest award, if one waits (GBK).
     std::string queuedPhoto() const;
+
+    // The current event's awards on `day` of the plan's zone of each slot of `which` (0 for
+    // the others), as the file holds them; nullopt when the file cannot be read.
+    std::optional<DailyAwards> awardsOn(QDate day, const std::string &timeZone, const std::array<bool, 4> &which);
 
     bool open();
     std::unique_ptr<sqlite::Connection> openFile();

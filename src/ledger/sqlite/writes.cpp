@@ -66,19 +66,24 @@ std::int64_t writeApply(sqlite::Connection &db, const std::string &kiosk, const 
     }
 
     const LedgerSettings &settings = apply.settings;
-    sqlite::Statement(db, "INSERT INTO applies (event_id, time, kiosk, slogan, members_mode, music) "
-                          "VALUES (?, ?, ?, ?, ?, ?)")
-        .bind(1, eventId)
+    sqlite::Statement applyRow(db, "INSERT INTO applies (event_id, time, kiosk, slogan, members_mode, music, "
+                                   "time_zone, last_day) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+    applyRow.bind(1, eventId)
         .bind(2, time)
         .bind(3, kiosk)
         .bind(4, toUtf8(settings.slogan))
         .bind(5, std::int64_t{settings.membersMode})
         .bind(6, std::int64_t{settings.music})
-        .run();
+        .bind(7, settings.plan.timeZone);
+    if (settings.plan.lastDay.isValid())
+        applyRow.bind(8, settings.plan.lastDay.toString(Qt::ISODate).toStdString());
+    else
+        applyRow.bindNull(8);
+    applyRow.run();
     const std::int64_t applyId = db.lastInsertId();
 
-    sqlite::Statement applied(db, "INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture, added) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    sqlite::Statement applied(db, "INSERT INTO apply_prizes (apply_id, slot, name, quantity, stock, picture, added, "
+                                  "daily_limit, open_from, open_to) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     sqlite::Statement current(db, ledgersql::prizeUpsert(Dialect::Sqlite, true).c_str());
     for (std::size_t i = 0; i < 4; ++i) {
         const Prize &prize = settings.prizes[i];
@@ -93,8 +98,18 @@ std::int64_t writeApply(sqlite::Connection &db, const std::string &kiosk, const 
                 statement->bindNull(6);
             else
                 statement->bind(6, apply.pictureHashes[i]);
-            if (statement == &applied)
+            if (statement == &applied) {
                 statement->bind(7, apply.added[i]);
+                const SlotPlan &plan = settings.plan.perSlot[i];
+                if (plan.dailyLimit)
+                    statement->bind(8, std::int64_t{*plan.dailyLimit});
+                else
+                    statement->bindNull(8);
+                if (plan.hours)
+                    statement->bind(9, minuteText(plan.hours->from)).bind(10, minuteText(plan.hours->to));
+                else
+                    statement->bindNull(9).bindNull(10);
+            }
             statement->run();
         }
     }
