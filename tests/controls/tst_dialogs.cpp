@@ -150,6 +150,7 @@ void TestDialogs::fileDialogOpens()
         QFileDialog::FileMode fileMode{};
         bool ownDialog = false;
         QString directory, nameFilter, typedName;
+        bool closedByAnswer = false;
     } seen;
     const auto answer = answerModal<QFileDialog>([&](QFileDialog *shown) {
         seen.answered = true;
@@ -160,16 +161,25 @@ void TestDialogs::fileDialogOpens()
         seen.nameFilter = shown->selectedNameFilter();
         seen.typedName = shown->selectedFiles().value(0);
         if (accept) {
-            shown->selectFile(chosen);
+            // The whole path typed into the name box, as the operator would: selectFile()
+            // leaves the box as it is once the box has the keyboard, which the dialog gives
+            // it when it becomes active, and accept() then finds no file and stays open.
+            if (auto *name = shown->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(chosen);
+            else
+                shown->selectFile(chosen);
             // QFileDialog::accept is protected; through QDialog it still runs its checks.
             static_cast<QDialog *>(shown)->accept();
-        } else {
-            shown->reject();
         }
+        // A dialog that refused the answer must not hang the run.
+        seen.closedByAnswer = !shown->isVisible();
+        if (!seen.closedByAnswer)
+            shown->reject();
     });
     const bool result = dialog.open(nullptr);
 
     QVERIFY(seen.answered);
+    QVERIFY2(!accept || seen.closedByAnswer, "the dialog did not take the chosen file");
     QCOMPARE(seen.acceptMode, QFileDialog::AcceptOpen);
     QCOMPARE(seen.fileMode, QFileDialog::ExistingFile);
     QVERIFY(seen.ownDialog);
