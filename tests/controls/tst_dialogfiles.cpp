@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -253,7 +254,12 @@ void TestDialogFiles::chooserTakesNoLedgerFileTypedIn()
             return;
         poll.stop();
         answered = true;
-        dialog->selectFile(file.fileName());
+        // Typed into the name box: selectFile() leaves the box as it is once the box has the
+        // keyboard, and the dialog would then refuse nothing for the wrong reason.
+        if (auto *typed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            typed->setText(file.fileName());
+        else
+            dialog->selectFile(file.fileName());
         static_cast<QDialog *>(dialog)->accept();
         if (dialog->isVisible())
             dialog->reject();
