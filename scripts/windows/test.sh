@@ -64,12 +64,22 @@ runone() {
     if [[ $name == *-silent ]]; then
         exe=${name%-silent} args=' --no-output' alsa=(ALSA_CONFIG_PATH=/dev/null)
     fi
-    (cd "$run" && env "${alsa[@]}" timeout 600 "$repo/scripts/windows/wine.sh" \
-        cmd /c "set QT_QPA_PLATFORM=offscreen&& $exe.exe$args -o $result,txt" >"$run/results/$name.log" 2>&1) ||
-        status=$?
+    local note=""
+    # A test that ran says so in its result file, passed or not. Now and then, with several
+    # programs starting at once in one prefix, Wine ends one before it runs at all (no result
+    # file, nothing on the console): that start, and only that, is tried once more, and said.
+    for _ in 1 2; do
+        status=0
+        rm -f "$result"
+        (cd "$run" && env "${alsa[@]}" timeout 600 "$repo/scripts/windows/wine.sh" \
+            cmd /c "set QT_QPA_PLATFORM=offscreen&& $exe.exe$args -o $result,txt" >"$run/results/$name.log" 2>&1) ||
+            status=$?
+        [[ -s $result || $status -eq 0 || $status -eq 124 ]] && break
+        note=" (its first start under Wine ended with $status before the test ran)"
+    done
     local totals
     totals=$(grep -m1 '^Totals:' "$result" 2>/dev/null || echo 'no result')
-    if ((status == 0)); then echo "PASS $name: $totals"; else echo "FAIL $name (exit $status): $totals"; fi
+    if ((status == 0)); then echo "PASS $name: $totals$note"; else echo "FAIL $name (exit $status): $totals$note"; fi
 }
 export -f runone
 export run repo
