@@ -239,9 +239,13 @@ def draw(session, program):
 
     if not poll(announced, SPIN_TIMEOUT_S, 0.2):
         raise TestFailure(f"no congratulation window within {SPIN_TIMEOUT_S} s of the click")
-    shot = session.screenshot()
-    # The window's white message over its red picture.
-    if not any(shot.pixel(x, y) == (255, 255, 255) for x in range(300, 720, 3) for y in range(420, 490, 3)):
+    # The window's white message over its red picture: the window is listed once it is mapped,
+    # and its first paint may follow a moment later (under Wine, after the next shot).
+    def message_shown():
+        shot = session.screenshot()
+        return any(shot.pixel(x, y) == (255, 255, 255) for x in range(300, 720, 3) for y in range(420, 490, 3))
+
+    if not poll(message_shown, 3, 0.2):
         raise TestFailure("the congratulation window shows no message")
     if not poll(lambda: not announced(), ANNOUNCEMENT_TIMEOUT_S, 0.2):
         raise TestFailure("the congratulation window stayed up")
