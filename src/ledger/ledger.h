@@ -93,6 +93,22 @@ enum class VoidResult {
     NotWritten,    // the ledger cannot record now (a file that refuses records, a server away)
 };
 
+// The refusal the model's verdict means, none for a voidable award.
+inline std::optional<VoidResult> refusalOf(VoidVerdict verdict)
+{
+    switch (verdict) {
+    case VoidVerdict::NoSuchAward:
+        return VoidResult::NoSuchAward;
+    case VoidVerdict::AlreadyVoided:
+        return VoidResult::AlreadyVoided;
+    case VoidVerdict::EarlierEvent:
+        return VoidResult::EarlierEvent;
+    case VoidVerdict::Voidable:
+        break;
+    }
+    return std::nullopt;
+}
+
 // The stock of one prize of the current event in one slot, a row per prize the slot has
 // held: what the applies put in (a top-up counts its difference; a re-apply of the count
 // left counts nothing), what was awarded of that prize, named as it was awarded, and what

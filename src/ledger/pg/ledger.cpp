@@ -843,16 +843,8 @@ VoidResult PostgresLedger::voidAward(std::int64_t landingId, const QDateTime &ti
         }
         pg::Result current = m_db->exec(currentEventId, deadline);
         eventId = current.rows() == 1 ? current.integer(0, 0) : 0;
-        switch (judgeVoid(award, eventId)) {
-        case VoidVerdict::NoSuchAward:
-            return VoidResult::NoSuchAward;
-        case VoidVerdict::AlreadyVoided:
-            return VoidResult::AlreadyVoided;
-        case VoidVerdict::EarlierEvent:
-            return VoidResult::EarlierEvent;
-        case VoidVerdict::Voidable:
-            break;
-        }
+        if (const std::optional<VoidResult> refused = refusalOf(judgeVoid(award, eventId)))
+            return *refused;
         m_db->exec("UPDATE landings SET void_reason = $2, voided_at = $3, voided_by = $4 WHERE id = $1",
                    pg::Params().integer(landingId).text(toUtf8(reason)).text(timeText(time)).text(m_kioskUtf8),
                    deadline);

@@ -458,16 +458,8 @@ VoidResult SqliteLedger::voidAward(std::int64_t landingId, const QDateTime &time
             award.voided = !landing.isNull(3);
         }
         const std::int64_t eventId = currentEventId(*m_db);
-        switch (judgeVoid(award, eventId)) {
-        case VoidVerdict::NoSuchAward:
-            return VoidResult::NoSuchAward;
-        case VoidVerdict::AlreadyVoided:
-            return VoidResult::AlreadyVoided;
-        case VoidVerdict::EarlierEvent:
-            return VoidResult::EarlierEvent;
-        case VoidVerdict::Voidable:
-            break;
-        }
+        if (const std::optional<VoidResult> refused = refusalOf(judgeVoid(award, eventId)))
+            return *refused;
         sqlite::Statement(*m_db, "UPDATE landings SET void_reason = ?, voided_at = ?, voided_by = ? WHERE id = ?")
             .bind(1, toUtf8(reason))
             .bind(2, timeText(time))
